@@ -1,0 +1,40 @@
+// The Linux stand-ins for the DOS console: the display that shows the model
+// of the PC (a terminal, or a plain-text transcript when standard output is
+// not a terminal) and the line read from standard input (typed keys with
+// echo and editing, or lines from a pipe or file).
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "screen/pc.h"
+
+namespace talmo::console {
+
+inline constexpr int LINE_LENGTH = 80;
+
+enum class ReadStatus {
+  Line,          // LINE holds the line's first 80 characters, blank padded
+  End,           // end of input
+  Error,         // the input could not be read
+  OutputFailed,  // what was shown could not be written: stop at once
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Brings the display up to date, then reads one line into LINE.
+  virtual ReadStatus read_line(char (&LINE)[LINE_LENGTH]) = 0;
+  // Brings the display up to date, writes the closing message to standard
+  // output and gives the terminal back. Returns the exit status: 0, or
+  // non-zero when the output could not be written.
+  virtual int stop(std::string_view closing) = 0;
+  // After OutputFailed: gives the terminal back, writes nothing more, and
+  // returns the exit status.
+  virtual int abandon() = 0;
+};
+
+// The console for this process's standard input and output, showing pc.
+std::unique_ptr<Console> open_console(screen::Pc& pc);
+
+}  // namespace talmo::console

@@ -1,0 +1,39 @@
+// The text screen writer: marked texts straight into the video memory of the
+// displayed page, at the BIOS cursor, with the display dark while it writes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "screen/pc.h"
+
+namespace talmo::screen {
+
+// The writer's state, probed anew at every call of TXTOUT and CLRSCR.
+struct VSTATE {
+  std::uint16_t VSEG;
+  std::uint16_t STPORT;
+  std::uint16_t MCPORT;
+  std::uint8_t MCON;
+  std::uint8_t MCOFF;
+  std::uint8_t VMODE;  // 2, 3 or 7; 0 means output is disabled
+  std::uint8_t VPAGE;
+  std::uint8_t CROW;
+  std::uint8_t CCOL;
+};
+
+// The machine the writer talks to; until one is attached, a model of its own.
+void attach(Pc& pc);
+Pc& attached();
+const VSTATE& vstate();
+
+// Shows one marked text at the cursor. The text ends at its first stay or
+// line-end marker; one without a marker ends at its end, as if a stay
+// marker followed. Nothing past text.size() is read.
+void TXTOUT(std::string_view text);
+// Fills the displayed page with blanks and puts the cursor at 0,0.
+void CLRSCR();
+// Sounds the bell once, in every video mode.
+void BEEP();
+
+}  // namespace talmo::screen
