@@ -32,22 +32,28 @@ class Pc {
   // --- Video BIOS, interrupt 10h
   // Function 0Fh: video mode and displayed page.
   void read_video_mode(std::uint8_t& mode, std::uint8_t& page) const;
-  // Function 03h: the cursor of a page (0..7).
+  // Function 03h: the cursor of a page (0..7); any other page reads 0,0.
   void read_cursor(std::uint8_t page, std::uint8_t& row, std::uint8_t& col) const;
-  // Function 02h: sets the cursor of a page (0..7); nothing else changes.
+  // Function 02h: sets the cursor of a page (0..7), to any row and column;
+  // nothing else changes, and another page changes nothing at all.
   void set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t col);
   // Function 06h with AL=1, BH=07h, CX=0000h, DX=184Fh: rows 1..24 of the
   // displayed page move up, row 24 becomes blanks; the cursor does not move.
+  // The observer is told of row 0 first. Without a displayed text page
+  // nothing moves.
   void scroll_up();
   // Function 0Eh with AL=07h: the bell; no cell and no cursor changes.
   void teletype_bell(std::uint8_t page);
 
   // --- Video memory: one 16-bit cell, character in the low byte. A store
-  // outside the modelled video memory (B000h..BFFFh) is dropped.
+  // not wholly inside the modelled video memory (B000h..BFFFh) is dropped; a
+  // load there reads FFFFh.
   void store(std::uint16_t segment, std::uint16_t offset, std::uint16_t word);
   std::uint16_t load(std::uint16_t segment, std::uint16_t offset) const;
 
-  // --- Adapter ports and the interrupt mask
+  // --- Adapter ports and the interrupt mask. The status ports 3DAh and 3BAh
+  // read 08h (bit 3 set), other ports FFh. A write to a mode-control port
+  // (3D8h or 3B8h) shows the display if its bit 3 is set, else darkens it.
   std::uint8_t in(std::uint16_t port);
   void out(std::uint16_t port, std::uint8_t value);
   void mask_interrupts();
@@ -56,7 +62,9 @@ class Pc {
   // --- The model's own side, for the display and for tests
   void set_video_mode(std::uint8_t mode, std::uint8_t page);
   // The 2000 cells of the displayed page, or nullptr when the mode shows no
-  // 80 x 25 text page that the model holds.
+  // 80 x 25 text page that the model holds: modes 2 and 3 show pages 0..7
+  // from B800h + 100h x page, mode 7 shows B000h; the mode's top bit (the
+  // memory was kept when the mode was set) shows the same page.
   const std::uint16_t* displayed_cells() const;
   bool display_on() const { return display_on_; }
   bool interrupts_masked() const { return masked_; }
@@ -69,15 +77,34 @@ class Pc {
   enum class Op : std::uint8_t { In, Out, Mask, Unmask, Scroll, SetCursor, Bell, Store };
   struct Event {
     Op op;
-    std::uint16_t a;  // port, page, or segment
-    std::uint16_t b;  // value, row << 8 | col, or offset
+    std::uint16_t a;  // port (In, Out), page (SetCursor, Bell; Scroll: the
+                      // displayed one), or segment (Store); else 0
+    std::uint16_t b;  // value read or written, row << 8 | col (SetCursor), or
+                      // offset (Store); else 0
   };
   void record(bool on);
   const std::vector<Event>& events() const { return events_; }
   void clear_events() { events_.clear(); }
 
  private:
-  // ... the model's state; its layout is the screen module's own choice.
+  // B000h..BFFFh: the monochrome page at B000h, the colour pages from B800h.
+  static constexpr std::uint32_t MEMORY_BASE = 0xB0000;
+  static constexpr std::uint32_t MEMORY_BYTES = 0x10000;
+  static constexpr int PAGES = 8;
+
+  void note(Op op, std::uint16_t a, std::uint16_t b) {
+    if (recording_) events_.push_back({op, a, b});
+  }
+  // The word index of the displayed page's first cell, or -1.
+  int displayed_start() const;
+  std::uint16_t* displayed_page();
+  void store_byte(std::uint32_t index, std::uint8_t byte);
+
+  std::array<std::uint16_t, MEMORY_BYTES / 2> memory_;
+  std::array<std::uint8_t, PAGES> cursor_row_{};
+  std::array<std::uint8_t, PAGES> cursor_col_{};
+  std::uint8_t mode_ = 3;
+  std::uint8_t page_ = 0;
   bool display_on_ = true;
   bool masked_ = false;
   int bells_ = 0;

@@ -29,7 +29,11 @@ const VSTATE& vstate();
 
 // Shows one marked text at the cursor. The text ends at its first stay or
 // line-end marker; one without a marker ends at its end, as if a stay
-// marker followed. Nothing past text.size() is read.
+// marker followed. Nothing past text.size() is read. A text of three bytes
+// or more that begins with "_" names its own markers in bytes 2 and 3; a
+// shorter one ends at once, at its "_". A cursor row below the screen counts
+// as row 24; a column past the right edge scrolls the screen up one line and
+// the text begins at column 0 of the cursor's row.
 void TXTOUT(std::string_view text);
 // Fills the displayed page with blanks and puts the cursor at 0,0.
 void CLRSCR();
