@@ -1,1 +1,82 @@
-// placeholder
+#include "console/console.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "console/fdio.h"
+#include "console/parts.h"
+
+namespace talmo::console {
+namespace {
+
+class StdConsole final : public Console {
+ public:
+  StdConsole(screen::Pc& pc, std::unique_ptr<Display> display, int in_fd)
+      : pc_(pc), display_(std::move(display)) {
+    pc_.set_observer(display_.get());
+    source_ = ::isatty(in_fd) ? make_keyboard(pc_, *display_, in_fd)
+                              : make_stream_source(*display_, in_fd);
+  }
+
+  ~StdConsole() override { release(); }
+
+  ReadStatus read_line(char (&LINE)[LINE_LENGTH]) override {
+    line_.clear();
+    const SourceStatus status = source_->next(line_);
+    if (display_->failed()) return ReadStatus::OutputFailed;
+    if (status == SourceStatus::Error) return ReadStatus::Error;
+    if (status == SourceStatus::End || line_.marks_end()) return ReadStatus::End;
+    line_.copy_to(LINE);
+    return ReadStatus::Line;
+  }
+
+  int stop(std::string_view closing) override {
+    const bool shown = display_->close(closing);
+    release();
+    return shown ? 0 : output_failure(display_->error());
+  }
+
+  int abandon() override {
+    release();
+    return output_failure(display_->error());
+  }
+
+ private:
+  void release() {
+    source_->release();
+    display_->release();
+    pc_.set_observer(nullptr);
+  }
+
+  // What was to be shown could not be: say why, unless the reader simply
+  // went away.
+  static int output_failure(int why) {
+    if (why != EPIPE) {
+      std::string message = "talmo: cannot write the output";
+      if (why != 0) message += std::string(": ") + std::strerror(why);
+      message += "\n";
+      write_all(STDERR_FILENO, message);
+    }
+    return 1;
+  }
+
+  screen::Pc& pc_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<LineSource> source_;
+  TypedLine line_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> open_console(screen::Pc& pc) {
+  // A reader that goes away shows as a failed write, not as a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  auto display = ::isatty(STDOUT_FILENO) ? make_terminal_display(pc, STDOUT_FILENO)
+                                         : make_transcript_display(pc, STDOUT_FILENO);
+  return std::make_unique<StdConsole>(pc, std::move(display), STDIN_FILENO);
+}
+
+}  // namespace talmo::console

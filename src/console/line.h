@@ -19,6 +19,11 @@ class TypedLine {
     last_ = static_cast<unsigned char>(c);
     ++length_;
   }
+  // Takes back everything after the first n characters; last is character n.
+  void cut(std::size_t n, unsigned char last) {
+    length_ = n;
+    last_ = last;
+  }
   std::size_t length() const { return length_; }
   // A line whose last character is 1Ah marks the end of input.
   bool marks_end() const { return length_ > 0 && last_ == EOF_CHAR; }

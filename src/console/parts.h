@@ -21,6 +21,8 @@ class Display : public screen::Observer {
   virtual bool close(std::string_view closing) = 0;
   // True once a write has failed; nothing more is written after that.
   virtual bool failed() const = 0;
+  // Why the write failed (an errno value), or 0 when it is not known.
+  virtual int error() const { return 0; }
   // Gives the terminal back (idempotent; also called on every way out).
   virtual void release() {}
 };

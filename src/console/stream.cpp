@@ -1,0 +1,92 @@
+// Lines from a pipe or a file, as they come, in bounded memory however long
+// a line is. Nothing is echoed.
+#include <cerrno>
+#include <unistd.h>
+
+#include "console/parts.h"
+
+namespace talmo::console {
+namespace {
+
+class Stream final : public LineSource {
+ public:
+  Stream(Display& display, int fd) : display_(display), fd_(fd) {}
+
+  SourceStatus next(TypedLine& line) override {
+    line.clear();
+    dropping_ = false;
+    run_ = 0;
+    for (;;) {
+      if (pos_ == end_ && !fill()) return finish(line);
+      while (pos_ < end_) {
+        if (take(line, buffer_[pos_++])) return SourceStatus::Line;
+      }
+    }
+  }
+
+ private:
+  // One byte of the line; true at its line end. The characters are those
+  // before the first carriage return; the rest of the line is dropped.
+  bool take(TypedLine& line, char c) {
+    if (c == '\n') return true;
+    if (dropping_) return false;
+    if (c == '\r') {
+      dropping_ = true;
+      run_ = 0;
+      return false;
+    }
+    // A run of 1Ah and NUL bytes may turn out to be the end of the input,
+    // which is dropped: remember where the run began.
+    if (c == 0x1A || c == '\0') {
+      if (run_ == 0) run_start_ = line.length();
+      ++run_;
+    } else {
+      run_ = 0;
+      last_plain_ = static_cast<unsigned char>(c);
+    }
+    line.put(c);
+    return false;
+  }
+
+  // The input has ended: a last line without its line end still counts.
+  SourceStatus finish(TypedLine& line) {
+    if (failed_) return SourceStatus::Error;
+    if (run_ > 0) line.cut(run_start_, last_plain_);
+    return line.length() > 0 || dropping_ ? SourceStatus::Line : SourceStatus::End;
+  }
+
+  // Reads the next block; false at the end of the input or on an error.
+  bool fill() {
+    if (ended_) return false;
+    display_.refresh();
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+      if (n > 0) {
+        pos_ = 0;
+        end_ = static_cast<std::size_t>(n);
+        return true;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      ended_ = true;
+      failed_ = n < 0;
+      return false;
+    }
+  }
+
+  Display& display_;
+  int fd_;
+  char buffer_[64 * 1024];
+  std::size_t pos_ = 0, end_ = 0;
+  bool ended_ = false, failed_ = false;
+  bool dropping_ = false;
+  std::size_t run_ = 0, run_start_ = 0;
+  unsigned char last_plain_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<LineSource> make_stream_source(Display& display, int fd) {
+  return std::make_unique<Stream>(display, fd);
+}
+
+}  // namespace talmo::console

@@ -1,0 +1,50 @@
+// Code page 437 as UTF-8: every code is one printable character of its own.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "console/parts.h"
+
+namespace talmo::console {
+namespace {
+
+// The one code point that a UTF-8 text holds, or -1.
+long single_code_point(std::string_view text) {
+  if (text.empty()) return -1;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t size = lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (size == 0 || text.size() != size) return -1;
+  long cp = size == 1 ? lead : lead & (size == 2 ? 0x1F : 0x0F);
+  for (std::size_t i = 1; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xC0) != 0x80) return -1;
+    cp = cp << 6 | (b & 0x3F);
+  }
+  return cp;
+}
+
+TEST(Cp437, KnownGlyphs) {
+  const std::pair<unsigned char, const char*> glyphs[] = {
+      {0x00, " "}, {0x01, "☺"}, {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"}, {0x1A, "→"}, {0x1B, "←"},
+      {0x1F, "▼"}, {0x20, " "}, {0x41, "A"}, {0x5F, "_"}, {0x7E, "~"}, {0x7F, "⌂"}, {0x80, "Ç"},
+      {0x82, "é"}, {0x9E, "₧"}, {0xAB, "½"}, {0xB3, "│"}, {0xC5, "┼"}, {0xDB, "█"}, {0xE1, "ß"},
+      {0xE6, "µ"}, {0xF9, "∙"}, {0xFA, "·"}, {0xFD, "²"}, {0xFE, "■"}, {0xFF, "\u00A0"},
+  };
+  for (const auto& [code, glyph] : glyphs) EXPECT_EQ(cp437_utf8(code), glyph) << "code " << +code;
+}
+
+// No code shows as a control character, and no two codes look alike but
+// 00h and the blank.
+TEST(Cp437, EveryCodeIsOnePrintableCharacterOfItsOwn) {
+  std::set<long> seen;
+  for (int code = 1; code < 256; ++code) {
+    const long cp = single_code_point(cp437_utf8(static_cast<unsigned char>(code)));
+    ASSERT_GE(cp, 0x20) << "code " << code;
+    EXPECT_FALSE(cp >= 0x7F && cp < 0xA0) << "code " << code;
+    EXPECT_TRUE(seen.insert(cp).second) << "code " << code << " repeats a glyph";
+  }
+}
+
+}  // namespace
+}  // namespace talmo::console

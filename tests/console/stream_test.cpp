@@ -1,0 +1,122 @@
+// Lines read from a pipe or a file: the first 80 characters, the line end,
+// the carriage return, 1Ah at the end of a line and at the end of the input.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console/parts.h"
+
+namespace talmo::console {
+namespace {
+
+class CountingDisplay final : public Display {
+ public:
+  void row_scrolled_off(const std::uint16_t*) override {}
+  void bell() override {}
+  bool refresh() override { return ++refreshes, true; }
+  bool close(std::string_view) override { return true; }
+  bool failed() const override { return false; }
+  int refreshes = 0;
+};
+
+// The input as a file descriptor positioned at its start.
+int file_holding(const std::string& bytes) {
+  const int fd = ::memfd_create("input", 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// What the dialogue receives, line by line: the first 80 characters with
+// trailing blanks removed, "<end>" for a line that ends the input by its 1Ah,
+// then "<eof>" when the input is over.
+std::vector<std::string> lines_of(const std::string& bytes) {
+  CountingDisplay display;
+  const int fd = file_holding(bytes);
+  auto source = make_stream_source(display, fd);
+  std::vector<std::string> got;
+  TypedLine line;
+  for (int guard = 0; guard < 100; ++guard) {
+    if (source->next(line) != SourceStatus::Line) {
+      got.push_back("<eof>");
+      break;
+    }
+    if (line.marks_end()) {
+      got.push_back("<end>");
+      continue;
+    }
+    char LINE[80];
+    line.copy_to(LINE);
+    std::string text(LINE, 80);
+    text.erase(text.find_last_not_of(' ') + 1);
+    got.push_back(text);
+  }
+  ::close(fd);
+  return got;
+}
+
+struct Case {
+  const char* what;
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+class StreamLines : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StreamLines, GiveTheDialogueItsLines) {
+  EXPECT_EQ(lines_of(GetParam().input), GetParam().lines) << GetParam().what;
+}
+
+const std::string digits85 = std::string(80, '7') + "12345";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, StreamLines,
+    ::testing::Values(
+        Case{"no input", "", {"<eof>"}},
+        Case{"one line", "5 3 0 2\n", {"5 3 0 2", "<eof>"}},
+        Case{"last line without line end", "5 3 0 2\n4 5 0 0", {"5 3 0 2", "4 5 0 0", "<eof>"}},
+        Case{"empty line", "\n", {"", "<eof>"}},
+        Case{"carriage return and line feed", "5 3\r\n1\r\n", {"5 3", "1", "<eof>"}},
+        Case{"bytes after a lone carriage return are dropped", "5 3\rxyz\n1\n", {"5 3", "1", "<eof>"}},
+        Case{"a lone carriage return at the end still ends a line", "5 3\r", {"5 3", "<eof>"}},
+        Case{"85 characters: the last five are lost", digits85 + "\n9\n",
+             {std::string(80, '7'), "9", "<eof>"}},
+        Case{"tab and control characters are kept", "\t\x01x\n", {"\t\x01x", "<eof>"}},
+        Case{"1Ah at the end of a line ends the input", "5 3 0 2\x1a\n4 5 0 0\n",
+             {"<end>", "4 5 0 0", "<eof>"}},
+        Case{"1Ah alone on a line", "\x1a\n", {"<end>", "<eof>"}},
+        Case{"1Ah inside a line is a character", "5\x1a" "3\n", {"5\x1a" "3", "<eof>"}},
+        Case{"1Ah ends a 100-character line", std::string(99, '1') + "\x1a\n",
+             {"<end>", "<eof>"}},
+        Case{"1Ah before a carriage return", "5\x1a\r\n", {"<end>", "<eof>"}},
+        Case{"trailing 1Ah and NUL at the end of the input are dropped",
+             std::string("5 3 0 2\x1a\0\x1a", 10), {"5 3 0 2", "<eof>"}},
+        Case{"trailing 1Ah after the last line end", "5 3 0 2\n\x1a", {"5 3 0 2", "<eof>"}},
+        Case{"1Ah before a lone carriage return is kept", "5\x1a\rx", {"<end>", "<eof>"}},
+        Case{"NUL bytes inside a line are kept", std::string("5\0" "3\n", 4),
+             {std::string("5\0" "3", 3), "<eof>"}}));
+
+TEST(StreamSource, RefreshesTheDisplayOnlyBeforeItWaits) {
+  CountingDisplay display;
+  const int fd = file_holding("1\n2\n3\n");
+  auto source = make_stream_source(display, fd);
+  TypedLine line;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(source->next(line), SourceStatus::Line);
+  EXPECT_EQ(display.refreshes, 1);
+  EXPECT_EQ(source->next(line), SourceStatus::End);
+  EXPECT_EQ(display.refreshes, 2);
+  ::close(fd);
+}
+
+TEST(StreamSource, AnUnreadableInputIsAnError) {
+  CountingDisplay display;
+  auto source = make_stream_source(display, -1);
+  TypedLine line;
+  EXPECT_EQ(source->next(line), SourceStatus::Error);
+}
+
+}  // namespace
+}  // namespace talmo::console

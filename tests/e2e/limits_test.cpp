@@ -1,0 +1,67 @@
+// Very long lines and very many requests are handled in constant memory and
+// in time that grows with the input, not faster.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "e2e/run.h"
+#include "e2e/transcript.h"
+
+namespace talmo::e2e {
+namespace {
+
+// Under the sanitizers every byte costs far more: the inputs shrink.
+constexpr std::size_t SCALE = TALMO_SANITIZED ? 16 : 1;
+
+// Writes the same text again and again, then the tail.
+auto repeating(const std::string& text, std::size_t times, const std::string& tail = "") {
+  return [text, times, tail](int fd) {
+    std::string block;
+    while (block.size() < (1u << 20)) block += text;
+    const std::size_t per_block = block.size() / text.size();
+    std::size_t left = times;
+    while (left > 0) {
+      const std::size_t n = std::min(left, per_block);
+      if (!write_all(fd, block.data(), n * text.size())) return;
+      left -= n;
+    }
+    write_all(fd, tail.data(), tail.size());
+  };
+}
+
+long short_run_peak() { return run_fed(repeating("5 3 0 2\n", 1)).peak_kib; }
+
+TEST(Limits, AGibibyteLineWithoutLineEndInConstantMemory) {
+  // Its first 80 characters are a number far too large for NP.
+  const std::size_t size = (std::size_t{1} << 30) / SCALE;
+  const Result result = run_fed(repeating("5", size));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, BANNER + HELP + PROMPT + "NP can be no larger than 20\n" + HELP + PROMPT + STOP);
+  EXPECT_LT(result.peak_kib, short_run_peak() + 4096);
+}
+
+// Runs that many requests; returns the seconds taken and the peak size.
+double seconds_for(std::size_t requests, long& peak_kib) {
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t bytes = 0;
+  const Result result = run_fed(repeating("2 1 0 0\n", requests, "\n"), false, &bytes);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_GT(bytes, requests * 100);
+  peak_kib = result.peak_kib;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(Limits, AMillionRequestsInConstantMemoryAndLinearTime) {
+  const std::size_t many = 1'000'000 / SCALE;
+  long small_peak = 0, large_peak = 0;
+  const double small = seconds_for(many / 8, small_peak);
+  const double large = seconds_for(many, large_peak);
+  EXPECT_LT(large_peak, short_run_peak() + 4096);
+  EXPECT_LT(large_peak, small_peak + 1024);
+  // Eight times the input in about eight times the time, with room for noise.
+  EXPECT_LT(large, 8 * small * 1.5 + 0.5) << small << " s for " << many / 8 << " requests";
+}
+
+}  // namespace
+}  // namespace talmo::e2e

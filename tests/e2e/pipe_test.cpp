@@ -1,0 +1,123 @@
+// The program with its input from a file or a pipe and its screen written
+// as a transcript: how lines are read and how the session ends.
+#include <gtest/gtest.h>
+
+#include "e2e/run.h"
+#include "e2e/transcript.h"
+
+namespace talmo::e2e {
+namespace {
+
+struct Session {
+  const char* what;
+  std::string input;
+  std::string transcript;
+};
+
+class PipeSession : public ::testing::TestWithParam<std::tuple<Session, Feed>> {};
+
+TEST_P(PipeSession, GivesTheTranscriptAndStatusZero) {
+  const auto& [session, feed] = GetParam();
+  const Result result = run_talmo(session.input, feed);
+  EXPECT_EQ(result.out, session.transcript) << session.what;
+  EXPECT_EQ(result.status, 0) << session.what;
+  EXPECT_EQ(result.err, "") << session.what;
+}
+
+// After an unreadable line: its message on the prompt's row, the help again.
+std::string rejected(const std::string& message) { return message + "\n" + HELP + PROMPT; }
+
+const std::string INPUT_ERROR = "input error (hit RETURN to quit)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PipeSession,
+    ::testing::Combine(
+        ::testing::Values(
+            Session{"no input at all", "", START},
+            Session{"a blank line", "\n", START},
+            Session{"a line of blanks", "        \n5 3 0 2\n", START},
+            Session{"a blank last line without its line end", "   ", START},
+            Session{"a line holding only a tab goes to the check", "\t\n",
+                    BANNER + HELP + PROMPT + rejected(INPUT_ERROR) + STOP},
+            Session{"a last line without its line end is read", "abc",
+                    BANNER + HELP + PROMPT + rejected(INPUT_ERROR) + STOP},
+            Session{"1Ah at the end of a line ends the input", "5 3 0 2\x1a\nabc\n", START},
+            Session{"1Ah and NUL at the very end are dropped", std::string("abc\x1a\0", 5),
+                    BANNER + HELP + PROMPT + rejected(INPUT_ERROR) + STOP},
+            // Only the first 80 characters count: "1", not "15 3 0 2"; and
+            // the rest of the line is not read as the next one.
+            Session{"an 86-character line", std::string(79, ' ') + "15 3 0 2\n",
+                    BANNER + HELP + PROMPT + rejected("NP must be at least 2") + STOP}),
+        ::testing::Values(Feed::File, Feed::Pipe)));
+
+TEST(PipeFaults, ClosedOrUnreadableInputEndsLikeTheEndOfInput) {
+  for (const int in : {-1, ::open("/", O_RDONLY | O_CLOEXEC)}) {
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    const pid_t pid = spawn(in, out[1], STDERR_FILENO);
+    ::close(out[1]);
+    Result result;
+    result.out = read_all(out[0]);
+    ::close(out[0]);
+    reap(pid, result);
+    EXPECT_EQ(result.out, START) << "stdin " << in;
+    EXPECT_EQ(result.status, 0) << "stdin " << in;
+    if (in >= 0) ::close(in);
+  }
+}
+
+// Standard error collected from a run whose standard output is given.
+Result run_with_output(int out, const std::string& input) {
+  const int in = file_holding(input);
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) return {};
+  const pid_t pid = spawn(in, out, err[1]);
+  ::close(in);
+  ::close(err[1]);
+  Result result;
+  result.err = read_all(err[0]);
+  ::close(err[0]);
+  reap(pid, result);
+  return result;
+}
+
+TEST(PipeFaults, AFullDiskStopsWithAMessageAndAFailure) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const Result result = run_with_output(full, "5 3 0 2\n");
+  ::close(full);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "talmo: cannot write the output: No space left on device\n");
+}
+
+TEST(PipeFaults, ClosedOutputStopsWithAFailure) {
+  const Result result = run_with_output(-1, "5 3 0 2\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "talmo: cannot write the output: Bad file descriptor\n");
+}
+
+TEST(PipeFaults, AReaderThatGoesAwayStopsTheProgramQuietly) {
+  std::string requests;
+  for (int i = 0; i < 20000; ++i) requests += "5 3 0 2\n";
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const int in = file_holding(requests);
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid = spawn(in, out[1], err[1]);
+  ::close(in);
+  ::close(out[1]);
+  ::close(err[1]);
+  char first[100];
+  ASSERT_GT(::read(out[0], first, sizeof first), 0);
+  ::close(out[0]);  // as `head -1` does
+  Result result;
+  result.err = read_all(err[0]);
+  ::close(err[0]);
+  reap(pid, result);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+}  // namespace talmo::e2e

@@ -1,0 +1,142 @@
+// Runs the built program with the given standard input and collects what
+// it writes and how it ends.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace talmo::e2e {
+
+struct Result {
+  std::string out;
+  std::string err;
+  int status = -1;     // exit status, or 128 + the signal that ended it
+  long peak_kib = 0;   // peak resident size
+};
+
+inline std::string read_all(int fd) {
+  std::string bytes;
+  char chunk[65536];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+  return bytes;
+}
+
+// A file descriptor of a file holding bytes, at its start.
+inline int file_holding(const std::string& bytes) {
+  const int fd = ::memfd_create("input", MFD_CLOEXEC);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return fd;
+}
+
+// Starts the program with these descriptors as its standard input, output
+// and error; -1 leaves that descriptor closed.
+inline pid_t spawn(int in, int out, int err) {
+  std::signal(SIGPIPE, SIG_IGN);  // the program may stop before reading all we write
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    const int fds[3] = {in, out, err};
+    // Move the descriptors out of the way first, so that one may be another's number.
+    int moved[3];
+    for (int i = 0; i < 3; ++i) moved[i] = fds[i] < 0 ? -1 : ::fcntl(fds[i], F_DUPFD_CLOEXEC, 10);
+    for (int i = 0; i < 3; ++i) {
+      if (moved[i] < 0) ::close(i);
+      else ::dup2(moved[i], i);
+    }
+    ::execl(TALMO_BINARY, "talmo", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+inline void reap(pid_t pid, Result& result) {
+  int wstatus = 0;
+  struct rusage usage {};
+  ::wait4(pid, &wstatus, 0, &usage);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.peak_kib = usage.ru_maxrss;
+}
+
+enum class Feed { File, Pipe };
+
+// Writes all of data to fd; false when the reader went away.
+inline bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Standard input is a pipe that feed fills; standard output is read to its
+// end and kept when keep_output is set, else only counted.
+inline Result run_fed(const std::function<void(int)>& feed, bool keep_output = true,
+                      std::size_t* output_bytes = nullptr) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    return {};
+  const pid_t pid = spawn(in[0], out[1], err[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  std::thread writer([&feed, fd = in[1]] {
+    feed(fd);
+    ::close(fd);
+  });
+  Result result;
+  std::thread errors([&] { result.err = read_all(err[0]); });
+  if (keep_output) {
+    result.out = read_all(out[0]);
+  } else {
+    char chunk[65536];
+    ssize_t n;
+    std::size_t total = 0;
+    while ((n = ::read(out[0], chunk, sizeof chunk)) > 0) total += static_cast<std::size_t>(n);
+    if (output_bytes != nullptr) *output_bytes = total;
+  }
+  errors.join();
+  writer.join();
+  ::close(out[0]);
+  ::close(err[0]);
+  reap(pid, result);
+  return result;
+}
+
+// Standard input is a file holding input, or a pipe that a writer fills.
+inline Result run_talmo(const std::string& input, Feed feed = Feed::File) {
+  if (feed == Feed::Pipe)
+    return run_fed([&input](int fd) { write_all(fd, input.data(), input.size()); });
+  const int in = file_holding(input);
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+  const pid_t pid = spawn(in, out[1], err[1]);
+  ::close(in);
+  ::close(out[1]);
+  ::close(err[1]);
+  Result result;
+  std::thread errors([&] { result.err = read_all(err[0]); });
+  result.out = read_all(out[0]);
+  errors.join();
+  ::close(out[0]);
+  ::close(err[0]);
+  reap(pid, result);
+  return result;
+}
+
+}  // namespace talmo::e2e
