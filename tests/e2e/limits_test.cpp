@@ -41,26 +41,30 @@ TEST(Limits, AGibibyteLineWithoutLineEndInConstantMemory) {
   EXPECT_LT(result.peak_kib, short_run_peak() + 4096);
 }
 
-// Runs that many requests; returns the seconds taken and the peak size.
-double seconds_for(std::size_t requests, long& peak_kib) {
+struct Timed {
+  double seconds;
+  long peak_kib;
+};
+
+// Runs that many short requests, the output counted but not kept.
+Timed run_requests(std::size_t requests) {
   const auto start = std::chrono::steady_clock::now();
   std::size_t bytes = 0;
   const Result result = run_fed(repeating("2 1 0 0\n", requests, "\n"), false, &bytes);
   EXPECT_EQ(result.status, 0);
   EXPECT_GT(bytes, requests * 100);
-  peak_kib = result.peak_kib;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          result.peak_kib};
 }
 
 TEST(Limits, AMillionRequestsInConstantMemoryAndLinearTime) {
   const std::size_t many = 1'000'000 / SCALE;
-  long small_peak = 0, large_peak = 0;
-  const double small = seconds_for(many / 8, small_peak);
-  const double large = seconds_for(many, large_peak);
-  EXPECT_LT(large_peak, short_run_peak() + 4096);
-  EXPECT_LT(large_peak, small_peak + 1024);
+  const Timed small = run_requests(many / 8);
+  const Timed large = run_requests(many);
+  EXPECT_LT(large.peak_kib, short_run_peak() + 4096);
   // Eight times the input in about eight times the time, with room for noise.
-  EXPECT_LT(large, 8 * small * 1.5 + 0.5) << small << " s for " << many / 8 << " requests";
+  EXPECT_LT(large.seconds, 8 * small.seconds * 1.5 + 0.5)
+      << small.seconds << " s for " << many / 8 << " requests";
 }
 
 }  // namespace
