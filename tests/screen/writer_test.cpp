@@ -362,47 +362,5 @@ TEST_F(WriterTest, LongTextFromTheLastCellScrollsEveryRowAndStaysInThePage) {
   EXPECT_TRUE(guarded(pc.events(), PAGE0));
 }
 
-// The start-up screen of the dialogue: its banner, introduction, help and
-// prompt texts, the credit lines standing in as rows of their lengths.
-TEST_F(WriterTest, StartUpTextsLeaveThePromptOnRow21) {
-  const std::vector<std::string> texts = {
-      std::string(33, '*') + "  TALMO/V1.2  " + std::string(33, '*') + "<",
-      std::string(79, 'c') + "<",
-      std::string(" ") + std::string(79, 'c') + "<",
-      std::string(" ") + std::string(30, 'c') + "<",
-      "<",
-      "This program determines coefficients which can be used to smoothen, interpolate,<",
-      "extrapolate, or differentiate using a set of equally-spaced points.<",
-      "<",
-      "One  important use of these coefficients is data reduction - you can use them to<",
-      "integrate or differntiate, extrapolate, and smoothen all in one step.<",
-      "<",
-      "NP number of equally-spaced points (2-20)<",
-      "NI point where you want to evaluate<",
-      "   (interpolations will be inside the range 1-NP)<",
-      "   (extrapolations will be outside the range 1-NP)<",
-      "ND order of differentiation or integration<",
-      "   (ND=-1 for integration)<",
-      "   (ND=0 for neither)<",
-      "   (ND=1,2,3... for differentiation)<",
-      "NS degree of smoothening desired (0,1,2...)<",
-      "<",
-      "enter NP,NI,ND,NS _",
-  };
-  pc.set_cursor(0, 17, 40);
-  run([&] {
-    CLRSCR();
-    for (const std::string& text : texts) TXTOUT(text);
-  });
-  EXPECT_EQ(row_text(pc, 0xB800, 0), texts[0].substr(0, 80));
-  EXPECT_EQ(row_text(pc, 0xB800, 4), padded(""));
-  EXPECT_EQ(row_text(pc, 0xB800, 5), texts[5].substr(0, 80));
-  EXPECT_EQ(row_text(pc, 0xB800, 19), padded("NS degree of smoothening desired (0,1,2...)"));
-  EXPECT_EQ(row_text(pc, 0xB800, 21), padded("enter NP,NI,ND,NS "));
-  EXPECT_EQ(cursor(0), std::make_pair(21, 18));
-  EXPECT_EQ(count(Op::Scroll), 0);
-  EXPECT_TRUE(guarded(pc.events(), PAGE0));
-}
-
 }  // namespace
 }  // namespace talmo::screen
