@@ -32,6 +32,16 @@ class Mat {
   std::int16_t ld_;
 };
 
+// Element I of a vector, indices from 1.
+class Vec {
+ public:
+  explicit Vec(double* base) : base_(base) {}
+  double& operator()(int i) const { return base_[i - 1]; }
+
+ private:
+  double* base_;
+};
+
 void STENCIL(double* S, double* SMAT, double* WRK1, double* WRK2, double* LMAT, double* WVEC,
              const std::int16_t& NMAX, const std::int16_t& NP, const std::int16_t& ND,
              const std::int16_t& NS, const std::int16_t& NI, std::int16_t& IERR);
