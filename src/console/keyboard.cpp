@@ -27,7 +27,6 @@ constexpr std::size_t MAX_RECALLED = 100;
 constexpr int SEQUENCE_WAIT_MS = 50;  // how long the rest of a key's bytes may take
 constexpr std::size_t MAX_SEQUENCE = 16;
 constexpr unsigned char ESC = 0x1B;
-constexpr std::uint16_t ATTRIBUTE = 0x0700;
 
 // The console's output into the model, at the cursor of the displayed page,
 // as the BIOS teletype places it: wrapping after column 79, scrolling after
@@ -38,7 +37,7 @@ class Echo {
 
   void put(unsigned char code) {
     At at = cursor();
-    store(at, ATTRIBUTE | code);
+    store(at, screen::ATTRIBUTE | code);
     if (at.col < COLS - 1) {
       ++at.col;
     } else {
@@ -72,6 +71,7 @@ class Echo {
 
   int column() const { return cursor().col; }
 
+  // The console's own bell: the BIOS teletype of the bell character.
   void bell() {
     std::uint8_t mode = 0, page = 0;
     pc_.read_video_mode(mode, page);
@@ -93,16 +93,10 @@ class Echo {
     return at;
   }
 
-  // Only the 80-column text modes have cells to store into.
+  // Only a displayed text page has cells to store into.
   void store(const At& at, std::uint16_t word) {
-    std::uint16_t segment = 0;
-    if (at.mode == 7) {
-      segment = 0xB000;
-    } else if ((at.mode == 2 || at.mode == 3) && at.page <= 3) {
-      segment = static_cast<std::uint16_t>(0xB800 + 0x100 * at.page);
-    } else {
-      return;
-    }
+    const std::uint16_t segment = pc_.displayed_segment();
+    if (segment == 0) return;
     pc_.store(segment, static_cast<std::uint16_t>((at.row * COLS + at.col) * 2), word);
   }
 
@@ -333,7 +327,7 @@ SourceStatus Keyboard::next(TypedLine& line) {
         if (!typed_.empty()) break;
         echo_.new_line();
         return SourceStatus::End;
-      case Key::Interrupt: interrupt();
+      case Key::Interrupt: interrupt();  // ends the program: no fall-through
       case Key::Enter:
         echo_.new_line();
         remember();

@@ -1,7 +1,9 @@
 // Lines from a pipe or a file, as they come, in bounded memory however long
 // a line is. Nothing is echoed.
-#include <cerrno>
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "console/parts.h"
 
@@ -67,6 +69,11 @@ class Stream final : public LineSource {
         return true;
       }
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Someone left the descriptor non-blocking: wait until a line comes.
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       ended_ = true;
       failed_ = n < 0;
       return false;
@@ -75,7 +82,7 @@ class Stream final : public LineSource {
 
   Display& display_;
   int fd_;
-  char buffer_[64 * 1024];
+  char buffer_[64 * 1024]{};
   std::size_t pos_ = 0, end_ = 0;
   bool ended_ = false, failed_ = false;
   bool dropping_ = false;

@@ -101,7 +101,10 @@ void install() {
   installed = true;
   if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   std::atexit(leave_raw);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) handle(sig, on_end);
+  // Every signal that ends the program by default gives the terminal back first.
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                        SIGUSR1, SIGUSR2, SIGALRM})
+    handle(sig, on_end);
   handle(SIGTSTP, on_stop);
   handle(SIGCONT, on_continue);
   handle(SIGWINCH, on_resize);

@@ -130,6 +130,8 @@ std::string format_whole(long value, int w) {
 std::string format_fixed(double value) {
   if (!std::isfinite(value)) return overflow(FIXED_WIDTH);
   const Decimal d = decimal_form(value);
+  // Six integer digits or more never fit: say so before building them.
+  if (d.p > FIXED_WIDTH - 1 - FIXED_DECIMALS) return overflow(FIXED_WIDTH);
   const int k = d.p + FIXED_DECIMALS;
   const Decimal r = kept(d, k);
   std::string text = r.negative && k >= 0 ? "-" : "";

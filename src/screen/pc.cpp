@@ -1,6 +1,7 @@
 #include "screen/pc.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace talmo::screen {
 
@@ -10,7 +11,6 @@ constexpr std::uint16_t COLOUR_STATUS = 0x3DA;
 constexpr std::uint16_t MONO_STATUS = 0x3BA;
 constexpr std::uint16_t COLOUR_MODE_CONTROL = 0x3D8;
 constexpr std::uint16_t MONO_MODE_CONTROL = 0x3B8;
-constexpr std::uint8_t RETRACE = 0x08;        // status bit 3
 constexpr std::uint8_t VIDEO_ENABLE = 0x08;   // mode-control bit 3, on both adapters
 constexpr std::uint8_t OPEN_BUS = 0xFF;       // what a port nobody answers reads
 constexpr std::uint16_t COLOUR_SEGMENT = 0xB800;
@@ -117,28 +117,19 @@ void Pc::set_video_mode(std::uint8_t mode, std::uint8_t page) {
 }
 
 const std::uint16_t* Pc::displayed_cells() const {
-  const int start = displayed_start();
-  return start < 0 ? nullptr : &memory_[static_cast<std::size_t>(start)];
+  const std::uint32_t segment = displayed_segment();
+  return segment == 0 ? nullptr : &memory_[((segment << 4) - MEMORY_BASE) / 2];
 }
 
-std::uint16_t* Pc::displayed_page() {
-  const int start = displayed_start();
-  return start < 0 ? nullptr : &memory_[static_cast<std::size_t>(start)];
-}
+std::uint16_t* Pc::displayed_page() { return const_cast<std::uint16_t*>(std::as_const(*this).displayed_cells()); }
 
-int Pc::displayed_start() const {
+std::uint16_t Pc::displayed_segment() const {
   // The top bit of the mode only tells that the BIOS kept the memory when it
   // set the mode; the screen shows the same text page either way.
   const std::uint8_t mode = mode_ & 0x7F;
-  std::uint32_t segment = 0;
-  if (mode == 7) {
-    segment = MONO_SEGMENT;
-  } else if ((mode == 2 || mode == 3) && page_ < PAGES) {
-    segment = COLOUR_SEGMENT + PAGE_STEP * page_;
-  } else {
-    return -1;
-  }
-  return static_cast<int>(((segment << 4) - MEMORY_BASE) / 2);
+  if (mode == 7) return MONO_SEGMENT;
+  if ((mode == 2 || mode == 3) && page_ < PAGES) return static_cast<std::uint16_t>(COLOUR_SEGMENT + PAGE_STEP * page_);
+  return 0;
 }
 
 void Pc::record(bool on) { recording_ = on; }

@@ -12,7 +12,10 @@ namespace talmo::screen {
 
 inline constexpr int ROWS = 25;
 inline constexpr int COLS = 80;
-inline constexpr std::uint16_t BLANK = 0x0720;  // a space of attribute 07h
+inline constexpr std::uint16_t ATTRIBUTE = 0x0700;  // light grey on black, in the high byte
+inline constexpr std::uint16_t BLANK = ATTRIBUTE | 0x20;
+// Bit 3 of the status port: 1 within every frame (the vertical retrace).
+inline constexpr std::uint8_t RETRACE = 0x08;
 
 // Told of what leaves the screen and of the bell, as it happens.
 class Observer {
@@ -66,6 +69,8 @@ class Pc {
   // from B800h + 100h x page, mode 7 shows B000h; the mode's top bit (the
   // memory was kept when the mode was set) shows the same page.
   const std::uint16_t* displayed_cells() const;
+  // The segment of the displayed page's video memory, or 0 when there is none.
+  std::uint16_t displayed_segment() const;
   bool display_on() const { return display_on_; }
   bool interrupts_masked() const { return masked_; }
   int bells() const { return bells_; }
@@ -95,8 +100,6 @@ class Pc {
   void note(Op op, std::uint16_t a, std::uint16_t b) {
     if (recording_) events_.push_back({op, a, b});
   }
-  // The word index of the displayed page's first cell, or -1.
-  int displayed_start() const;
   std::uint16_t* displayed_page();
   void store_byte(std::uint32_t index, std::uint8_t byte);
 

@@ -6,8 +6,6 @@ namespace talmo::screen {
 
 namespace {
 
-constexpr std::uint16_t ATTRIBUTE = 0x0700;  // light grey on black
-constexpr std::uint8_t RETRACE = 0x08;
 constexpr std::uint8_t BOTTOM = ROWS - 1;
 constexpr std::uint8_t RIGHT = COLS - 1;
 constexpr std::uint16_t CELLS = ROWS * COLS;
@@ -119,8 +117,6 @@ void stay() {
 }  // namespace
 
 void attach(Pc& pc) { machine = &pc; }
-
-Pc& attached() { return pc(); }
 
 const VSTATE& vstate() { return state; }
 

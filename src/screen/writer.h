@@ -24,7 +24,6 @@ struct VSTATE {
 
 // The machine the writer talks to; until one is attached, a model of its own.
 void attach(Pc& pc);
-Pc& attached();
 const VSTATE& vstate();
 
 // Shows one marked text at the cursor. The text ends at its first stay or

@@ -1,16 +1,22 @@
 // Lines read from a pipe or a file: the first 80 characters, the line end,
 // the carriage return, 1Ah at the end of a line and at the end of the input.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/parts.h"
+#include "support/files.h"
 
 namespace talmo::console {
 namespace {
+
+using support::file_holding;
 
 class CountingDisplay final : public Display {
  public:
@@ -21,14 +27,6 @@ class CountingDisplay final : public Display {
   bool failed() const override { return false; }
   int refreshes = 0;
 };
-
-// The input as a file descriptor positioned at its start.
-int file_holding(const std::string& bytes) {
-  const int fd = ::memfd_create("input", 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 // What the dialogue receives, line by line: the first 80 characters with
 // trailing blanks removed, "<end>" for a line that ends the input by its 1Ah,
@@ -109,6 +107,25 @@ TEST(StreamSource, RefreshesTheDisplayOnlyBeforeItWaits) {
   EXPECT_EQ(source->next(line), SourceStatus::End);
   EXPECT_EQ(display.refreshes, 2);
   ::close(fd);
+}
+
+TEST(StreamSource, WaitsForLinesOnAPipeLeftNonBlocking) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  ::fcntl(p[0], F_SETFL, O_NONBLOCK);
+  std::thread writer([fd = p[1]] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(::write(fd, "5 3 0 2\n", 8), 8);
+    ::close(fd);
+  });
+  CountingDisplay display;
+  auto source = make_stream_source(display, p[0]);
+  TypedLine line;
+  EXPECT_EQ(source->next(line), SourceStatus::Line);
+  EXPECT_EQ(line.length(), 7u);
+  EXPECT_EQ(source->next(line), SourceStatus::End);
+  writer.join();
+  ::close(p[0]);
 }
 
 TEST(StreamSource, AnUnreadableInputIsAnError) {

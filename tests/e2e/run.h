@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "support/files.h"
+
 namespace talmo::e2e {
 
 struct Result {
@@ -22,25 +24,8 @@ struct Result {
   long peak_kib = 0;   // peak resident size
 };
 
-inline std::string read_all(int fd) {
-  std::string bytes;
-  char chunk[65536];
-  ssize_t n;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(n));
-  return bytes;
-}
-
-// A file descriptor of a file holding bytes, at its start.
-inline int file_holding(const std::string& bytes) {
-  const int fd = ::memfd_create("input", MFD_CLOEXEC);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return fd;
-}
+using support::file_holding;
+using support::read_all;
 
 // Starts the program with these descriptors as its standard input, output
 // and error; -1 leaves that descriptor closed.
@@ -84,21 +69,24 @@ inline bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Standard input is a pipe that feed fills; standard output is read to its
-// end and kept when keep_output is set, else only counted.
-inline Result run_fed(const std::function<void(int)>& feed, bool keep_output = true,
-                      std::size_t* output_bytes = nullptr) {
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-    return {};
-  const pid_t pid = spawn(in[0], out[1], err[1]);
-  ::close(in[0]);
+// Runs the program on the standard input in_fd (closed here), while feed,
+// when given, fills feeder; standard output is read to its end and kept when
+// keep_output is set, else only counted.
+inline Result run_on(int in_fd, int feeder, const std::function<void(int)>& feed, bool keep_output,
+                     std::size_t* output_bytes) {
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+  const pid_t pid = spawn(in_fd, out[1], err[1]);
+  ::close(in_fd);
   ::close(out[1]);
   ::close(err[1]);
-  std::thread writer([&feed, fd = in[1]] {
-    feed(fd);
-    ::close(fd);
-  });
+  std::thread writer;
+  if (feeder >= 0) {
+    writer = std::thread([&feed, feeder] {
+      feed(feeder);
+      ::close(feeder);
+    });
+  }
   Result result;
   std::thread errors([&] { result.err = read_all(err[0]); });
   if (keep_output) {
@@ -111,32 +99,26 @@ inline Result run_fed(const std::function<void(int)>& feed, bool keep_output = t
     if (output_bytes != nullptr) *output_bytes = total;
   }
   errors.join();
-  writer.join();
+  if (writer.joinable()) writer.join();
   ::close(out[0]);
   ::close(err[0]);
   reap(pid, result);
   return result;
 }
 
+// Standard input is a pipe that feed fills.
+inline Result run_fed(const std::function<void(int)>& feed, bool keep_output = true,
+                      std::size_t* output_bytes = nullptr) {
+  int in[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return {};
+  return run_on(in[0], in[1], feed, keep_output, output_bytes);
+}
+
 // Standard input is a file holding input, or a pipe that a writer fills.
 inline Result run_talmo(const std::string& input, Feed feed = Feed::File) {
   if (feed == Feed::Pipe)
     return run_fed([&input](int fd) { write_all(fd, input.data(), input.size()); });
-  const int in = file_holding(input);
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t pid = spawn(in, out[1], err[1]);
-  ::close(in);
-  ::close(out[1]);
-  ::close(err[1]);
-  Result result;
-  std::thread errors([&] { result.err = read_all(err[0]); });
-  result.out = read_all(out[0]);
-  errors.join();
-  ::close(out[0]);
-  ::close(err[0]);
-  reap(pid, result);
-  return result;
+  return run_on(file_holding(input), -1, {}, true, nullptr);
 }
 
 }  // namespace talmo::e2e

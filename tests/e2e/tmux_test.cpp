@@ -240,7 +240,7 @@ TEST_P(EndingSignal, RestoresTheTerminal) {
   EXPECT_EQ(window.row(21), PROMPT + " 12") << "the screen stays";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGUSR1),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(InTerminal, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
