@@ -14,11 +14,10 @@ namespace {
 
 class StdConsole final : public Console {
  public:
-  StdConsole(screen::Pc& pc, std::unique_ptr<Display> display, int in_fd)
+  StdConsole(screen::Pc& pc, std::unique_ptr<Display> display, int in_fd, bool typed)
       : pc_(pc), display_(std::move(display)) {
     pc_.set_observer(display_.get());
-    source_ = ::isatty(in_fd) ? make_keyboard(pc_, *display_, in_fd)
-                              : make_stream_source(*display_, in_fd);
+    source_ = typed ? make_keyboard(pc_, *display_, in_fd) : make_stream_source(*display_, in_fd);
   }
 
   ~StdConsole() override { release(); }
@@ -74,9 +73,10 @@ class StdConsole final : public Console {
 std::unique_ptr<Console> open_console(screen::Pc& pc) {
   // A reader that goes away shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  const bool typed = ::isatty(STDIN_FILENO);
   auto display = ::isatty(STDOUT_FILENO) ? make_terminal_display(pc, STDOUT_FILENO)
-                                         : make_transcript_display(pc, STDOUT_FILENO);
-  return std::make_unique<StdConsole>(pc, std::move(display), STDIN_FILENO);
+                                         : make_transcript_display(pc, STDOUT_FILENO, !typed);
+  return std::make_unique<StdConsole>(pc, std::move(display), STDIN_FILENO, typed);
 }
 
 }  // namespace talmo::console

@@ -40,7 +40,9 @@ class LineSource {
 // Standard output is a terminal: the terminal is the PC's display.
 std::unique_ptr<Display> make_terminal_display(screen::Pc& pc, int fd);
 // Standard output is a pipe or a file: the screen as a plain-text record.
-std::unique_ptr<Display> make_transcript_display(screen::Pc& pc, int fd);
+// Live, it is also written up to the cursor before each wait for input,
+// which only lines from a pipe or a file allow: typed lines are edited.
+std::unique_ptr<Display> make_transcript_display(screen::Pc& pc, int fd, bool live);
 
 // Standard input is a terminal: keys read in raw mode, echoed into the model.
 std::unique_ptr<LineSource> make_keyboard(screen::Pc& pc, Display& display, int fd);

@@ -15,11 +15,12 @@ namespace {
 
 constexpr std::string_view CLOSING = "Stop - Program terminated.\r\n";
 
-class TranscriptTest : public ::testing::Test {
+// Live or not, the record is the same; live, more of it is out sooner.
+class TranscriptTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     fd_ = ::memfd_create("transcript", 0);
-    display_ = make_transcript_display(pc_, fd_);
+    display_ = make_transcript_display(pc_, fd_, GetParam());
     pc_.set_observer(display_.get());
     screen::attach(pc_);
     screen::CLRSCR();
@@ -40,7 +41,7 @@ class TranscriptTest : public ::testing::Test {
   std::unique_ptr<Display> display_;
 };
 
-TEST_F(TranscriptTest, EndsWithTheRowsDownToTheCursorAndTheClosingMessage) {
+TEST_P(TranscriptTest, EndsWithTheRowsDownToTheCursorAndTheClosingMessage) {
   screen::TXTOUT("first   <");
   screen::TXTOUT("<");
   screen::TXTOUT("enter  _");
@@ -48,7 +49,7 @@ TEST_F(TranscriptTest, EndsWithTheRowsDownToTheCursorAndTheClosingMessage) {
   EXPECT_EQ(written(), "first\n\nenter  Stop - Program terminated.\r\n");
 }
 
-TEST_F(TranscriptTest, WritesEachRowAsItScrollsOffTheTop) {
+TEST_P(TranscriptTest, WritesEachRowAsItScrollsOffTheTop) {
   std::string expected;
   for (int n = 0; n < 30; ++n) {
     const std::string text = "line " + std::to_string(n);
@@ -56,22 +57,41 @@ TEST_F(TranscriptTest, WritesEachRowAsItScrollsOffTheTop) {
     expected += text + "\n";
   }
   ASSERT_TRUE(display_->refresh());
-  EXPECT_EQ(written(), expected.substr(0, expected.find("line 6\n")));
+  EXPECT_EQ(written(), GetParam() ? expected : expected.substr(0, expected.find("line 6\n")));
   ASSERT_TRUE(display_->close(CLOSING));
   EXPECT_EQ(written(), expected + std::string(CLOSING));
 }
 
-TEST_F(TranscriptTest, ShowsCellsInCodePage437) {
+TEST_P(TranscriptTest, RefreshesInTheMiddleOfARowLeaveTheRecordAsItIs) {
+  screen::TXTOUT("enter  _");
+  ASSERT_TRUE(display_->refresh());
+  EXPECT_EQ(written(), GetParam() ? "enter" : "");
+  screen::TXTOUT("x<");
+  screen::TXTOUT("ab  _");
+  ASSERT_TRUE(display_->refresh());
+  screen::TXTOUT("<");
+  for (int n = 0; n < 24; ++n) screen::TXTOUT("<");
+  ASSERT_TRUE(display_->refresh());
+  screen::TXTOUT("y   _");
+  ASSERT_TRUE(display_->refresh());
+  ASSERT_TRUE(display_->close(CLOSING));
+  EXPECT_EQ(written(), "enter  x\nab\n" + std::string(24, '\n') + "y   " + std::string(CLOSING));
+}
+
+TEST_P(TranscriptTest, ShowsCellsInCodePage437) {
   screen::TXTOUT(std::string_view("\x82\x00\xdb\x01 \x00<", 7));
   ASSERT_TRUE(display_->close(""));
   EXPECT_EQ(written(), "\xc3\xa9 \xe2\x96\x88\xe2\x98\xba\n");
 }
 
+INSTANTIATE_TEST_SUITE_P(Modes, TranscriptTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Live" : "AsRowsScrollOff"; });
+
 TEST(TranscriptFailure, AFullDiskFailsTheWriteAndStopsFurtherOutput) {
   screen::Pc pc;
   const int fd = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
-  auto display = make_transcript_display(pc, fd);
+  auto display = make_transcript_display(pc, fd, true);
   EXPECT_FALSE(display->close(CLOSING));
   EXPECT_TRUE(display->failed());
   EXPECT_EQ(display->error(), ENOSPC);

@@ -1,6 +1,7 @@
 // The program with its input from a file or a pipe and its screen written
 // as a transcript: how lines are read and how the session ends.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include "e2e/run.h"
 #include "e2e/transcript.h"
@@ -49,6 +50,45 @@ INSTANTIATE_TEST_SUITE_P(
             Session{"an 86-character line", std::string(79, ' ') + "15 3 0 2\n",
                     BANNER + HELP + PROMPT + rejected("NP must be at least 2") + STOP}),
         ::testing::Values(Feed::File, Feed::Pipe)));
+
+// Reads from fd until what came ends with tail, or two seconds pass.
+bool read_until(int fd, std::string& got, const std::string& tail) {
+  const auto ends_so = [&] { return got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0; };
+  while (!ends_so()) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 2000) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A program at the other end of the pipes sees each prompt as it waits, and
+// the answer to each request before it sends the next. A row's trailing
+// blanks wait for what follows them, as the record drops them at a row's end.
+TEST(PipeDialogue, ShowsEachPromptAndAnswerBeforeItWaits) {
+  const std::string prompt = "\nenter NP,NI,ND,NS";
+  int in[2], out[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const pid_t pid = spawn(in[0], out[1], STDERR_FILENO);
+  ::close(in[0]);
+  ::close(out[1]);
+  std::string got;
+  EXPECT_TRUE(read_until(out[0], got, prompt)) << got;
+  EXPECT_EQ(got, BANNER + HELP + prompt);
+  ASSERT_TRUE(write_all(in[1], "5 3 0 2\n", 8));
+  EXPECT_TRUE(read_until(out[0], got, "the magnitude of the vector=  .69693\n" + prompt)) << got;
+  ::close(in[1]);
+  got += read_all(out[0]);
+  ::close(out[0]);
+  Result result;
+  reap(pid, result);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(got.substr(got.size() - STOP.size() - 1), " " + STOP);
+}
 
 TEST(PipeFaults, ClosedOrUnreadableInputEndsLikeTheEndOfInput) {
   for (const int in : {-1, ::open("/", O_RDONLY | O_CLOEXEC)}) {
