@@ -1,4 +1,3 @@
-// links: talmo_dialogue
 // The whole dialogue fed any bytes as standard input, its transcript
 // collected from standard output: it ends with status 0, the transcript ends
 // with the closing message, and no row is longer than 80 characters.

@@ -1,4 +1,3 @@
-// links: talmo_input
 // The number list reader fed any bytes. The input is a header of four bytes,
 // NVALS and then the length of the text (each a little-endian 16-bit word),
 // followed by the text. The text lies at the very end of a heap block of

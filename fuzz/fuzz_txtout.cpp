@@ -1,4 +1,3 @@
-// links: talmo_screen
 // Any bytes as texts, from any cursor, in any video mode and page: every store
 // lands inside the page the writer serves, under the display-off guard; the
 // cursor ends on the screen; the display is shown and interrupts unmasked at

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "console/fdio.h"
-#include "console/parts.h"
+#include "parts.h"
 
 namespace talmo::console {
 namespace {

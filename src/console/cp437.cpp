@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/parts.h"
+#include "parts.h"
 
 namespace talmo::console {
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/parts.h"
-#include "console/tty.h"
+#include "parts.h"
+#include "tty.h"
 
 namespace talmo::console {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "console/line.h"
+#include "line.h"
 #include "screen/pc.h"
 
 namespace talmo::console {

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "console/parts.h"
+#include "parts.h"
 
 namespace talmo::console {
 namespace {

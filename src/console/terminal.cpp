@@ -12,8 +12,8 @@
 #include <string>
 
 #include "console/fdio.h"
-#include "console/parts.h"
-#include "console/tty.h"
+#include "parts.h"
+#include "tty.h"
 
 namespace talmo::console {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/fdio.h"
-#include "console/parts.h"
+#include "parts.h"
 
 namespace talmo::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/tty.h"
+#include "tty.h"
 
 #include <fcntl.h>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "dialogue/format.h"
+#include "format.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "dialogue/loop.h"
 
-#include "dialogue/check.h"
-#include "dialogue/report.h"
+#include "check.h"
+#include "report.h"
 #include "screen/writer.h"
 
 namespace talmo::dialogue {

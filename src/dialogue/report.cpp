@@ -1,4 +1,4 @@
-#include "dialogue/report.h"
+#include "report.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/format.h"
+#include "format.h"
 #include "engine/engine.h"
 #include "screen/writer.h"
 

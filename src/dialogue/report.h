@@ -2,7 +2,7 @@
 // sum and their length, each line composed in LINE and shown at the cursor.
 #pragma once
 
-#include "dialogue/check.h"
+#include "check.h"
 
 namespace talmo::dialogue {
 

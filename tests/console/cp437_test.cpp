@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "console/parts.h"
+#include "parts.h"
 
 namespace talmo::console {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/parts.h"
+#include "parts.h"
 #include "console/pty.h"
 #include "screen/cells.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/parts.h"
+#include "parts.h"
 #include "support/files.h"
 
 namespace talmo::console {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/parts.h"
+#include "parts.h"
 #include "console/pty.h"
 
 namespace talmo::console {

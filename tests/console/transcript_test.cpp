@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "console/parts.h"
+#include "parts.h"
 #include "screen/writer.h"
 
 namespace talmo::console {

@@ -1,4 +1,4 @@
-#include "dialogue/check.h"
+#include "check.h"
 
 #include <gtest/gtest.h>
 

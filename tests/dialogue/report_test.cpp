@@ -1,4 +1,4 @@
-#include "dialogue/report.h"
+#include "report.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/check.h"
+#include "check.h"
 #include "screen/pc.h"
 #include "screen/writer.h"
 
