@@ -5,10 +5,27 @@
 // derivative or an integral of the least-squares polynomial of the given
 // degree through the samples (degree np - 1: the polynomial through every
 // sample). Every weight is computed in exact rational arithmetic and rounded
-// to a double once, correctly.
+// to a double once, correctly, in integer arithmetic: no result depends on
+// the floating-point environment or on the compiler's flags.
 //
 // No input or output, no global state: the tables worth keeping between
 // requests live in a Tables object that the caller owns.
+//
+// How the weights are found: the least-squares polynomial of degree d is the
+// sum of its components along the discrete orthogonal (Gram) polynomials
+// t_0..t_d of the points 1..np, so
+//     w(i) = sum over k = 0..d of t_k(i) · L(t_k) / |t_k|²,
+// with L the operation asked for (value, derivative, integral). The t_k are
+// whole numbers at the sample points, and every sum is formed over one
+// common denominator and reduced once at the end.
+//
+// Cost, on a desktop core of 2020 (Release build): a request of np <= 20
+// takes a few microseconds to a few tens; np = 101, degree 20, about
+// 0.1 ms; np = 1001, degree 10, about 1 ms once the tables of that np are
+// kept (the first request of an np builds them). The cost grows with
+// np · degree and with the size of the numbers: np = 1001 with degree 1000
+// takes seconds, and x with a long numerator or denominator makes every
+// number of the result longer.
 #pragma once
 
 #include <gmpxx.h>
@@ -21,28 +38,43 @@
 
 namespace talmo::exact {
 
-inline constexpr int kMinPoints = 2;
-inline constexpr int kMaxPoints = 1001;
+inline constexpr int MIN_POINTS = 2;
+inline constexpr int MAX_POINTS = 1001;
+
+// The highest order of derivative, nd. No polynomial of a request has a
+// degree above MAX_POINTS - 1, so a higher order would only give zero
+// weights and a leading error of -nd!, a number of thousands of digits.
+inline constexpr int MAX_ORDER = MAX_POINTS - 1;
+
+// The numerator and the denominator of x, of an interval's ends and of the
+// spacing must each be below 2^MAX_BITS (a whole number of up to 38 digits,
+// a decimal of up to 38 digits, 1e-38 but not 1e-39). The numbers of a
+// result grow with them, about degree · MAX_BITS bits at most.
+inline constexpr int MAX_BITS = 128;
 
 // [a, b] in sample numbers; a > b integrates backwards.
 struct Interval {
   mpq_class a;
   mpq_class b;
+  // The integral divided by b - a: the mean over the interval, which must
+  // then not be empty.
+  bool mean = false;
 };
 
 struct Request {
-  int np = 0;      // number of samples, kMinPoints..kMaxPoints
+  int np = 0;      // number of samples, MIN_POINTS..MAX_POINTS
   int degree = 0;  // of the least-squares polynomial, 0..np - 1
   // What is taken of the polynomial p at x:
   //   -1  the integral of p from 1 to x, divided by the larger of 1 and x - 1
   //    0  p(x)
-  //    k  the k-th derivative of p at x (k >= 1)
+  //    k  the k-th derivative of p at x (1 <= k <= MAX_ORDER); zero weights
+  //       when k is above the degree
   int nd = 0;
   mpq_class x = 1;  // any rational; inside 1..np interpolates, outside extrapolates
-  // When set, the plain integral of p over this interval, in place of nd and x.
+  // When set, the integral of p over this interval, in place of nd and x.
   std::optional<Interval> interval;
   // The samples' spacing h > 0: a derivative of order k is divided by h^k,
-  // an integral (nd = -1 or an interval) multiplied by h.
+  // an integral (nd = -1 or an interval, mean or not) multiplied by h.
   mpq_class spacing = 1;
 };
 
@@ -60,21 +92,32 @@ struct Weights {
   // The largest m such that the weights give the exact result for every
   // polynomial of degree m or less in the abscissa X = h·x; none when they
   // do for every polynomial (the value at a sample with degree np - 1, or an
-  // integral over an empty interval).
+  // integral over an empty interval). It is never below the degree, and
+  // nd - 1 when nd is above the degree.
   std::optional<int> exact_degree;
   // What the weights give for X^(exact_degree + 1) minus the true result;
-  // 0 when exact_degree is none.
+  // 0 when exact_degree is none. With the spacing h it is h^(m + 1 - nd)
+  // times the error for h = 1, where m = exact_degree and nd = -1 for every
+  // integral.
   mpq_class leading_error;
 };
 
 // A request's weights, or why it has none.
 struct Result {
   std::optional<Weights> weights;
-  std::string error;  // a sentence for the user; empty when weights are set
+  // One sentence for the user, without a full stop, that names the value and
+  // why it is refused, e.g. "the degree must be from 0 to NP - 1 = 4, not 5";
+  // empty when weights are set.
+  std::string error;
 };
 
-// Tables that depend only on np and the degree, kept between the requests
-// of one caller within bounded memory. Not to be shared between threads.
+// Tables that depend only on np, kept between the requests of one caller:
+// the Gram polynomials' values at the samples and their norms. The first
+// request of an np builds them up to its degree, later ones reuse them, so
+// repeated requests of one np (a filter's every position, a table) cost
+// only their own part. Their memory is bounded (at most about 64 MiB,
+// the least recently used np going first); beyond that a request computes
+// what it needs without keeping it. Not to be shared between threads.
 class Tables {
  public:
   Tables();
@@ -91,20 +134,29 @@ class Tables {
   std::unique_ptr<Impl> impl_;
 };
 
-// The weights of a request; a request out of range (np, degree, nd below
-// -1, spacing not above 0) comes back with an error that says which value
-// and why, and no weights.
+// The weights of a request. A request out of range comes back with an error
+// and no weights, checked in this order:
+//   "NP must be from 2 to 1001, not 1"
+//   "the degree must be from 0 to NP - 1 = 4, not 5"
+//   "ND must be -1 or more, not -2", "ND must be at most 1000, not 1001"
+//     (nd is not looked at when an interval is set)
+//   "the spacing must be greater than 0"
+//   "x is too long: its numerator and denominator must be below 2^128"
+//     (likewise "the interval's start", "the interval's end", "the spacing")
+//   "the interval of a mean must not be empty"
 Result weights(const Request& request, Tables& tables);
 Result weights(const Request& request);
 
 // A rational rounded to the nearest double, ties to even; beyond the
-// largest double, an infinity of its sign.
+// largest double, an infinity of its sign; below the smallest subnormal's
+// half, a zero of its sign.
 double to_double(const mpq_class& q);
 
-// A number as written by a user: a whole number of any size ("-12"), a
-// decimal with an optional exponent ("10.5", ".5", "2.5e-3"), or a fraction
-// of whole numbers ("21/2", "-7/3"). None for anything else, and for a
-// fraction over zero.
+// A number as written by a user, with no blanks around it: an optional sign
+// and a whole number of any size ("-12", "+7"), a decimal with an optional
+// exponent ("10.5", ".5", "5.", "2.5e-3", "1E6"; the exponent from -100000 to
+// 100000), or a fraction of whole numbers ("21/2", "-7/3"). None for
+// anything else, and for a fraction over zero.
 std::optional<mpq_class> parse_rational(std::string_view text);
 
 }  // namespace talmo::exact

@@ -1,0 +1,196 @@
+// A request: its check, its weights over one denominator, the figures made
+// of them, and the degree up to which they are exact.
+#include <string>
+#include <utility>
+
+#include "functional.h"
+#include "gram.h"
+#include "rounding.h"
+#include "talmo/exact.hpp"
+
+namespace talmo::exact {
+namespace {
+
+bool too_long(const mpq_class& q) {
+  return mpz_sizeinbase(q.get_num_mpz_t(), 2) > static_cast<std::size_t>(MAX_BITS) ||
+         mpz_sizeinbase(q.get_den_mpz_t(), 2) > static_cast<std::size_t>(MAX_BITS);
+}
+
+std::string too_long_message(const std::string& what) {
+  return what + " is too long: its numerator and denominator must be below 2^" +
+         std::to_string(MAX_BITS);
+}
+
+std::string check(const Request& r) {
+  if (r.np < MIN_POINTS || r.np > MAX_POINTS) {
+    return "NP must be from " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS) +
+           ", not " + std::to_string(r.np);
+  }
+  if (r.degree < 0 || r.degree > r.np - 1) {
+    return "the degree must be from 0 to NP - 1 = " + std::to_string(r.np - 1) + ", not " +
+           std::to_string(r.degree);
+  }
+  if (!r.interval && r.nd < -1) return "ND must be -1 or more, not " + std::to_string(r.nd);
+  if (!r.interval && r.nd > MAX_ORDER) {
+    return "ND must be at most " + std::to_string(MAX_ORDER) + ", not " + std::to_string(r.nd);
+  }
+  if (r.spacing <= 0) return "the spacing must be greater than 0";
+  if (too_long(r.spacing)) return too_long_message("the spacing");
+  if (r.interval) {
+    if (too_long(r.interval->a)) return too_long_message("the interval's start");
+    if (too_long(r.interval->b)) return too_long_message("the interval's end");
+    if (r.interval->mean && r.interval->a == r.interval->b) {
+      return "the interval of a mean must not be empty";
+    }
+  } else if (too_long(r.x)) {
+    return too_long_message("x");
+  }
+  return {};
+}
+
+Operation operation_of(const Request& r) {
+  Operation op;
+  if (r.interval) {
+    op.integral = true;
+    op.at = r.interval->a;
+    op.to = r.interval->b;
+    if (r.interval->mean) op.divisor = op.to - op.at;
+  } else if (r.nd == -1) {
+    op.integral = true;
+    op.at = 1;
+    op.to = r.x;
+    if (r.x - 1 > 1) op.divisor = r.x - 1;
+  } else {
+    op.order = r.nd;
+    op.at = r.x;
+  }
+  return op;
+}
+
+// The exponent of h in the operation: -order for a derivative, 1 for an integral.
+int spacing_exponent(const Operation& op) { return op.integral ? 1 : -op.order; }
+
+mpq_class power(const mpq_class& base, int exponent) {
+  mpz_class num;
+  mpz_class den;
+  const unsigned long e = static_cast<unsigned long>(exponent < 0 ? -exponent : exponent);
+  mpz_pow_ui(num.get_mpz_t(), base.get_num_mpz_t(), e);
+  mpz_pow_ui(den.get_mpz_t(), base.get_den_mpz_t(), e);
+  return exponent < 0 ? mpq_class(den, num) : mpq_class(num, den);
+}
+
+// The weights' numerators over the denominator, unreduced.
+std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r, const Operation& op,
+                                                               Tables& tables) {
+  const Grid& grid = tables.impl().grid(r.np, r.degree);
+  GramImages images = gram_images(op, r.np, r.degree);
+  // w(i) = sum of t_k(i)·L(s_k)/norms[k], over the common denominator lcms[degree].
+  const mpz_class& lcm = grid.lcms[r.degree];
+  std::vector<mpz_class>& c = images.numerators;
+  for (int k = 0; k <= r.degree; ++k) {
+    if (c[k] == 0) continue;
+    mpz_class quotient;
+    mpz_divexact(quotient.get_mpz_t(), lcm.get_mpz_t(), grid.norms[k].get_mpz_t());
+    c[k] *= quotient;
+  }
+  std::vector<mpz_class> numerators = gram_sums(grid, c);
+  mpq_class factor = images.factor * power(r.spacing, spacing_exponent(op)) / lcm;
+  factor.canonicalize();
+  if (factor.get_num() != 1) {
+    for (mpz_class& n : numerators) n *= factor.get_num();
+  }
+  return {std::move(numerators), factor.get_den()};
+}
+
+// Divides the numerators and the denominator by their greatest common divisor.
+void reduce(std::vector<mpz_class>& numerators, mpz_class& denominator) {
+  mpz_class g = denominator;
+  for (const mpz_class& n : numerators) {
+    if (g == 1) return;
+    mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), n.get_mpz_t());
+  }
+  if (g == 1) return;
+  for (mpz_class& n : numerators) mpz_divexact(n.get_mpz_t(), n.get_mpz_t(), g.get_mpz_t());
+  mpz_divexact(denominator.get_mpz_t(), denominator.get_mpz_t(), g.get_mpz_t());
+}
+
+// Whether the weights give every polynomial exactly: the value at a sample
+// through every sample, or an integral over nothing.
+bool exact_for_every_polynomial(const Request& r, const Operation& op) {
+  if (op.integral) return op.at == op.to;
+  return op.order == 0 && r.degree == r.np - 1 && op.at.get_den() == 1 && op.at >= 1 &&
+         op.at <= r.np;
+}
+
+void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
+  if (exact_for_every_polynomial(r, op)) return;
+  // Exact up to the degree by construction, and for every polynomial whose
+  // derivative of the order asked is zero.
+  int m = std::max(r.degree, op.order - 1);
+  const mpq_class spacing_factor = power(r.spacing, spacing_exponent(op));
+  std::vector<mpz_class> powers(w.numerators.size());
+  for (std::size_t i = 0; i < powers.size(); ++i) {
+    mpz_ui_pow_ui(powers[i].get_mpz_t(), i + 1, static_cast<unsigned long>(m + 1));
+  }
+  mpz_class sum;
+  for (;; ++m) {
+    sum = 0;
+    for (std::size_t i = 0; i < powers.size(); ++i) {
+      mpz_addmul(sum.get_mpz_t(), w.numerators[i].get_mpz_t(), powers[i].get_mpz_t());
+      mpz_mul_ui(powers[i].get_mpz_t(), powers[i].get_mpz_t(), i + 1);
+    }
+    // In sample numbers, with unit spacing: the weights for h = 1 are w / h^e.
+    mpq_class error = mpq_class(sum, w.denominator) / spacing_factor - op.of_power(m + 1);
+    error.canonicalize();
+    if (error != 0) {
+      w.exact_degree = m;
+      w.leading_error = error * power(r.spacing, m + 1 - (op.integral ? -1 : op.order));
+      return;
+    }
+  }
+}
+
+Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
+  Weights w;
+  reduce(numerators, denominator);
+  w.fractions.reserve(numerators.size());
+  w.values.reserve(numerators.size());
+  mpz_class sum;
+  mpz_class squares;
+  for (const mpz_class& n : numerators) {
+    mpq_class f(n, denominator);
+    f.canonicalize();
+    w.values.push_back(to_double(f));
+    w.fractions.push_back(std::move(f));
+    sum += n;
+    mpz_addmul(squares.get_mpz_t(), n.get_mpz_t(), n.get_mpz_t());
+  }
+  w.sum = mpq_class(sum, denominator);
+  w.sum.canonicalize();
+  w.squared_norm = mpq_class(squares, denominator * denominator);
+  w.squared_norm.canonicalize();
+  w.norm = sqrt_to_double(w.squared_norm);
+  w.numerators = std::move(numerators);
+  w.denominator = std::move(denominator);
+  return w;
+}
+
+}  // namespace
+
+Result weights(const Request& request, Tables& tables) {
+  Result result;
+  result.error = check(request);
+  if (!result.error.empty()) return result;
+  const Operation op = operation_of(request);
+  auto [numerators, denominator] = weight_numerators(request, op, tables);
+  result.weights = assemble(std::move(numerators), std::move(denominator));
+  find_exact_degree(request, op, *result.weights);
+  return result;
+}
+
+Result weights(const Request& request) {
+  Tables tables;
+  return weights(request, tables);
+}
+
+}  // namespace talmo::exact
