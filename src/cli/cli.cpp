@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "number.h"
 #include "parser.h"
 
 namespace talmo::cli {
@@ -14,6 +15,17 @@ const char* const HELP =
     "With no arguments, talmo runs its dialogue on the terminal's text screen.\n"
     "talmo SUBCOMMAND --help tells of each subcommand; man talmo of them all.\n"
     "\n";
+
+// The first argument that no option or value took, as a usage error. (CLI11
+// itself would name them all, last first.)
+void refuse_extras(const CLI::App& app, const std::string& name) {
+  const std::vector<std::string> extras = app.remaining();
+  if (extras.empty()) return;
+  const std::string& extra = extras.front();
+  if (extra.size() > 1 && extra.front() == '-') throw UsageError("unknown option " + shown(extra) + " for " + name);
+  if (name == "talmo") throw UsageError(shown(extra) + " is not a subcommand: talmo --help lists them");
+  throw UsageError(name + " takes no " + shown(extra) + ": every value follows its option");
+}
 
 }  // namespace
 
@@ -25,10 +37,12 @@ Parser::Parser()
   app_.set_version_flag("--version", "talmo " TALMO_VERSION, "show the version and exit");
   app_.get_formatter()->column_width(22);
   app_.require_subcommand(0, 1);
+  app_.allow_extras();
   app_.footer(std::string(HELP) + EXIT_STATUS_HELP);
   for (const Command& command : commands()) {
     CLI::App* sub = app_.add_subcommand(command.name);
     sub->set_help_flag("-h,--help", "show this help and exit");
+    sub->allow_extras();
     prepares_.emplace_back(sub, command.setup(*sub));
   }
 }
@@ -36,8 +50,12 @@ Parser::Parser()
 Job Parser::parse(std::vector<std::string> arguments) {
   std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them last first
   app_.parse(arguments);
-  for (const auto& [sub, prepare] : prepares_)
-    if (sub->parsed()) return prepare();
+  refuse_extras(app_, "talmo");
+  for (const auto& [sub, prepare] : prepares_) {
+    if (!sub->parsed()) continue;
+    refuse_extras(*sub, "talmo " + sub->get_name());
+    return prepare();
+  }
   throw UsageError("give a subcommand: talmo --help lists them");
 }
 

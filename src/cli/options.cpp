@@ -28,24 +28,25 @@ void check_combinations(const AnswerOptions& options) {
 }  // namespace
 
 void add_spacing_option(CLI::App& app, std::string& spacing) {
-  app.add_option("--spacing", spacing, "the samples' spacing, H > 0 (default 1)")->option_text("H");
+  app.add_option("--spacing", spacing, "the samples' spacing, H > 0 (default 1)")->option_text("H")->type_name("H");
 }
 
 void add_digits_option(CLI::App& app, std::string& digits) {
   app.add_option("--digits", digits, "significant digits, 1 to 17 (default: as many as it takes)")
-      ->option_text("N");
+      ->option_text("N")->type_name("N");
 }
 
 void add_answer_options(CLI::App& app, AnswerOptions& options) {
   add_spacing_option(app, options.spacing);
   app.add_option("--integral", options.integral, "the integral over [A, B] in place of NI and ND")
       ->expected(2)
-      ->option_text("A B");
+      ->allow_extra_args(false)
+      ->option_text("A B")->type_name("A B");
   app.add_flag("--exact", options.exact, "the weights as exact fractions: (-3, 12, 17, 12, -3)/35");
   add_digits_option(app, options.digits);
   app.add_flag("--faithful", options.faithful, "the dialogue's own doubles, at full precision");
   app.add_option("--format", options.format, "text (the default), csv, json, or c (a C header)")
-      ->option_text("FORMAT")
+      ->option_text("FORMAT")->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "csv", "json", "c"}));
 }
 

@@ -94,10 +94,11 @@ int read_np(std::string_view text, bool faithful) {
 
 Typed read_ni(std::string_view text, bool faithful) {
   if (faithful) {
-    const long ni = whole_value("NI", text, std::numeric_limits<std::int16_t>::min(),
-                                std::numeric_limits<std::int16_t>::max(),
-                                "a whole number from -32768 to 32767 under --faithful");
-    return {std::string(text), ni};
+    const std::optional<mpq_class> value = exact::parse_rational(text);
+    if (!value || value->get_den() != 1 || *value < std::numeric_limits<std::int16_t>::min() ||
+        *value > std::numeric_limits<std::int16_t>::max())
+      refuse("NI must be a whole number from -32768 to 32767 under --faithful, not " + shown(text));
+    return {std::string(text), *value};
   }
   return read_number("NI", text, "a number such as 3, -2, 10.5 or 21/2");
 }
@@ -142,8 +143,8 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
   }
   if (values.size() > names.size()) {
     const std::string_view extra = values[names.size()];
-    refuse("too many values: " + (extra.empty() ? std::string("a separator") : shown(extra)) +
-           " after " + std::string(names.back()) + usage());
+    if (extra.empty()) refuse("a separator ends the line after " + std::string(names.back()) + usage());
+    refuse("too many values: " + shown(extra) + " after " + std::string(names.back()) + usage());
   }
 
   std::size_t next = 0;

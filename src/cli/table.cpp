@@ -19,7 +19,8 @@ const char* const HELP =
     "Each LIST is items separated by commas, each a value, a range A..B of\n"
     "whole numbers, or all: for --ni 1..NP, for --nd -1..NP - 1, for --ns and\n"
     "--degree 0..NP - 1 (--np 5..25 --ni all --nd 0..2 --ns 0..3). The values\n"
-    "mean what they mean to talmo weights; NI may be any number (10.5, 21/2).\n"
+    "mean what they mean to talmo weights (NS = NP - 1 - degree); NI may be\n"
+    "any number (10.5, 21/2).\n"
     "Requests come in the order of NP, then NI, ND and NS, each as its list\n"
     "gives them. A combination outside the weights' domain (NS or the degree\n"
     "beyond NP - 1; under --faithful also ND beyond NP - 1) is left out; a\n"
@@ -160,11 +161,11 @@ Status Table::run(Context& context) const {
 Prepare setup_table(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("The weights of every combination of lists of NP, NI, ND, NS.");
-  app.add_option("--np", options->np, "the numbers of points (required)")->option_text("LIST")->required();
-  app.add_option("--ni", options->ni, "where the polynomial is taken")->option_text("LIST");
-  app.add_option("--nd", options->nd, "-1 integral, 0 value, 1, 2, ... derivative")->option_text("LIST");
-  app.add_option("--ns", options->ns, "the degrees of smoothing")->option_text("LIST");
-  app.add_option("--degree", options->degree, "the polynomial's degrees, in place of --ns")->option_text("LIST");
+  app.add_option("--np", options->np, "the numbers of points (required)")->option_text("LIST")->type_name("LIST")->required();
+  app.add_option("--ni", options->ni, "where the polynomial is taken")->option_text("LIST")->type_name("LIST");
+  app.add_option("--nd", options->nd, "-1 integral, 0 value, 1, 2, ... derivative")->option_text("LIST")->type_name("LIST");
+  app.add_option("--ns", options->ns, "the degrees of smoothing")->option_text("LIST")->type_name("LIST");
+  app.add_option("--degree", options->degree, "the polynomial's degrees, in place of --ns")->option_text("LIST")->type_name("LIST");
   app.add_flag("--matrix", options->matrix, "each window's weights at every NI from 1 to NP");
   add_answer_options(app, options->answer);
   app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + EXIT_STATUS_HELP);
