@@ -436,17 +436,10 @@ TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
   std::system(("rm -r " + base).c_str());
 }
 
-// The output to a descriptor that refuses it, and how the program ends.
-Result run_into(int out_fd, const std::vector<std::string>& arguments, const std::string& input) {
-  int err[2];
-  if (::pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t pid = spawn(file_holding(input), out_fd, err[1], arguments);
-  ::close(out_fd);
-  ::close(err[1]);
-  Result result;
-  result.err = read_all(err[0]);
-  ::close(err[0]);
-  reap(pid, result);
+// The output to a descriptor that refuses it (closed here), and how the program ends.
+Result run_into(int out, const std::vector<std::string>& arguments, const std::string& input) {
+  const Result result = run_with_output(out, input, arguments);
+  ::close(out);
   return result;
 }
 

@@ -125,6 +125,21 @@ inline Result run_talmo(const std::string& input, Feed feed = Feed::File) {
   return run_on(file_holding(input), -1, {}, true, nullptr);
 }
 
+// Standard error collected from a run whose standard output is given.
+inline Result run_with_output(int out, const std::string& input, const std::vector<std::string>& arguments = {}) {
+  const int in = file_holding(input);
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) return {};
+  const pid_t pid = spawn(in, out, err[1], arguments);
+  ::close(in);
+  ::close(err[1]);
+  Result result;
+  result.err = read_all(err[0]);
+  ::close(err[0]);
+  reap(pid, result);
+  return result;
+}
+
 // The program with arguments, its standard input a file holding input.
 inline Result run_with(const std::vector<std::string>& arguments, const std::string& input = "") {
   return run_on(file_holding(input), -1, {}, true, nullptr, arguments);
