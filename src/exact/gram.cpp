@@ -116,7 +116,7 @@ const Grid& Tables::Impl::grid(int np, int degree) {
   bytes -= g.bytes;
   extend_norms(g, degree);
   while (static_cast<int>(g.rows.size()) <= degree) {
-    if (bytes + g.bytes >= MAX_BYTES) {
+    if (bytes + g.bytes >= max_bytes) {
       if (grids.size() == 1) break;  // the rest will be computed on the way
       bytes -= grids.back().bytes;   // the least recently used goes first
       grids.pop_back();

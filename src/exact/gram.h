@@ -46,7 +46,8 @@ struct talmo::exact::Tables::Impl {
   // The grid of np with norms up to degree and as many rows as memory allows.
   const Grid& grid(int np, int degree);
 
-  static constexpr std::size_t MAX_BYTES = std::size_t{64} << 20;
+  // What the grids may hold in all; beyond it the rows are computed on the way.
+  std::size_t max_bytes = std::size_t{64} << 20;
 
   std::list<Grid> grids;  // the most recently used first
   std::size_t bytes = 0;

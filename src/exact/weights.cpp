@@ -177,14 +177,27 @@ Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
 
 }  // namespace
 
+// GMP's rationals compare and combine rightly only in lowest terms, which a
+// caller's may not be.
+Request in_lowest_terms(Request r) {
+  r.x.canonicalize();
+  r.spacing.canonicalize();
+  if (r.interval) {
+    r.interval->a.canonicalize();
+    r.interval->b.canonicalize();
+  }
+  return r;
+}
+
 Result weights(const Request& request, Tables& tables) {
+  const Request r = in_lowest_terms(request);
   Result result;
-  result.error = check(request);
+  result.error = check(r);
   if (!result.error.empty()) return result;
-  const Operation op = operation_of(request);
-  auto [numerators, denominator] = weight_numerators(request, op, tables);
+  const Operation op = operation_of(r);
+  auto [numerators, denominator] = weight_numerators(r, op, tables);
   result.weights = assemble(std::move(numerators), std::move(denominator));
-  find_exact_degree(request, op, *result.weights);
+  find_exact_degree(r, op, *result.weights);
   return result;
 }
 
