@@ -28,8 +28,7 @@ struct Grid {
   // memory is short.
   std::vector<std::vector<mpz_class>> rows;
   std::vector<mpz_class> norms;  // k!·|t_k|²
-  std::vector<mpz_class> lcms;   // of norms[0..k]
-  std::size_t bytes = 0;         // held by rows, norms and lcms
+  std::size_t bytes = 0;         // held by rows and norms
 };
 
 // Sums over k = 0..degree of t_k(i)·coefficients[k] at every sample i, from
