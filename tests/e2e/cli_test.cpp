@@ -465,24 +465,14 @@ TEST(ManualPage, RendersCleanlyAndCoversEveryOption) {
 // A program at the other end of two pipes gets each answer before it sends
 // the next request.
 TEST(CommandLineBatch, AnswersEachLineBeforeItWaitsForTheNext) {
-  int in[2], out[2];
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const pid_t pid = spawn(in[0], out[1], STDERR_FILENO, {"weights", "--format", "csv"});
-  ::close(in[0]);
-  ::close(out[1]);
-  std::string got;
-  ASSERT_TRUE(write_all(in[1], "2 1 0 1\n", 8));
-  EXPECT_TRUE(read_until(out[0], got, "2,1,0,1,2,0.5,1,2\n")) << got;
-  ASSERT_TRUE(write_all(in[1], "2 1 1 0\n", 8));
-  EXPECT_TRUE(read_until(out[0], got, "2,1,1,0,2,1,1,1\n")) << got;
-  ::close(in[1]);
-  got += read_all(out[0]);
-  ::close(out[0]);
-  Result result;
-  reap(pid, result);
+  Conversation talmo({"weights", "--format", "csv"});
+  ASSERT_TRUE(talmo.say("2 1 0 1\n"));
+  EXPECT_TRUE(talmo.hear("2,1,0,1,2,0.5,1,2\n")) << talmo.got;
+  ASSERT_TRUE(talmo.say("2 1 1 0\n"));
+  EXPECT_TRUE(talmo.hear("2,1,1,0,2,1,1,1\n")) << talmo.got;
+  const Result result = talmo.finish();
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(got, CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
+  EXPECT_EQ(result.out, CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
 }
 
 TEST(CommandLineBatch, AnInputThatCannotBeReadFailsTheBatch) {

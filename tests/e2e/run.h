@@ -88,6 +88,37 @@ inline bool read_until(int fd, std::string& got, const std::string& tail) {
   return true;
 }
 
+// The program in a conversation through two pipes: write to `in`, read
+// what it answers from `out` (its standard error is the test's own).
+struct Conversation {
+  pid_t pid = -1;
+  int in = -1;
+  int out = -1;
+  std::string got;  // what came from out so far
+
+  explicit Conversation(const std::vector<std::string>& arguments = {}) {
+    int to[2], from[2];
+    if (::pipe2(to, O_CLOEXEC) != 0 || ::pipe2(from, O_CLOEXEC) != 0) return;
+    pid = spawn(to[0], from[1], STDERR_FILENO, arguments);
+    ::close(to[0]);
+    ::close(from[1]);
+    in = to[1];
+    out = from[0];
+  }
+  bool say(const std::string& text) { return write_all(in, text.data(), text.size()); }
+  bool hear(const std::string& tail) { return read_until(out, got, tail); }
+  // Ends the input, reads the rest of the output and how the program ended.
+  Result finish() {
+    ::close(in);
+    got += read_all(out);
+    ::close(out);
+    Result result;
+    result.out = got;
+    reap(pid, result);
+    return result;
+  }
+};
+
 // Runs the program with these arguments on the standard input in_fd (closed
 // here), while feed, when given, fills feeder; standard output is read to
 // its end and kept when keep_output is set, else only counted.
