@@ -1,7 +1,6 @@
 #include "report.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -9,15 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "arithmetic/extended.h"
 #include "format.h"
 #include "engine/engine.h"
 #include "screen/writer.h"
 
 namespace talmo::dialogue {
 namespace {
-
-// The sums are formed in the x87 extended format.
-static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
 
 constexpr std::string_view HEADER = " I        S(I)<";
 
