@@ -38,6 +38,16 @@ class Vec {
   double* base_;
 };
 
+// The arrays of one STENCIL call, in a block its caller owns.
+struct Workspace {
+  double S[NMAX];
+  double SMAT[NMAX * NMAX];
+  double WRK1[NMAX * NMAX];
+  double WRK2[NMAX * NMAX];
+  double LMAT[NMAX * NMAX];
+  double WVEC[2 * NMAX];
+};
+
 void STENCIL(double* S, double* SMAT, double* WRK1, double* WRK2, double* LMAT, double* WVEC,
              const std::int16_t& NMAX, const std::int16_t& NP, const std::int16_t& ND,
              const std::int16_t& NS, const std::int16_t& NI, std::int16_t& IERR);
