@@ -99,10 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{{5, 5, -1, 0}, {".07778", ".35556", ".13333", ".35556", ".07778"},
                "  1.0000    ", "  .53171    "},
         Answer{{3, 0, -1, 0}, {"-1.91667", "1.33333", "-.41667"}, " -1.0000    ", "  2.3717    "},
-        Answer{{3, -1, -1, 0}, {"-6.33333", "6.66667", "-2.33333"}, " -2.0000    ", "  9.4868    "},
-        // The residue shows that each running sum is stored as a double:
-        // kept in the extended format it would read 2.58960E-14.
-        Answer{{3, -1000, 1, 1}, {"-.50000", ".00000", ".50000"}, " 2.58682E-14", "  .70711    "}));
+        Answer{{3, -1, -1, 0}, {"-6.33333", "6.66667", "-2.33333"}, " -2.0000    ", "  9.4868    "}));
 
 // Twenty points: the rounding of the power basis shows in the fifth decimal
 // (the exact answer is the unit vector at point 10: S(9), S(10), S(11) and
@@ -139,9 +136,11 @@ TEST_F(Report, EachReportStartsAfresh) {
             table({"-1.00000", "4.00000", "-6.00000", "4.00000"}, "  1.0000    ", "  8.3066    "));
 }
 
-// The closing figures with the roundings they are defined by. Each vector
-// tells one rule apart from a near miss; no request of the dialogue prints
-// a magnitude that depends on them, so they are checked bit for bit here.
+// The closing figures with the roundings they are defined by, each vector
+// telling one rule apart from a near miss. Of the printed lines only a
+// derivative's residue shows one of them (5 3 1 2 above: running sums kept
+// in the extended format read -2.04708E-15 there); no request prints a
+// magnitude that depends on any, so they are checked bit for bit here.
 TEST(Sums, EachStepInTheExtendedFormatEachRunningSumStoredAsADouble) {
   const struct {
     const char* rule;

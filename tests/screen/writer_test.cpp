@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -81,6 +82,8 @@ struct TextCase {
   int display_offs;
   CursorSet cursor_set;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class MarkedText : public WriterTest, public ::testing::WithParamInterface<TextCase> {};
 
@@ -166,6 +169,8 @@ struct PageCase {
   std::uint8_t page;
   Target target;  // its page the one whose cursor moves
 };
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
 class ServedPage : public WriterTest, public ::testing::WithParamInterface<PageCase> {};
 
