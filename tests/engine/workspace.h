@@ -68,7 +68,8 @@ std::int16_t call_stencil(StencilRoutine routine, Arrays& a, int nmax, int np, i
   return a.IERR;
 }
 
-struct Workspace {
+// The arrays of an engine::Workspace, each between its guards, and the status.
+struct GuardedWorkspace {
   Vector S;
   Matrix SMAT, WRK1, WRK2, LMAT;
   Guarded<2 * NMAX> WVEC;
@@ -90,7 +91,7 @@ struct Workspace {
     return S.guards_intact() && SMAT.guards_intact() && WRK1.guards_intact() &&
            WRK2.guards_intact() && LMAT.guards_intact() && WVEC.guards_intact();
   }
-  bool same_bits(const Workspace& other) const {
+  bool same_bits(const GuardedWorkspace& other) const {
     return S.same_bits(other.S) && SMAT.same_bits(other.SMAT) && WRK1.same_bits(other.WRK1) &&
            WRK2.same_bits(other.WRK2) && LMAT.same_bits(other.LMAT) && WVEC.same_bits(other.WVEC);
   }
