@@ -155,6 +155,7 @@ void Writer::CLRSCR() {
     pc_.store(state_.VSEG, static_cast<std::uint16_t>(cell * 2), BLANK);
   }
   SCRON();
+  // The cursor goes home once the display is back on.
   state_.CROW = 0;
   state_.CCOL = 0;
   SETCUR();

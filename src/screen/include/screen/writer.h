@@ -22,7 +22,7 @@ struct VSTATE {
   std::uint8_t CCOL;
 };
 
-// Writes to one machine. It keeps nothing from one call to the next: each
+// Writes to one machine. Nothing of one call carries into the next: each
 // call starts from the video mode, the page and the cursor that the machine
 // reports then.
 class Writer {
