@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/run.h"
+#include "support/program.h"
 
 namespace talmo::e2e {
 namespace {
+
+using namespace support;
 
 struct Invocation {
   const char* what;
@@ -394,7 +396,7 @@ TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
   const std::string base = dir;
   const auto write = [](const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_TRUE(write_all(fd, text.data(), text.size()));
+    ASSERT_TRUE(write_all(fd, text));
     ::close(fd);
   };
   write(base + "/weights.h", header.out);

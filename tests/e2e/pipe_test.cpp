@@ -2,11 +2,13 @@
 // as a transcript: how lines are read and how the session ends.
 #include <gtest/gtest.h>
 
-#include "e2e/run.h"
-#include "e2e/transcript.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 namespace talmo::e2e {
 namespace {
+
+using namespace support;
 
 struct Session {
   const char* what;
