@@ -158,15 +158,19 @@ void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
 Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
   Weights w;
   reduce(numerators, denominator);
-  w.fractions.reserve(numerators.size());
+  w.fractions.resize(numerators.size());
   w.values.reserve(numerators.size());
+  RoundingScratch scratch;
+  mpz_class common;
   mpz_class sum;
   mpz_class squares;
-  for (const mpz_class& n : numerators) {
-    mpq_class f(n, denominator);
-    f.canonicalize();
-    w.values.push_back(to_double(f));
-    w.fractions.push_back(std::move(f));
+  for (std::size_t i = 0; i < numerators.size(); ++i) {
+    const mpz_class& n = numerators[i];
+    mpz_gcd(common.get_mpz_t(), n.get_mpz_t(), denominator.get_mpz_t());
+    mpq_class& f = w.fractions[i];
+    mpz_divexact(f.get_num_mpz_t(), n.get_mpz_t(), common.get_mpz_t());
+    mpz_divexact(f.get_den_mpz_t(), denominator.get_mpz_t(), common.get_mpz_t());
+    w.values.push_back(to_double(n, denominator, scratch));
     sum += n;
     mpz_addmul(squares.get_mpz_t(), n.get_mpz_t(), n.get_mpz_t());
   }
