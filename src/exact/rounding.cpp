@@ -2,11 +2,12 @@
 // floating-point unit's rounding mode is the caller's: every decision here is
 // taken on integers, and the one floating-point operation, std::ldexp of a
 // whole number of at most 53 bits, is exact.
+#include "rounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "rounding.h"
 #include "talmo/exact.hpp"
 
 namespace talmo::exact {
@@ -33,7 +34,8 @@ double round_scaled(mpz_class& m, bool inexact, long e) {
   const long drop = ulp - e;
   if (drop <= 0) return std::ldexp(m.get_d(), static_cast<int>(e));  // exact: at most 53 bits
   const bool above_half_set = mpz_tstbit(m.get_mpz_t(), drop - 1) != 0;
-  const bool below_half = inexact || mpz_scan1(m.get_mpz_t(), 0) < static_cast<mp_bitcnt_t>(drop - 1);
+  const bool below_half =
+      inexact || mpz_scan1(m.get_mpz_t(), 0) < static_cast<mp_bitcnt_t>(drop - 1);
   mpz_fdiv_q_2exp(m.get_mpz_t(), m.get_mpz_t(), static_cast<mp_bitcnt_t>(drop));
   if (above_half_set && (below_half || mpz_odd_p(m.get_mpz_t()))) ++m;
   if (bit_length(m) - 1 + ulp >= MAX_EXPONENT) return std::numeric_limits<double>::infinity();

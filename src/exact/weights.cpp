@@ -76,7 +76,8 @@ int spacing_exponent(const Request& r) {
 }
 
 // The weights' numerators over the denominator, unreduced.
-std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r, const Operation& op,
+std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r,
+                                                               const Operation& op,
                                                                Tables& tables) {
   const Grid& grid = tables.impl().grid(r.np, r.degree);
   GramImages images = gram_images(op, r.np, r.degree);

@@ -4,9 +4,8 @@
 // (b) is itself the values at 1..np of a polynomial of at most that degree.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
