@@ -483,6 +483,25 @@ TEST(CommandLineBatch, AnswersEachLineBeforeItWaitsForTheNext) {
   EXPECT_EQ(result.out, CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
 }
 
+// Where answers and messages go to one terminal or file, each message comes
+// after the answers before it.
+TEST(CommandLineBatch, AMessageFollowsTheAnswersBeforeIt) {
+  int both[2];
+  ASSERT_EQ(::pipe2(both, O_CLOEXEC), 0);
+  const int in = file_holding("2 1 0 1\n2 1 0 2\n2 2 0 0\n");
+  const pid_t pid = spawn(in, both[1], both[1], {"weights", "--format", "csv"});
+  ::close(in);
+  ::close(both[1]);
+  Result result;
+  result.out = read_all(both[0]);
+  ::close(both[0]);
+  reap(pid, result);
+  EXPECT_EQ(result.out, CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n"
+                                     "talmo: line 2: NS must be from 0 to NP - 1 = 1, not 2\n"
+                                     "2,2,0,0,1,0,0,1\n2,2,0,0,2,1,1,1\n");
+  EXPECT_EQ(result.status, 3);
+}
+
 TEST(CommandLineBatch, AnInputThatCannotBeReadFailsTheBatch) {
   const Result result =
       run_on(::open("/", O_RDONLY | O_CLOEXEC), -1, {}, true, nullptr, {"weights", "--format", "csv"});
