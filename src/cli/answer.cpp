@@ -25,9 +25,9 @@ Answer Solver::faithful_answer(const Request& request) {
   dialogue::FaithfulEngine& engine = faithful_;
   std::int16_t IERR = 0;
   const auto NP = static_cast<std::int16_t>(request.np);
-  const double* S = engine.weights(NP, static_cast<std::int16_t>(request.point->ni.value.get_num().get_si()),
-                                   static_cast<std::int16_t>(request.point->nd), static_cast<std::int16_t>(request.ns),
-                                   IERR);
+  const double* S = engine.weights(
+      NP, static_cast<std::int16_t>(request.point->ni.value.get_num().get_si()),
+      static_cast<std::int16_t>(request.point->nd), static_cast<std::int16_t>(request.ns), IERR);
   const dialogue::Sums sums = dialogue::sums_of(S, NP);
   Answer answer;
   answer.faithful.assign(S, S + NP);

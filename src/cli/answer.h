@@ -21,7 +21,9 @@ struct Answer {
   double sum = 0;
   double norm = 0;
 
-  std::span<const double> weights() const { return exact ? std::span(exact->values) : std::span(faithful); }
+  std::span<const double> weights() const {
+    return exact ? std::span(exact->values) : std::span(faithful);
+  }
 };
 
 // Answers the requests of one invocation; keeps the engine's tables between them.

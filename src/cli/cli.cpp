@@ -24,17 +24,20 @@ void refuse_extras(const CLI::App& app, const std::string& name) {
   const std::vector<std::string> extras = app.remaining();
   if (extras.empty()) return;
   const std::string& extra = extras.front();
-  if (extra.size() > 1 && extra.front() == '-') throw UsageError("unknown option " + shown(extra) + " for " + name);
-  if (name == "talmo") throw UsageError(shown(extra) + " is not a subcommand: talmo --help lists them");
+  if (extra.size() > 1 && extra.front() == '-')
+    throw UsageError("unknown option " + shown(extra) + " for " + name);
+  if (name == "talmo")
+    throw UsageError(shown(extra) + " is not a subcommand: talmo --help lists them");
   throw UsageError(name + " takes no " + shown(extra) + ": every value follows its option");
 }
 
 }  // namespace
 
 Parser::Parser()
-    : app_("TALMO: the weights that smooth, interpolate, extrapolate, differentiate or\n"
-           "integrate equally spaced data in one sum.",
-           "talmo") {
+    : app_(
+          "TALMO: the weights that smooth, interpolate, extrapolate, differentiate or\n"
+          "integrate equally spaced data in one sum.",
+          "talmo") {
   app_.set_help_flag("-h,--help", "show this help and exit");
   app_.set_version_flag("--version", "talmo " TALMO_VERSION, "show the version and exit");
   app_.get_formatter()->column_width(22);
@@ -54,12 +57,14 @@ Job Parser::parse(std::vector<std::string> arguments) {
   std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them last first
   app_.parse(arguments);
   if (exact_dialogue_ && !app_.remaining().empty())
-    throw UsageError("talmo --exact runs the dialogue and takes nothing more, not " + shown(app_.remaining().front()));
+    throw UsageError("talmo --exact runs the dialogue and takes nothing more, not " +
+                     shown(app_.remaining().front()));
   refuse_extras(app_, "talmo");
   for (const auto& [sub, prepare] : prepares_) {
     if (!sub->parsed()) continue;
     if (exact_dialogue_)
-      throw UsageError("--exact before a subcommand runs the dialogue: give it after the subcommand");
+      throw UsageError(
+          "--exact before a subcommand runs the dialogue: give it after the subcommand");
     refuse_extras(*sub, "talmo " + sub->get_name());
     return prepare();
   }

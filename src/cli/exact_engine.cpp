@@ -4,8 +4,8 @@
 
 namespace talmo::cli {
 
-const double* ExactEngine::weights(std::int16_t NP, std::int16_t NI, std::int16_t ND, std::int16_t NS,
-                                   std::int16_t& IERR) {
+const double* ExactEngine::weights(std::int16_t NP, std::int16_t NI, std::int16_t ND,
+                                   std::int16_t NS, std::int16_t& IERR) {
   exact::Request request;
   request.np = NP;
   request.degree = exact::degree_from_ns(NP, NS);

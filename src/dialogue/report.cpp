@@ -37,8 +37,8 @@ Sums sums_of(const double* S, std::int16_t NP) {
   return r;
 }
 
-const double* FaithfulEngine::weights(std::int16_t NP, std::int16_t NI, std::int16_t ND, std::int16_t NS,
-                                      std::int16_t& IERR) {
+const double* FaithfulEngine::weights(std::int16_t NP, std::int16_t NI, std::int16_t ND,
+                                      std::int16_t NS, std::int16_t& IERR) {
   const std::int16_t nmax = NMAX;
   engine::Workspace& w = workspace_;
   engine::STENCIL(w.S, w.SMAT, w.WRK1, w.WRK2, w.LMAT, w.WVEC, nmax, NP, ND, NS, NI, IERR);
