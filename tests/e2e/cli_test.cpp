@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -448,9 +449,8 @@ TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
       run_with({"table", "--np", "5", "--nd", "1", "--ns", "2", "--matrix", "--format", "c"});
   EXPECT_EQ(matrix.status, 0) << matrix.err;
 
-  char dir[] = "/tmp/talmo-c-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string base = dir;
+  std::string base = (std::filesystem::temp_directory_path() / "talmo-c-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(base.data()), nullptr);
   const auto write = [](const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_TRUE(write_all(fd, text));
@@ -493,7 +493,7 @@ TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
   };
   EXPECT_EQ(output_of("weights"), "315/35 420/420 5\n");
   EXPECT_EQ(output_of("matrix"), "210/70 210/70 30/10 210/70 210/70 ");
-  std::system(("rm -r " + base).c_str());
+  std::filesystem::remove_all(base);
 }
 
 // The manual page renders without a warning and names every option that
