@@ -74,8 +74,11 @@ const char* const ANSWER_OPTIONS_HELP =
     "  the sum, the length (norm) and the degree up to which the weights are\n"
     "  exact, with a blank line between requests. csv has the header\n"
     "  np,ni,nd,ns,i,weight,numerator,denominator and one row a weight. json\n"
-    "  gives one object a request, one a line. c writes a C header of whole-\n"
-    "  number numerators and a divisor for each request. See man talmo.\n"
+    "  gives one object a request, one a line, NI a string as typed and the\n"
+    "  numerators strings of whole numbers. c writes a C header: for each\n"
+    "  request an array of the numerators and a divisor, named as in\n"
+    "  talmo_np5_ni3_nd0_ns2; one whose numbers need more than 64 bits fails.\n"
+    "  NI as typed (10.5 or 21/2) names the request everywhere; see man talmo.\n"
     "\n";
 
 std::optional<Typed> read_spacing(const std::string& text) {
