@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include "console/fdio.h"
-#include "parts.h"
+#include "display.h"
+#include "line_source.h"
 
 namespace talmo::console {
 namespace {
@@ -17,7 +18,7 @@ class StdConsole final : public Console {
   StdConsole(screen::Pc& pc, std::unique_ptr<Display> display, int in_fd, bool typed)
       : pc_(pc), display_(std::move(display)) {
     pc_.set_observer(display_.get());
-    source_ = typed ? make_keyboard(pc_, *display_, in_fd) : make_stream_source(*display_, in_fd);
+    source_ = typed ? make_keyboard(pc_, *display_, in_fd) : make_redirected_lines(*display_, in_fd);
   }
 
   ~StdConsole() override { release(); }

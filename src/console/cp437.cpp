@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "parts.h"
+#include "cp437.h"
 
 namespace talmo::console {
 namespace {

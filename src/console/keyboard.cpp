@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "parts.h"
+#include "cp437.h"
+#include "display.h"
+#include "line_source.h"
 #include "tty.h"
 
 namespace talmo::console {

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "console/fdio.h"
-#include "parts.h"
+#include "cp437.h"
+#include "display.h"
 
 namespace talmo::console {
 namespace {

@@ -5,10 +5,12 @@
 
 namespace talmo::console::tty {
 
-// Installs the handlers, once: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT
-// restore the terminal and then end the program as the signal would;
-// SIGTSTP suspends it with the terminal restored; SIGCONT puts raw mode
-// back; SIGCONT and SIGWINCH ask for a redraw. The settings are also
+// Installs the handlers, once. Every signal that ends the program by
+// default and may be sent or raised while it runs (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2 and
+// SIGALRM) restores the terminal and then ends the program as the signal
+// would; SIGTSTP suspends it with the terminal restored; SIGCONT puts raw
+// mode back; SIGCONT and SIGWINCH ask for a redraw. The settings are also
 // restored at exit.
 void install();
 

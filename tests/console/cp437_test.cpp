@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "parts.h"
+#include "cp437.h"
 
 namespace talmo::console {
 namespace {

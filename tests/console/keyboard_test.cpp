@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "parts.h"
+#include "display.h"
+#include "line_source.h"
 #include "console/pty.h"
 #include "screen/cells.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "parts.h"
+#include "display.h"
 #include "screen/writer.h"
 
 namespace talmo::console {

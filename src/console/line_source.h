@@ -1,13 +1,20 @@
-// One input line as the dialogue's reader sees it, kept in bounded memory
-// however long the line is: its first 80 characters and its last one.
+// Where the lines come from: the keyboard of a terminal, or a pipe or a
+// file. Chosen by what standard input is.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "screen/pc.h"
 
 namespace talmo::console {
 
+class Display;
+
+// One input line as the dialogue's reader sees it, kept in bounded memory
+// however long the line is: its first 80 characters and its last one.
 class TypedLine {
  public:
   static constexpr std::size_t HEAD = 80;
@@ -37,5 +44,20 @@ class TypedLine {
   std::size_t length_ = 0;
   unsigned char last_ = 0;
 };
+
+enum class SourceStatus { Line, End, Error };
+
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // Waits for the next line. The display is refreshed before any wait.
+  virtual SourceStatus next(TypedLine& line) = 0;
+  virtual void release() {}
+};
+
+// Standard input is a terminal: keys read in raw mode, echoed into the model.
+std::unique_ptr<LineSource> make_keyboard(screen::Pc& pc, Display& display, int fd);
+// Standard input is a pipe or a file: lines as they come, nothing echoed.
+std::unique_ptr<LineSource> make_redirected_lines(Display& display, int fd);
 
 }  // namespace talmo::console

@@ -5,14 +5,15 @@
 
 #include <cerrno>
 
-#include "parts.h"
+#include "display.h"
+#include "line_source.h"
 
 namespace talmo::console {
 namespace {
 
-class Stream final : public LineSource {
+class RedirectedLines final : public LineSource {
  public:
-  Stream(Display& display, int fd) : display_(display), fd_(fd) {}
+  RedirectedLines(Display& display, int fd) : display_(display), fd_(fd) {}
 
   SourceStatus next(TypedLine& line) override {
     line.clear();
@@ -92,8 +93,8 @@ class Stream final : public LineSource {
 
 }  // namespace
 
-std::unique_ptr<LineSource> make_stream_source(Display& display, int fd) {
-  return std::make_unique<Stream>(display, fd);
+std::unique_ptr<LineSource> make_redirected_lines(Display& display, int fd) {
+  return std::make_unique<RedirectedLines>(display, fd);
 }
 
 }  // namespace talmo::console

@@ -12,7 +12,8 @@
 #include <string>
 
 #include "console/fdio.h"
-#include "parts.h"
+#include "cp437.h"
+#include "display.h"
 #include "tty.h"
 
 namespace talmo::console {

@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "parts.h"
+#include "display.h"
+#include "line_source.h"
 #include "support/files.h"
 
 namespace talmo::console {
@@ -34,7 +35,7 @@ class CountingDisplay final : public Display {
 std::vector<std::string> lines_of(const std::string& bytes) {
   CountingDisplay display;
   const int fd = file_holding(bytes);
-  auto source = make_stream_source(display, fd);
+  auto source = make_redirected_lines(display, fd);
   std::vector<std::string> got;
   TypedLine line;
   for (int guard = 0; guard < 100; ++guard) {
@@ -62,16 +63,16 @@ struct Case {
   std::vector<std::string> lines;
 };
 
-class StreamLines : public ::testing::TestWithParam<Case> {};
+class RedirectedLineRules : public ::testing::TestWithParam<Case> {};
 
-TEST_P(StreamLines, GiveTheDialogueItsLines) {
+TEST_P(RedirectedLineRules, GiveTheDialogueItsLines) {
   EXPECT_EQ(lines_of(GetParam().input), GetParam().lines) << GetParam().what;
 }
 
 const std::string digits85 = std::string(80, '7') + "12345";
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, StreamLines,
+    Rules, RedirectedLineRules,
     ::testing::Values(
         Case{"no input", "", {"<eof>"}},
         Case{"one line", "5 3 0 2\n", {"5 3 0 2", "<eof>"}},
@@ -97,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NUL bytes inside a line are kept", std::string("5\0" "3\n", 4),
              {std::string("5\0" "3", 3), "<eof>"}}));
 
-TEST(StreamSource, RefreshesTheDisplayOnlyBeforeItWaits) {
+TEST(RedirectedLines, RefreshesTheDisplayOnlyBeforeItWaits) {
   CountingDisplay display;
   const int fd = file_holding("1\n2\n3\n");
-  auto source = make_stream_source(display, fd);
+  auto source = make_redirected_lines(display, fd);
   TypedLine line;
   for (int i = 0; i < 3; ++i) ASSERT_EQ(source->next(line), SourceStatus::Line);
   EXPECT_EQ(display.refreshes, 1);
@@ -109,7 +110,7 @@ TEST(StreamSource, RefreshesTheDisplayOnlyBeforeItWaits) {
   ::close(fd);
 }
 
-TEST(StreamSource, WaitsForLinesOnAPipeLeftNonBlocking) {
+TEST(RedirectedLines, WaitsForLinesOnAPipeLeftNonBlocking) {
   int p[2];
   ASSERT_EQ(::pipe(p), 0);
   ::fcntl(p[0], F_SETFL, O_NONBLOCK);
@@ -119,7 +120,7 @@ TEST(StreamSource, WaitsForLinesOnAPipeLeftNonBlocking) {
     ::close(fd);
   });
   CountingDisplay display;
-  auto source = make_stream_source(display, p[0]);
+  auto source = make_redirected_lines(display, p[0]);
   TypedLine line;
   EXPECT_EQ(source->next(line), SourceStatus::Line);
   EXPECT_EQ(line.length(), 7u);
@@ -128,9 +129,9 @@ TEST(StreamSource, WaitsForLinesOnAPipeLeftNonBlocking) {
   ::close(p[0]);
 }
 
-TEST(StreamSource, AnUnreadableInputIsAnError) {
+TEST(RedirectedLines, AnUnreadableInputIsAnError) {
   CountingDisplay display;
-  auto source = make_stream_source(display, -1);
+  auto source = make_redirected_lines(display, -1);
   TypedLine line;
   EXPECT_EQ(source->next(line), SourceStatus::Error);
 }

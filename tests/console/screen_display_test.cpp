@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "parts.h"
+#include "cp437.h"
+#include "display.h"
 #include "console/pty.h"
 
 namespace talmo::console {
