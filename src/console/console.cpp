@@ -27,16 +27,23 @@ class StdConsole final : public Console {
     line_.clear();
     const SourceStatus status = source_->next(line_);
     if (display_->failed()) return ReadStatus::OutputFailed;
-    if (status == SourceStatus::Error) return ReadStatus::Error;
+    if (status == SourceStatus::Error) {
+      read_error_ = source_->error();
+      return ReadStatus::Error;
+    }
     if (status == SourceStatus::End || line_.marks_end()) return ReadStatus::End;
     line_.copy_to(LINE);
     return ReadStatus::Line;
   }
 
+  // After a read error the closing message stands as after the end of the
+  // input, but the run has failed.
   int stop(std::string_view closing) override {
     const bool shown = display_->close(closing);
     release();
-    return shown ? 0 : output_failure(display_->error());
+    if (!shown) return output_failure(display_->error());
+    if (read_error_ != 0) return failure("cannot read the input", read_error_);
+    return 0;
   }
 
   int abandon() override {
@@ -53,13 +60,13 @@ class StdConsole final : public Console {
 
   // What was to be shown could not be: say why, unless the reader simply
   // went away.
-  static int output_failure(int why) {
-    if (why != EPIPE) {
-      std::string message = "talmo: cannot write the output";
-      if (why != 0) message += std::string(": ") + std::strerror(why);
-      message += "\n";
-      write_all(STDERR_FILENO, message);
-    }
+  static int output_failure(int why) { return why == EPIPE ? 1 : failure("cannot write the output", why); }
+
+  static int failure(std::string_view what, int why) {
+    std::string message = "talmo: " + std::string(what);
+    if (why != 0) message += std::string(": ") + std::strerror(why);
+    message += "\n";
+    write_all(STDERR_FILENO, message);
     return 1;
   }
 
@@ -67,6 +74,7 @@ class StdConsole final : public Console {
   std::unique_ptr<Display> display_;
   std::unique_ptr<LineSource> source_;
   TypedLine line_;
+  int read_error_ = 0;
 };
 
 }  // namespace

@@ -192,6 +192,7 @@ class KeyReader {
       if (ready == 0) return Wait::Quiet;
       if (ready < 0) {
         if (errno == EINTR) continue;
+        error_ = errno;
         return Wait::Error;
       }
       if (fds[1].revents != 0) tty::drain_wake();
@@ -203,7 +204,10 @@ class KeyReader {
         return Wait::Came;
       }
       if (n == 0) return Wait::End;
-      if (errno != EINTR && errno != EAGAIN) return Wait::Error;
+      if (errno != EINTR && errno != EAGAIN) {
+        error_ = errno;
+        return Wait::Error;
+      }
     }
   }
 
@@ -270,6 +274,10 @@ class KeyReader {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool last_was_cr_ = false;
+  int error_ = 0;
+
+ public:
+  int error() const { return error_; }
 };
 
 class Keyboard final : public LineSource {
@@ -282,6 +290,7 @@ class Keyboard final : public LineSource {
 
   SourceStatus next(TypedLine& line) override;
   void release() override { tty::leave_raw(); }
+  int error() const override { return keys_.error(); }
 
  private:
   void type(unsigned char code);

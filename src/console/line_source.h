@@ -52,6 +52,8 @@ class LineSource {
   virtual ~LineSource() = default;
   // Waits for the next line. The display is refreshed before any wait.
   virtual SourceStatus next(TypedLine& line) = 0;
+  // After Error: why the input could not be read (an errno value).
+  virtual int error() const = 0;
   virtual void release() {}
 };
 

@@ -96,7 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"trailing 1Ah after the last line end", "5 3 0 2\n\x1a", {"5 3 0 2", "<eof>"}},
         Case{"1Ah before a lone carriage return is kept", "5\x1a\rx", {"<end>", "<eof>"}},
         Case{"NUL bytes inside a line are kept", std::string("5\0" "3\n", 4),
-             {std::string("5\0" "3", 3), "<eof>"}}));
+             {std::string("5\0" "3", 3), "<eof>"}},
+        Case{"a byte-order mark at the start is skipped", "\xEF\xBB\xBF" "5 3 0 2\n", {"5 3 0 2", "<eof>"}},
+        Case{"a byte-order mark alone is no line", "\xEF\xBB\xBF", {"<eof>"}},
+        Case{"a byte-order mark before an empty line", "\xEF\xBB\xBF\n", {"", "<eof>"}},
+        Case{"a byte-order mark after the start is kept", "1\n\xEF\xBB\xBF" "2\n",
+             {"1", "\xEF\xBB\xBF" "2", "<eof>"}},
+        Case{"the start of a mark is kept", "\xEF\xBB" "5\n", {"\xEF\xBB" "5", "<eof>"}},
+        Case{"the start of a mark at the end of the input", "\xEF", {"\xEF", "<eof>"}}));
 
 TEST(RedirectedLines, RefreshesTheDisplayOnlyBeforeItWaits) {
   CountingDisplay display;
@@ -129,11 +136,38 @@ TEST(RedirectedLines, WaitsForLinesOnAPipeLeftNonBlocking) {
   ::close(p[0]);
 }
 
-TEST(RedirectedLines, AnUnreadableInputIsAnError) {
+// The mark is found however the reads cut the input.
+TEST(RedirectedLines, SkipsAByteOrderMarkSplitAcrossReads) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  std::thread writer([fd = p[1]] {
+    for (const std::string_view part : {"\xEF", "\xBB", "\xBF" "5 3\n"}) {
+      EXPECT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
+  });
   CountingDisplay display;
-  auto source = make_redirected_lines(display, -1);
+  auto source = make_redirected_lines(display, p[0]);
   TypedLine line;
-  EXPECT_EQ(source->next(line), SourceStatus::Error);
+  EXPECT_EQ(source->next(line), SourceStatus::Line);
+  char LINE[80];
+  line.copy_to(LINE);
+  EXPECT_EQ(std::string(LINE, line.length()), "5 3");
+  writer.join();
+  ::close(p[0]);
+}
+
+TEST(RedirectedLines, AnUnreadableInputIsAnErrorThatSaysWhy) {
+  const int directory = ::open("/", O_RDONLY | O_CLOEXEC);
+  for (const auto& [fd, why] : {std::pair(-1, EBADF), std::pair(directory, EISDIR)}) {
+    CountingDisplay display;
+    auto source = make_redirected_lines(display, fd);
+    TypedLine line;
+    EXPECT_EQ(source->next(line), SourceStatus::Error) << "fd " << fd;
+    EXPECT_EQ(source->error(), why) << "fd " << fd;
+  }
+  ::close(directory);
 }
 
 }  // namespace
