@@ -27,6 +27,10 @@ class StdConsole final : public Console {
     line_.clear();
     const SourceStatus status = source_->next(line_);
     if (display_->failed()) return ReadStatus::OutputFailed;
+    if (status == SourceStatus::Interrupted) {
+      interrupted_ = true;
+      return ReadStatus::Interrupted;
+    }
     if (status == SourceStatus::Error) {
       read_error_ = source_->error();
       return ReadStatus::Error;
@@ -46,9 +50,12 @@ class StdConsole final : public Console {
     return 0;
   }
 
+  // After Ctrl-C, the screen stays as it is and the terminal's own output
+  // goes on on a fresh row.
   int abandon() override {
+    if (interrupted_) display_->close("\r\n");
     release();
-    return output_failure(display_->error());
+    return interrupted_ ? 128 + SIGINT : output_failure(display_->error());
   }
 
  private:
@@ -75,6 +82,7 @@ class StdConsole final : public Console {
   std::unique_ptr<LineSource> source_;
   TypedLine line_;
   int read_error_ = 0;
+  bool interrupted_ = false;
 };
 
 }  // namespace

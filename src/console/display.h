@@ -3,17 +3,28 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "screen/pc.h"
 
 namespace talmo::console {
 
+// The echo of a line being typed at the keyboard, in cells of the displayed
+// page counted from its top left (row × 80 + column): it begins at `from`,
+// ends before `to`, and the cursor stands at `cursor`. The cells before
+// `from` stay as they are until the line is done.
+struct TypedEcho {
+  int from;
+  int to;
+  int cursor;
+};
+
 class Display : public screen::Observer {
  public:
-  // Brings what shows up to date with the model. False when the output
-  // could not be written.
-  virtual bool refresh() = 0;
+  // Brings what shows up to date with the model, while a line is being
+  // typed or not. False when the output could not be written.
+  virtual bool refresh(const std::optional<TypedEcho>& typing) = 0;
   // The last refresh, then the closing message at the cursor. False when
   // the output could not be written.
   virtual bool close(std::string_view closing) = 0;

@@ -45,7 +45,12 @@ class TypedLine {
   unsigned char last_ = 0;
 };
 
-enum class SourceStatus { Line, End, Error };
+enum class SourceStatus {
+  Line,
+  End,
+  Error,
+  Interrupted,  // Ctrl-C at the keyboard
+};
 
 class LineSource {
  public:

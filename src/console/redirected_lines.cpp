@@ -88,7 +88,7 @@ class RedirectedLines final : public LineSource {
   // Reads the next block; false at the end of the input or on an error.
   bool fill() {
     if (ended_) return false;
-    display_.refresh();
+    display_.refresh(std::nullopt);
     for (;;) {
       const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
       if (n > 0) {

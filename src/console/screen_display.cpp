@@ -59,7 +59,7 @@ class TerminalDisplay final : public Display {
   }
   ~TerminalDisplay() override { release(); }
 
-  bool refresh() override;
+  bool refresh(const std::optional<TypedEcho>& typing) override;
   bool close(std::string_view closing) override;
   bool failed() const override { return failed_; }
   int error() const override { return error_; }
@@ -98,7 +98,7 @@ class TerminalDisplay final : public Display {
   int at_col_ = -1;
 };
 
-bool TerminalDisplay::refresh() {
+bool TerminalDisplay::refresh(const std::optional<TypedEcho>&) {
   if (failed_) return false;
   if (tty::redraws() != redraws_seen_) {
     redraws_seen_ = tty::redraws();
@@ -120,7 +120,7 @@ bool TerminalDisplay::refresh() {
 }
 
 bool TerminalDisplay::close(std::string_view closing) {
-  if (!refresh()) return false;
+  if (!refresh(std::nullopt)) return false;
   out_ = closing;
   at_row_ = at_col_ = -1;
   return send();

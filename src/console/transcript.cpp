@@ -38,7 +38,7 @@ class Transcript final : public Display {
 
   void bell() override {}
 
-  bool refresh() override {
+  bool refresh(const std::optional<TypedEcho>&) override {
     if (live_) write_to_cursor();
     return flush();
   }

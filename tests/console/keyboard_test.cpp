@@ -41,7 +41,7 @@ class Typist final : public Display {
   Typist(screen::Pc& pc, testing::Pty& pty, std::vector<std::string> batches)
       : pc_(pc), pty_(pty), batches_(std::move(batches)) {}
 
-  bool refresh() override {
+  bool refresh(const std::optional<TypedEcho>&) override {
     shots.push_back(shot());
     if (next_ == batches_.size()) return false;
     pty_.type(batches_[next_++]);
@@ -154,11 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"backspace", {"5 3 0 3\x7f" "2\r"}, {"5 3 0 2"}, {PROMPT + "5 3 0 2"}},
         Case{"Ctrl-H is a backspace too", {"12\b3\r"}, {"13"}, {PROMPT + "13"}},
         Case{"backspace on an empty line leaves the prompt", {"\x7f\x7f" "1\r"}, {"1"}, {PROMPT + "1"}},
-        Case{"Esc followed by a key", {"99 9\x1b" "5 3\r"}, {"5 3"}, {PROMPT + "5 3"}},
+        Case{"Esc and a key at once are an Alt key, which does nothing", {"99 9\x1b" "5 3\r"}, {"99 9 3"},
+             {PROMPT + "99 9 3"}},
         Case{"Esc alone", {"99 9\x1b", "5 3\r"}, {"5 3"}, {PROMPT + "5 3"}},
         Case{"Ctrl-Z is the end-of-file character", {"\x1a\r"}, {"\x1a"}, {PROMPT + "^Z"}},
-        Case{"a control character shows as ^ and its letter", {"a\x01" "b\r"}, {"a\x01" "b"}, {PROMPT + "a^Ab"}},
-        Case{"backspace takes back both cells of ^A", {"a\x01\x7f\r"}, {"a"}, {PROMPT + "a"}},
+        Case{"a control character shows as ^ and its letter", {"a\x02" "b\r"}, {"a\x02" "b"}, {PROMPT + "a^Bb"}},
+        Case{"backspace takes back both cells of ^B", {"a\x02\x7f\r"}, {"a"}, {PROMPT + "a"}},
         Case{"a tab shows as blanks to the next tab stop", {"\tx\r"}, {"\tx"}, {PROMPT + "      x"}},
         Case{"UTF-8 becomes code page 437", {"é½\r"}, {"\x82\xab"}, {PROMPT + "\x82\xab"}},
         Case{"keys and characters that mean nothing here are dropped",
@@ -182,12 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"F3 as a function-key sequence", {"1\r", "\x1b[13~\r"}, {"1", "1"}, {PROMPT + "1", "1"}},
         Case{"F3 as the Linux console sends it", {"1\r", "\x1b[[C\r"}, {"1", "1"}, {PROMPT + "1", "1"}}));
 
-TEST(Keyboard, TakesAtMost127CharactersAndRingsForMore) {
+// Only the first 80 characters of a line count: the keyboard takes no more.
+TEST(Keyboard, TakesAtMost80CharactersAndRingsForMore) {
   const Session session = type_at_prompt({std::string(130, '7') + "\r"});
-  EXPECT_EQ(session.lengths, std::vector<std::size_t>{127});
-  EXPECT_EQ(session.bells, 3);
+  EXPECT_EQ(session.lengths, std::vector<std::size_t>{80});
+  EXPECT_EQ(session.bells, 50);
   EXPECT_EQ(echoed_rows(session),
-            (std::vector<std::string>{PROMPT + std::string(62, '7'), std::string(65, '7')}));
+            (std::vector<std::string>{PROMPT + std::string(62, '7'), std::string(18, '7')}));
 }
 
 // The echo wraps after column 79 and scrolls after row 24; backspace goes
@@ -257,10 +259,12 @@ TEST(Keyboard, TheTerminalGoingAwayEndsTheInput) {
   EXPECT_EQ(keyboard->next(line), SourceStatus::End);
 }
 
-TEST(KeyboardDeathTest, CtrlCShowsItselfAndEndsTheProgramWith130) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(type_at_prompt({"12\x03"}), ::testing::ExitedWithCode(130),
-              "\\[enter NP,NI,ND,NS 12\\^C\\]\r\n");
+TEST(Keyboard, CtrlCShowsItselfAndInterruptsTheReading) {
+  const Session session = type_at_prompt({"12\x03"});
+  EXPECT_EQ(session.last, SourceStatus::Interrupted);
+  EXPECT_TRUE(session.lines.empty());
+  EXPECT_EQ(session.end.rows[5], PROMPT + "12^C");
+  EXPECT_EQ(std::pair(session.end.row, session.end.col), std::pair(5, 22));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class CountingDisplay final : public Display {
  public:
   void row_scrolled_off(const std::uint16_t*) override {}
   void bell() override {}
-  bool refresh() override { return ++refreshes, true; }
+  bool refresh(const std::optional<TypedEcho>&) override { return ++refreshes, true; }
   bool close(std::string_view) override { return true; }
   bool failed() const override { return false; }
   int refreshes = 0;

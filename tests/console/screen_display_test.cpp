@@ -99,7 +99,7 @@ class TerminalDisplay : public ::testing::Test {
 
   // Refreshes and hands what was written to the screen; returns it.
   std::string refresh(Screen& screen) {
-    EXPECT_TRUE(display->refresh());
+    EXPECT_TRUE(display->refresh(std::nullopt));
     const std::string bytes = pty.output();
     screen.feed(bytes);
     return bytes;
@@ -201,7 +201,7 @@ TEST_F(TerminalDisplay, AGoneTerminalFailsTheDisplay) {
   refresh(screen);
   pty.hang_up();
   put(pc, 0, 0, "more");
-  EXPECT_FALSE(display->refresh());
+  EXPECT_FALSE(display->refresh(std::nullopt));
   EXPECT_TRUE(display->failed());
   EXPECT_EQ(display->error(), EIO);
   EXPECT_FALSE(display->close("Stop - Program terminated.\r\n"));

@@ -56,7 +56,7 @@ TEST_P(TranscriptTest, WritesEachRowAsItScrollsOffTheTop) {
     screen::TXTOUT(text + "<");
     expected += text + "\n";
   }
-  ASSERT_TRUE(display_->refresh());
+  ASSERT_TRUE(display_->refresh(std::nullopt));
   EXPECT_EQ(written(), GetParam() ? expected : expected.substr(0, expected.find("line 6\n")));
   ASSERT_TRUE(display_->close(CLOSING));
   EXPECT_EQ(written(), expected + std::string(CLOSING));
@@ -64,16 +64,16 @@ TEST_P(TranscriptTest, WritesEachRowAsItScrollsOffTheTop) {
 
 TEST_P(TranscriptTest, RefreshesInTheMiddleOfARowLeaveTheRecordAsItIs) {
   screen::TXTOUT("enter  _");
-  ASSERT_TRUE(display_->refresh());
+  ASSERT_TRUE(display_->refresh(std::nullopt));
   EXPECT_EQ(written(), GetParam() ? "enter" : "");
   screen::TXTOUT("x<");
   screen::TXTOUT("ab  _");
-  ASSERT_TRUE(display_->refresh());
+  ASSERT_TRUE(display_->refresh(std::nullopt));
   screen::TXTOUT("<");
   for (int n = 0; n < 24; ++n) screen::TXTOUT("<");
-  ASSERT_TRUE(display_->refresh());
+  ASSERT_TRUE(display_->refresh(std::nullopt));
   screen::TXTOUT("y   _");
-  ASSERT_TRUE(display_->refresh());
+  ASSERT_TRUE(display_->refresh(std::nullopt));
   ASSERT_TRUE(display_->close(CLOSING));
   EXPECT_EQ(written(), "enter  x\nab\n" + std::string(24, '\n') + "y   " + std::string(CLOSING));
 }
@@ -95,7 +95,7 @@ TEST(TranscriptFailure, AFullDiskFailsTheWriteAndStopsFurtherOutput) {
   EXPECT_FALSE(display->close(CLOSING));
   EXPECT_TRUE(display->failed());
   EXPECT_EQ(display->error(), ENOSPC);
-  EXPECT_FALSE(display->refresh());
+  EXPECT_FALSE(display->refresh(std::nullopt));
   ::close(fd);
 }
 
