@@ -91,7 +91,7 @@ std::unique_ptr<Console> open_console(screen::Pc& pc) {
   // A reader that goes away shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
   const bool typed = ::isatty(STDIN_FILENO);
-  auto display = ::isatty(STDOUT_FILENO) ? make_terminal_display(pc, STDOUT_FILENO)
+  auto display = ::isatty(STDOUT_FILENO) ? make_screen_display(pc, STDOUT_FILENO, Charset::Utf8)
                                          : make_transcript_display(pc, STDOUT_FILENO, !typed);
   return std::make_unique<StdConsole>(pc, std::move(display), STDIN_FILENO, typed);
 }

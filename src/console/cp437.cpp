@@ -74,7 +74,7 @@ constexpr std::string_view ASCII_HIGH =
     "EaAooouuyOUcLYPf"
     "aiounNao?--__!<>"
     "###|++++++|+++++"
-    "++++-+++++++++=+"
+    "++++-++++++++=++"
     "+++++++++++#####"
     "aBGpSsutFTOd_fen"
     "=+><||/~o..vn2# ";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cp437.h"
 #include "screen/pc.h"
 
 namespace talmo::console {
@@ -36,8 +37,9 @@ class Display : public screen::Observer {
   virtual void release() {}
 };
 
-// Standard output is a terminal: the terminal is the PC's display.
-std::unique_ptr<Display> make_terminal_display(screen::Pc& pc, int fd);
+// A terminal that can place its cursor anywhere draws the screen, with its
+// glyphs in the terminal's character set.
+std::unique_ptr<Display> make_screen_display(screen::Pc& pc, int fd, Charset charset);
 // Standard output is a pipe or a file: the screen as a plain-text record.
 // Live, it is also written up to the cursor before each wait for input,
 // which only lines from a pipe or a file allow: typed lines are edited.
