@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "console/fdio.h"
 #include "display.h"
 #include "line_source.h"
+#include "terminal_info.h"
 
 namespace talmo::console {
 namespace {
@@ -91,8 +93,10 @@ std::unique_ptr<Console> open_console(screen::Pc& pc) {
   // A reader that goes away shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
   const bool typed = ::isatty(STDIN_FILENO);
-  auto display = ::isatty(STDOUT_FILENO) ? make_screen_display(pc, STDOUT_FILENO, Charset::Utf8)
-                                         : make_transcript_display(pc, STDOUT_FILENO, !typed);
+  const Charset charset = locale_charset();
+  auto display = ::isatty(STDOUT_FILENO) && can_draw_screen(std::getenv("TERM"))
+                     ? make_screen_display(pc, STDOUT_FILENO, charset)
+                     : make_line_display(pc, STDOUT_FILENO, typed ? STDIN_FILENO : -1, charset);
   return std::make_unique<StdConsole>(pc, std::move(display), STDIN_FILENO, typed);
 }
 

@@ -40,9 +40,10 @@ class Display : public screen::Observer {
 // A terminal that can place its cursor anywhere draws the screen, with its
 // glyphs in the terminal's character set.
 std::unique_ptr<Display> make_screen_display(screen::Pc& pc, int fd, Charset charset);
-// Standard output is a pipe or a file: the screen as a plain-text record.
-// Live, it is also written up to the cursor before each wait for input,
-// which only lines from a pipe or a file allow: typed lines are edited.
-std::unique_ptr<Display> make_transcript_display(screen::Pc& pc, int fd, bool live);
+// Anything else: the screen as a plain-text record on `out` (in UTF-8, or in
+// the terminal's character set when `out` is a terminal). When the keyboard
+// (a descriptor, or -1) is a terminal, it shows the line being typed after
+// the record, and the record too when nothing else shows it there.
+std::unique_ptr<Display> make_line_display(screen::Pc& pc, int out, int keyboard, Charset charset);
 
 }  // namespace talmo::console

@@ -13,13 +13,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <string>
 
-#include "console/fdio.h"
 #include "cp437.h"
 #include "display.h"
+#include "output.h"
 #include "tty.h"
 
 namespace talmo::console {
@@ -60,7 +59,7 @@ unsigned char shown_as(std::uint16_t cell) {
 
 class ScreenDisplay final : public Display {
  public:
-  ScreenDisplay(screen::Pc& pc, int fd, Charset charset) : pc_(pc), fd_(fd), charset_(charset) {
+  ScreenDisplay(screen::Pc& pc, int fd, Charset charset) : pc_(pc), fd_(fd), charset_(charset), out_(fd) {
     tty::install();
     tty::show_on(fd);
   }
@@ -68,8 +67,8 @@ class ScreenDisplay final : public Display {
 
   bool refresh(const std::optional<TypedEcho>& typing) override;
   bool close(std::string_view closing) override;
-  bool failed() const override { return failed_; }
-  int error() const override { return error_; }
+  bool failed() const override { return out_.failed(); }
+  int error() const override { return out_.error(); }
   void release() override { tty::show_on(-1); }
 
   void row_scrolled_off(const std::uint16_t* cells) override;
@@ -93,7 +92,7 @@ class ScreenDisplay final : public Display {
   screen::Pc& pc_;
   const int fd_;
   const Charset charset_;
-  std::string out_;  // what the next write sends
+  Output out_;
   std::array<unsigned char, ROWS * COLS> shown_{};
   Size window_{ROWS, COLS};
   Size room_{ROWS, COLS};  // the part of the 80 x 25 screen that the window has room for
@@ -103,15 +102,13 @@ class ScreenDisplay final : public Display {
   bool stale_ = true;      // the terminal must be cleared and drawn anew
   int redraws_seen_ = 0;
   int bells_ = 0;
-  bool failed_ = false;
-  int error_ = 0;
   // Where the terminal's cursor stands, in screen cells; -1 when unknown.
   int at_row_ = -1;
   int at_col_ = -1;
 };
 
 bool ScreenDisplay::refresh(const std::optional<TypedEcho>&) {
-  if (failed_) return false;
+  if (out_.failed()) return false;
   if (tty::redraws() != redraws_seen_) {
     redraws_seen_ = tty::redraws();
     stale_ = true;
@@ -126,20 +123,20 @@ bool ScreenDisplay::refresh(const std::optional<TypedEcho>&) {
   } else if (stale_) {
     clear_terminal();
   }
-  out_.append(static_cast<std::size_t>(bells_), '\a');
+  out_.add(static_cast<std::size_t>(bells_), '\a');
   bells_ = 0;
   return send();
 }
 
 bool ScreenDisplay::close(std::string_view closing) {
   if (!refresh(std::nullopt)) return false;
-  out_ = closing;
+  out_.add(closing);
   at_row_ = at_col_ = -1;
   return send();
 }
 
 void ScreenDisplay::row_scrolled_off(const std::uint16_t* cells) {
-  if (failed_) return;
+  if (out_.failed()) return;
   if (stale_) {
     take_size();
     clear_terminal();
@@ -150,7 +147,7 @@ void ScreenDisplay::row_scrolled_off(const std::uint16_t* cells) {
     ++below_;
   } else {
     move_to(ROWS - 1, 0);
-    out_ += '\n';
+    out_.add("\n");
   }
   std::copy(shown_.begin() + COLS, shown_.end(), shown_.begin());
   std::fill(shown_.end() - COLS, shown_.end(), ' ');
@@ -179,7 +176,7 @@ void ScreenDisplay::follow(Cursor cursor) {
 }
 
 void ScreenDisplay::clear_terminal() {
-  out_ += "\x1b[H\x1b[2J";
+  out_.add("\x1b[H\x1b[2J");
   shown_.fill(' ');
   below_ = 0;
   at_row_ = top_;
@@ -209,7 +206,7 @@ void ScreenDisplay::draw_row(int row, const std::uint16_t* cells) {
     move_to(row, col);
     for (; col <= last; ++col) {
       shown[col] = shown_as(cells[col]);
-      out_ += cp437_glyph(shown[col], charset_);
+      out_.add(cp437_glyph(shown[col], charset_));
     }
     // After the terminal's last column the cursor waits to wrap.
     at_col_ = col;
@@ -219,21 +216,16 @@ void ScreenDisplay::draw_row(int row, const std::uint16_t* cells) {
 
 void ScreenDisplay::move_to(int row, int col) {
   if (row == at_row_ && col == at_col_) return;
-  out_ += "\x1b[" + std::to_string(below_ + row - top_ + 1) + ';' + std::to_string(col - left_ + 1) + 'H';
+  out_.add("\x1b[" + std::to_string(below_ + row - top_ + 1) + ';' + std::to_string(col - left_ + 1) + 'H');
   at_row_ = row;
   at_col_ = col;
 }
 
+// A terminal that takes nothing more gets no line end from a signal either.
 bool ScreenDisplay::send() {
-  if (failed_) return false;
-  if (!write_all(fd_, out_)) {
-    failed_ = true;
-    error_ = errno;
-    tty::show_on(-1);
-    return false;
-  }
-  out_.clear();
-  return true;
+  if (out_.send()) return true;
+  tty::show_on(-1);
+  return false;
 }
 
 }  // namespace

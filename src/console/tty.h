@@ -14,7 +14,8 @@ namespace talmo::console::tty {
 // restored at exit.
 void install();
 
-// Puts the terminal fd in raw mode, keeping its settings to restore.
+// Puts the terminal fd in raw mode for its input, its output processing
+// left as it was, keeping its settings to restore.
 // False when fd is not a terminal.
 bool enter_raw(int fd);
 // Gives the terminal the settings that enter_raw found (idempotent).

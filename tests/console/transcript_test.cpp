@@ -1,4 +1,5 @@
-// The screen as a plain-text record when standard output is not a terminal.
+// The screen as a plain-text record when standard output is not a terminal
+// that draws the screen.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -7,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "display.h"
+#include "transcript.h"
 #include "screen/writer.h"
 
 namespace talmo::console {
@@ -15,12 +16,13 @@ namespace {
 
 constexpr std::string_view CLOSING = "Stop - Program terminated.\r\n";
 
-// Live or not, the record is the same; live, more of it is out sooner.
+// With a line being typed at the cursor or not, the record is written up to
+// the cursor before each wait.
 class TranscriptTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     fd_ = ::memfd_create("transcript", 0);
-    display_ = make_transcript_display(pc_, fd_, GetParam());
+    display_ = std::make_unique<Transcript>(pc_, fd_, Charset::Utf8);
     pc_.set_observer(display_.get());
     screen::attach(pc_);
     screen::CLRSCR();
@@ -36,9 +38,16 @@ class TranscriptTest : public ::testing::TestWithParam<bool> {
     return bytes;
   }
 
+  bool refresh() {
+    std::uint8_t row = 0, col = 0;
+    pc_.read_cursor(0, row, col);
+    const int at = row * screen::COLS + col;
+    return display_->refresh(GetParam() ? std::optional<TypedEcho>({at, at, at}) : std::nullopt);
+  }
+
   screen::Pc pc_;
   int fd_ = -1;
-  std::unique_ptr<Display> display_;
+  std::unique_ptr<Transcript> display_;
 };
 
 TEST_P(TranscriptTest, EndsWithTheRowsDownToTheCursorAndTheClosingMessage) {
@@ -56,24 +65,24 @@ TEST_P(TranscriptTest, WritesEachRowAsItScrollsOffTheTop) {
     screen::TXTOUT(text + "<");
     expected += text + "\n";
   }
-  ASSERT_TRUE(display_->refresh(std::nullopt));
-  EXPECT_EQ(written(), GetParam() ? expected : expected.substr(0, expected.find("line 6\n")));
+  ASSERT_TRUE(refresh());
+  EXPECT_EQ(written(), expected);
   ASSERT_TRUE(display_->close(CLOSING));
   EXPECT_EQ(written(), expected + std::string(CLOSING));
 }
 
 TEST_P(TranscriptTest, RefreshesInTheMiddleOfARowLeaveTheRecordAsItIs) {
   screen::TXTOUT("enter  _");
-  ASSERT_TRUE(display_->refresh(std::nullopt));
-  EXPECT_EQ(written(), GetParam() ? "enter" : "");
+  ASSERT_TRUE(refresh());
+  EXPECT_EQ(written(), "enter");
   screen::TXTOUT("x<");
   screen::TXTOUT("ab  _");
-  ASSERT_TRUE(display_->refresh(std::nullopt));
+  ASSERT_TRUE(refresh());
   screen::TXTOUT("<");
   for (int n = 0; n < 24; ++n) screen::TXTOUT("<");
-  ASSERT_TRUE(display_->refresh(std::nullopt));
+  ASSERT_TRUE(refresh());
   screen::TXTOUT("y   _");
-  ASSERT_TRUE(display_->refresh(std::nullopt));
+  ASSERT_TRUE(refresh());
   ASSERT_TRUE(display_->close(CLOSING));
   EXPECT_EQ(written(), "enter  x\nab\n" + std::string(24, '\n') + "y   " + std::string(CLOSING));
 }
@@ -85,17 +94,61 @@ TEST_P(TranscriptTest, ShowsCellsInCodePage437) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TranscriptTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Live" : "AsRowsScrollOff"; });
+                         [](const auto& info) { return info.param ? "Typing" : "NotTyping"; });
+
+// The line being typed may still change: it is written once it is done,
+// as it then stands.
+TEST(TranscriptOfTyping, WritesUpToTheTypedLineUntilItIsDone) {
+  screen::Pc pc;
+  const int fd = ::memfd_create("transcript", 0);
+  Transcript record(pc, fd, Charset::Utf8);
+  pc.set_observer(&record);
+  screen::attach(pc);
+  screen::CLRSCR();
+  screen::TXTOUT("enter  _");
+  const auto written = [fd] {
+    std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+    EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    return bytes;
+  };
+  const TypedEcho echo{7, 7, 7};
+  ASSERT_TRUE(record.refresh(echo));
+  EXPECT_EQ(written(), "enter");
+  EXPECT_EQ(record.held_blanks(), 2u);
+  EXPECT_EQ(record.column(), 5);
+  screen::TXTOUT("12x_");  // typed, the cursor behind it
+  ASSERT_TRUE(record.refresh(TypedEcho{7, 10, 10}));
+  EXPECT_EQ(written(), "enter");
+  pc.store(0xB800, 9 * 2, screen::BLANK);  // taken back, then Enter
+  pc.set_cursor(0, 1, 0);
+  ASSERT_TRUE(record.refresh(std::nullopt));
+  EXPECT_EQ(written(), "enter  12\n");
+  pc.set_observer(nullptr);
+  ::close(fd);
+}
+
+TEST(TranscriptOfTyping, ShowsGlyphsInTheTerminalsCharacterSet) {
+  screen::Pc pc;
+  const int fd = ::memfd_create("transcript", 0);
+  Transcript record(pc, fd, Charset::Ascii);
+  screen::attach(pc);
+  screen::TXTOUT("\x82\xdb<");
+  ASSERT_TRUE(record.close(""));
+  char bytes[8] = {};
+  EXPECT_EQ(::pread(fd, bytes, sizeof bytes, 0), 3);
+  EXPECT_STREQ(bytes, "e#\n");
+  ::close(fd);
+}
 
 TEST(TranscriptFailure, AFullDiskFailsTheWriteAndStopsFurtherOutput) {
   screen::Pc pc;
   const int fd = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
-  auto display = make_transcript_display(pc, fd, true);
-  EXPECT_FALSE(display->close(CLOSING));
-  EXPECT_TRUE(display->failed());
-  EXPECT_EQ(display->error(), ENOSPC);
-  EXPECT_FALSE(display->refresh(std::nullopt));
+  Transcript display(pc, fd, Charset::Utf8);
+  EXPECT_FALSE(display.close(CLOSING));
+  EXPECT_TRUE(display.failed());
+  EXPECT_EQ(display.error(), ENOSPC);
+  EXPECT_FALSE(display.refresh(std::nullopt));
   ::close(fd);
 }
 
