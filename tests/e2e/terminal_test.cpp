@@ -141,7 +141,11 @@ TEST_F(InTerminal, EarlierAnswersStayInTheScrollback) {
 // The keys of a shell's line editing, as tmux sends them: each case is
 // typed at the prompt, shown, then cleared with Esc.
 TEST_F(InTerminal, EditsTheLineWithTheKeysOfAShell) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
+  struct Case {
+    std::vector<std::string> steps;  // text to type, or "[keys]" to press
+    std::string line;
+  };
+  const Case cases[] = {
       {{"5 3 0 2", "[Left Left]", "X"}, "5 3 0X 2"},
       {{"3 0", "[Home]", "5 ", "[End]", " 2"}, "5 3 0 2"},
       {{"3 0", "[C-a]", "5 ", "[C-e]", " 2"}, "5 3 0 2"},
@@ -156,15 +160,15 @@ TEST_F(InTerminal, EditsTheLineWithTheKeysOfAShell) {
   };
   Window window(80, 25);
   ASSERT_TRUE(wait_until([&] { return window.shows_start(); })) << window.shown();
-  for (const auto& [steps, line] : cases) {
-    for (const std::string& step : steps) {
+  for (const Case& c : cases) {
+    for (const std::string& step : c.steps) {
       if (step.starts_with('['))
         window.press(step.substr(1, step.size() - 2));
       else
         window.type(step);
     }
-    EXPECT_TRUE(wait_until([&] { return window.row(21) == tmux::PROMPT + " " + line; }))
-        << line << "\n" << window.shown();
+    EXPECT_TRUE(wait_until([&] { return window.row(21) == tmux::PROMPT + " " + c.line; }))
+        << c.line << "\n" << window.shown();
     window.press("Escape");
     ASSERT_TRUE(wait_until([&] { return window.shows_prompt_at(21); })) << window.shown();
   }
