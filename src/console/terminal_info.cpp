@@ -15,8 +15,9 @@ bool can_draw_screen(const char* term) {
   int found = 0;
   // With somewhere to put it, setupterm says how it went in found: 1 when it knows the type.
   if (setupterm(term, -1, &found) != 0 || found != 1) return false;
-  const char* cup = tigetstr("cup");
-  const bool can = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  // A null pointer when the type lacks it ("cup" is a string capability, so
+  // the answer for a name that is none cannot come).
+  const bool can = tigetstr("cup") != nullptr;
   del_curterm(cur_term);
   return can;
 }

@@ -122,10 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).what) + "At" + std::to_string(std::get<1>(info.param).cols);
     });
 
+class Scrollback : public InTerminal, public ::testing::WithParamInterface<Size> {};
+
 // Rows that scroll off the screen go into the terminal's scrollback, each
-// once and in order; the window shows the screen below them.
-TEST_F(InTerminal, EarlierAnswersStayInTheScrollback) {
-  Window window(80, 25);
+// once and in order; the window shows the screen below them, and in a
+// taller window the rows scrolled off last above it.
+TEST_P(Scrollback, KeepsEarlierAnswers) {
+  const Size size = GetParam();
+  Window window(size.cols, size.rows);
   ASSERT_TRUE(wait_until([&] { return window.shows_start(); })) << window.shown();
   const std::vector<std::string> requests = {"5 3 0 2", "20 10 0 1", "3 1 -1 0"};
   for (const std::string& request : requests) {
@@ -134,9 +138,14 @@ TEST_F(InTerminal, EarlierAnswersStayInTheScrollback) {
   }
   const std::vector<std::string> session = session_rows(requests);
   ASSERT_TRUE(wait_until([&] { return shown_rows(window) == session; })) << window.shown();
-  const std::vector<std::string> screen(session.end() - 25, session.end());
-  EXPECT_EQ(window.rows(), screen);
+  const std::vector<std::string> shown(session.end() - size.rows, session.end());
+  EXPECT_EQ(window.rows(), shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Scrollback, ::testing::Values(Size{80, 25}, Size{90, 32}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
+                         });
 
 // The keys of a shell's line editing, as tmux sends them: each case is
 // typed at the prompt, shown, then cleared with Esc.
