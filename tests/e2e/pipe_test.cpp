@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include "e2e/run.h"
-#include "e2e/transcript.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 namespace talmo::e2e {
 namespace {
+
+using namespace support;
 
 struct Session {
   const char* what;
@@ -83,7 +85,7 @@ TEST(PipeDialogue, ShowsEachPromptAndAnswerBeforeItWaits) {
   std::string got;
   EXPECT_TRUE(read_until(out[0], got, prompt)) << got;
   EXPECT_EQ(got, BANNER + HELP + prompt);
-  ASSERT_TRUE(write_all(in[1], "5 3 0 2\n", 8));
+  ASSERT_TRUE(write_all(in[1], "5 3 0 2\n"));
   EXPECT_TRUE(read_until(out[0], got, "the magnitude of the vector=  .69693\n" + prompt)) << got;
   ::close(in[1]);
   got += read_all(out[0]);

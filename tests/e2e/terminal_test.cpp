@@ -8,13 +8,18 @@
 #include <tuple>
 #include <vector>
 
-#include "e2e/run.h"
 #include "e2e/tmux.h"
-#include "e2e/transcript.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 namespace talmo::e2e {
 namespace {
 
+using support::BANNER;
+using support::HELP;
+using support::PROMPT;
+using support::run_talmo;
+using support::STOP;
 using tmux::Start;
 using tmux::Window;
 using tmux::wait_until;

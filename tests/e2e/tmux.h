@@ -16,13 +16,18 @@
 #include <utility>
 #include <vector>
 
+#include "support/screen.h"
+#include "support/texts.h"
+
 namespace talmo::e2e::tmux {
 
 namespace fs = std::filesystem;
 
-inline const std::string PROMPT = "enter NP,NI,ND,NS";  // as the window shows it, without the trailing blank
-inline const std::string STOP = "Stop - Program terminated.";
-inline const std::string BANNER_START = "*********************************  TALMO/V1.2  ";
+// As the window shows them: the prompt without its trailing blank, the
+// closing message without its line end.
+inline const std::string PROMPT = support::trimmed(std::string(support::shown(dialogue::TEXTS[21])));
+inline const std::string STOP{dialogue::CLOSING.substr(0, dialogue::CLOSING.find('\r'))};
+inline const std::string BANNER{support::shown(dialogue::TEXTS[0])};
 
 inline std::string quoted(const std::string& text) {
   std::string q = "'";
@@ -163,7 +168,7 @@ class Window {
     });
     return shown ? at : -1;
   }
-  bool shows_start() const { return row(0).starts_with(BANNER_START) && shows_prompt_at(21); }
+  bool shows_start() const { return row(0).starts_with(BANNER) && shows_prompt_at(21); }
 
  private:
   static std::string command(const Start& start) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +14,7 @@
 
 #include "support/files.h"
 
-namespace talmo::e2e {
+namespace talmo::support {
 
 struct Result {
   std::string out;
@@ -23,9 +22,6 @@ struct Result {
   int status = -1;     // exit status, or 128 + the signal that ended it
   long peak_kib = 0;   // peak resident size
 };
-
-using support::file_holding;
-using support::read_all;
 
 // Starts the program with these descriptors as its standard input, output
 // and error; -1 leaves that descriptor closed.
@@ -57,17 +53,6 @@ inline void reap(pid_t pid, Result& result) {
 }
 
 enum class Feed { File, Pipe };
-
-// Writes all of data to fd; false when the reader went away.
-inline bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Runs the program on the standard input in_fd (closed here), while feed,
 // when given, fills feeder; standard output is read to its end and kept when
@@ -117,8 +102,8 @@ inline Result run_fed(const std::function<void(int)>& feed, bool keep_output = t
 // Standard input is a file holding input, or a pipe that a writer fills.
 inline Result run_talmo(const std::string& input, Feed feed = Feed::File) {
   if (feed == Feed::Pipe)
-    return run_fed([&input](int fd) { write_all(fd, input.data(), input.size()); });
+    return run_fed([&input](int fd) { write_all(fd, input); });
   return run_on(file_holding(input), -1, {}, true, nullptr);
 }
 
-}  // namespace talmo::e2e
+}  // namespace talmo::support
