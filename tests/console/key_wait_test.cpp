@@ -7,6 +7,7 @@
 #include <csignal>
 #include <thread>
 
+#include "console/fdio.h"
 #include "key_wait.h"
 #include "tty.h"
 
@@ -22,7 +23,7 @@ class KeyWaitTest : public ::testing::Test {
     ::close(pipe_[0]);
     if (pipe_[1] >= 0) ::close(pipe_[1]);
   }
-  void send(std::string_view bytes) const { ASSERT_EQ(::write(pipe_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void send(std::string_view bytes) const { ASSERT_TRUE(console::write_all(pipe_[1], bytes)); }
 
   int pipe_[2] = {-1, -1};
   int refreshes = 0;

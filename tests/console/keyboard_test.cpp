@@ -10,20 +10,16 @@
 #include "display.h"
 #include "line_source.h"
 #include "console/pty.h"
-#include "screen/cells.h"
+#include "support/screen.h"
+#include "support/texts.h"
 
 namespace talmo::console {
 namespace {
 
-using screen::testing::row_text;
+using support::row_text;
+using support::trimmed;
 
-constexpr std::uint16_t PAGE0 = 0xB800;
-const std::string PROMPT = "enter NP,NI,ND,NS ";
-
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+const std::string PROMPT{support::shown(dialogue::TEXTS[21])};
 
 // What the screen held when the keyboard was about to wait for a key.
 struct Shot {
@@ -60,11 +56,8 @@ class Typist final : public Display {
 
   Shot shot() const {
     Shot s;
-    for (int row = 0; row < screen::ROWS; ++row) s.rows.push_back(trimmed(row_text(pc_, PAGE0, row)));
-    std::uint8_t row = 0, col = 0;
-    pc_.read_cursor(0, row, col);
-    s.row = row;
-    s.col = col;
+    for (int row = 0; row < screen::ROWS; ++row) s.rows.push_back(trimmed(row_text(pc_, row)));
+    std::tie(s.row, s.col) = support::cursor(pc_);
     termios settings{};
     ::tcgetattr(pty_.terminal, &settings);
     s.raw = (settings.c_lflag & (ICANON | ECHO | ISIG)) == 0;
@@ -102,9 +95,7 @@ Session type_at_prompt(const std::vector<std::string>& batches, int row = 5) {
   testing::Pty pty;
   EXPECT_TRUE(pty.ok());
   screen::Pc pc;
-  for (std::size_t col = 0; col < PROMPT.size(); ++col)
-    pc.store(PAGE0, static_cast<std::uint16_t>((row * screen::COLS + static_cast<int>(col)) * 2),
-             static_cast<std::uint16_t>(0x0700 | PROMPT[col]));
+  support::put_text(pc, row, 0, PROMPT);
   pc.set_cursor(0, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(PROMPT.size()));
   Typist typist(pc, pty, batches);
   pc.set_observer(&typist);
@@ -215,9 +206,7 @@ TEST(Keyboard, BackspaceTakesBackAcrossTheWrapAndTheScroll) {
   EXPECT_EQ(erased.rows[23], "");
   EXPECT_EQ(erased.rows[24], "");
   EXPECT_EQ(std::pair(erased.row, erased.col), std::pair(23, 78));
-  std::uint8_t row = 0, col = 0;
-  pc.read_cursor(0, row, col);
-  EXPECT_EQ(std::pair(+row, +col), std::pair(24, 0));
+  EXPECT_EQ(support::cursor(pc), std::pair(24, 0));
 }
 
 TEST(Keyboard, KeepsTheTerminalRawWhileReadingAndRestoresIt) {

@@ -12,6 +12,8 @@
 #include "keys.h"
 #include "line_editor.h"
 #include "screen/writer.h"
+#include "support/files.h"
+#include "support/screen.h"
 
 namespace talmo::console {
 namespace {
@@ -47,8 +49,7 @@ class LineTerminal {
     for (const auto& row : rows_) {
       std::string text;
       for (const auto& cell : row) text += cell;
-      text.erase(text.find_last_not_of(' ') + 1);
-      out.push_back(text);
+      out.push_back(support::trimmed(text));
     }
     return out;
   }
@@ -70,19 +71,12 @@ class LineTerminal {
   std::vector<std::vector<std::string>> rows_;
 };
 
-std::string contents(int fd) {
-  std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
-  EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  return bytes;
-}
-
 // The keyboard's part, played by the line editor itself.
 class Typing : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(pty.ok());
-    screen::attach(pc);
-    screen::CLRSCR();
+    screen.CLRSCR();
   }
   void TearDown() override { pc.set_observer(nullptr); }
 
@@ -93,8 +87,8 @@ class Typing : public ::testing::Test {
 
   // Shows the prompt and waits for a line, as the dialogue and the keyboard do.
   void prompt() {
-    screen::TXTOUT("<");
-    screen::TXTOUT("enter  _");
+    screen.TXTOUT("<");
+    screen.TXTOUT("enter  _");
     editor.begin();
     ASSERT_TRUE(display->refresh(editor.echo()));
   }
@@ -116,6 +110,7 @@ class Typing : public ::testing::Test {
 
   testing::Pty pty;
   screen::Pc pc;
+  screen::Writer screen{pc};
   LineEditor editor{pc};
   std::unique_ptr<Display> display;
 };
@@ -126,7 +121,7 @@ TEST_F(Typing, ToAFileTheTerminalShowsTheRecordAndTheLineAfterIt) {
   const int file = ::memfd_create("out", 0);
   open(file);
   LineTerminal terminal(80);
-  screen::TXTOUT("first<");
+  screen.TXTOUT("first<");
   prompt();
   terminal.feed(pty.output());
   EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"first", "", "enter"}));
@@ -141,14 +136,14 @@ TEST_F(Typing, ToAFileTheTerminalShowsTheRecordAndTheLineAfterIt) {
 
   type({{Key::End}, {Key::Char, 0x7F}});
   ASSERT_EQ(type(text("2\r")), LineEditor::Outcome::Line);
-  screen::TXTOUT("answer<");
+  screen.TXTOUT("answer<");
   prompt();
   terminal.feed(pty.output());
   const std::vector<std::string> record = {"first", "", "enter  5 3 0 2", "answer", "", "enter"};
   EXPECT_EQ(terminal.rows(), record);
   EXPECT_EQ(terminal.faults, std::vector<std::string>{});
   ASSERT_TRUE(display->close("Stop\r\n"));
-  EXPECT_EQ(contents(file), "first\n\nenter  5 3 0 2\nanswer\n\nenter  Stop\r\n");
+  EXPECT_EQ(support::file_contents(file), "first\n\nenter  5 3 0 2\nanswer\n\nenter  Stop\r\n");
   ::close(file);
 }
 
@@ -171,7 +166,7 @@ TEST_F(Typing, ToAPipeTheTerminalGetsOnlyTheLineTyped) {
   terminal.feed(pty.output());
   EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"", "enter  5 3"}));
   ASSERT_EQ(type(text("\r")), LineEditor::Outcome::Line);
-  screen::TXTOUT("answer<");
+  screen.TXTOUT("answer<");
   prompt();
   terminal.feed(pty.output());  // the echo goes, before the record comes
   tee();
@@ -208,7 +203,7 @@ TEST_F(Typing, ADumbTerminalGetsTheRecordInItsCharacterSet) {
   LineTerminal terminal(80);
   prompt();
   type({{Key::Char, U'é'}, {Key::Char, U'€'}});
-  screen::TXTOUT("\xdb<");
+  screen.TXTOUT("\xdb<");
   terminal.feed(pty.output());
   EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"", "enter  e"}));
   EXPECT_EQ(terminal.bells, 1);

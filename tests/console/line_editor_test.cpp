@@ -7,19 +7,17 @@
 #include <vector>
 
 #include "line_editor.h"
-#include "screen/cells.h"
+#include "support/screen.h"
+#include "support/texts.h"
 
 namespace talmo::console {
 namespace {
 
-constexpr std::uint16_t PAGE0 = 0xB800;
-const std::string PROMPT = "enter NP,NI,ND,NS ";
-constexpr int PROMPT_ROW = 5;
+using support::row_text;
+using support::trimmed;
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+const std::string PROMPT{support::shown(dialogue::TEXTS[21])};
+constexpr int PROMPT_ROW = 5;
 
 // Keys written as text: characters in UTF-8, named keys in braces.
 std::vector<Key> keys(const std::string& text) {
@@ -60,9 +58,7 @@ struct Result {
 class Editor {
  public:
   explicit Editor(int row = PROMPT_ROW, int col = static_cast<int>(PROMPT.size())) : first_row_(row) {
-    for (std::size_t c = 0; c < PROMPT.size() && row == PROMPT_ROW; ++c)
-      pc.store(PAGE0, static_cast<std::uint16_t>((row * screen::COLS + static_cast<int>(c)) * 2),
-               static_cast<std::uint16_t>(0x0700 | PROMPT[c]));
+    if (row == PROMPT_ROW) support::put_text(pc, row, 0, PROMPT);
     pc.set_cursor(0, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col));
     editor.begin();
   }
@@ -83,11 +79,9 @@ class Editor {
   Result result() const {
     Result r = result_;
     for (int row = first_row_; row < screen::ROWS; ++row)
-      r.rows.push_back(trimmed(screen::testing::row_text(pc, PAGE0, row)));
+      r.rows.push_back(trimmed(row_text(pc, row)));
     while (!r.rows.empty() && r.rows.back().empty()) r.rows.pop_back();
-    std::uint8_t row = 0, col = 0;
-    pc.read_cursor(0, row, col);
-    r.cursor = {row, col};
+    r.cursor = support::cursor(pc);
     r.bells = pc.bells();
     return r;
   }
@@ -247,20 +241,20 @@ TEST(Echo, WrapsAndScrollsAsTypingDoes) {
   Editor editor(24, 78);
   Result r = editor.type("abc");
   EXPECT_EQ(r.rows, std::vector<std::string>{"c"});
-  EXPECT_EQ(trimmed(screen::testing::row_text(editor.pc, PAGE0, 23)), std::string(78, ' ') + "ab");
+  EXPECT_EQ(trimmed(row_text(editor.pc, 23)), std::string(78, ' ') + "ab");
   EXPECT_EQ(r.cursor, std::pair(24, 1));
 
   r = editor.type("{Home}x");
-  EXPECT_EQ(trimmed(screen::testing::row_text(editor.pc, PAGE0, 23)), std::string(78, ' ') + "xa");
+  EXPECT_EQ(trimmed(row_text(editor.pc, 23)), std::string(78, ' ') + "xa");
   EXPECT_EQ(r.rows, std::vector<std::string>{"bc"});
   EXPECT_EQ(r.cursor, std::pair(23, 79));
 
   r = editor.type("{Del}{Del}{Del}");
-  EXPECT_EQ(trimmed(screen::testing::row_text(editor.pc, PAGE0, 23)), std::string(78, ' ') + "x");
+  EXPECT_EQ(trimmed(row_text(editor.pc, 23)), std::string(78, ' ') + "x");
   EXPECT_EQ(r.rows, std::vector<std::string>{});
 
   r = editor.type("\x7f");
-  EXPECT_EQ(trimmed(screen::testing::row_text(editor.pc, PAGE0, 23)), "");
+  EXPECT_EQ(trimmed(row_text(editor.pc, 23)), "");
   EXPECT_EQ(r.cursor, std::pair(23, 78));
   r = editor.type("\r");
   EXPECT_EQ(r.lines, std::vector<std::string>{""});
@@ -272,7 +266,7 @@ TEST(Echo, EnterOnTheBottomRowScrolls) {
   Editor editor(24, 0);
   const Result r = editor.type("12{Home}\r");
   EXPECT_EQ(r.lines, std::vector<std::string>{"12"});
-  EXPECT_EQ(trimmed(screen::testing::row_text(editor.pc, PAGE0, 23)), "12");
+  EXPECT_EQ(trimmed(row_text(editor.pc, 23)), "12");
   EXPECT_EQ(r.cursor, std::pair(24, 0));
 }
 

@@ -13,11 +13,13 @@
 #include "display.h"
 #include "line_source.h"
 #include "support/files.h"
+#include "support/screen.h"
 
 namespace talmo::console {
 namespace {
 
 using support::file_holding;
+using support::write_all;
 
 class CountingDisplay final : public Display {
  public:
@@ -49,9 +51,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
     }
     char LINE[80];
     line.copy_to(LINE);
-    std::string text(LINE, 80);
-    text.erase(text.find_last_not_of(' ') + 1);
-    got.push_back(text);
+    got.push_back(support::trimmed(std::string(LINE, 80)));
   }
   ::close(fd);
   return got;
@@ -123,7 +123,7 @@ TEST(RedirectedLines, WaitsForLinesOnAPipeLeftNonBlocking) {
   ::fcntl(p[0], F_SETFL, O_NONBLOCK);
   std::thread writer([fd = p[1]] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(::write(fd, "5 3 0 2\n", 8), 8);
+    EXPECT_TRUE(write_all(fd, "5 3 0 2\n"));
     ::close(fd);
   });
   CountingDisplay display;
@@ -142,7 +142,7 @@ TEST(RedirectedLines, SkipsAByteOrderMarkSplitAcrossReads) {
   ASSERT_EQ(::pipe(p), 0);
   std::thread writer([fd = p[1]] {
     for (const std::string_view part : {"\xEF", "\xBB", "\xBF" "5 3\n"}) {
-      EXPECT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+      EXPECT_TRUE(write_all(fd, part));
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::close(fd);

@@ -12,11 +12,11 @@
 #include "cp437.h"
 #include "display.h"
 #include "console/pty.h"
+#include "support/screen.h"
 
 namespace talmo::console {
 namespace {
 
-constexpr std::uint16_t PAGE0 = 0xB800;
 
 // A terminal that understands what the display may send: cursor moves,
 // clearing the screen, the bell, UTF-8 text, and CR LF; a line feed on the
@@ -91,12 +91,7 @@ class Screen {
   std::vector<std::string> cells_;
 };
 
-void put(screen::Pc& pc, int row, int col, std::string_view text) {
-  for (const char c : text) {
-    pc.store(PAGE0, static_cast<std::uint16_t>((row * screen::COLS + col++) * 2),
-             static_cast<std::uint16_t>(0x0700 | static_cast<unsigned char>(c)));
-  }
-}
+using support::put_text;
 
 // The row as cp437 shows it, over the columns [from, to).
 std::string shown(const screen::Pc& pc, int row, int from = 0, int to = screen::COLS) {
@@ -131,9 +126,9 @@ class TerminalDisplay : public ::testing::Test {
 };
 
 TEST_F(TerminalDisplay, ShowsThePageAndTheCursor) {
-  put(pc, 0, 0, std::string(33, '*') + "  TALMO/V1.2  " + std::string(33, '*'));
-  put(pc, 21, 0, "enter NP,NI,ND,NS ");
-  put(pc, 24, 70, std::string("\x01\x1a\x7f\xb3\xe1 \0\xff", 8) + "AB");
+  put_text(pc, 0, 0, std::string(33, '*') + "  TALMO/V1.2  " + std::string(33, '*'));
+  put_text(pc, 21, 0, "enter NP,NI,ND,NS ");
+  put_text(pc, 24, 70, std::string("\x01\x1a\x7f\xb3\xe1 \0\xff", 8) + "AB");
   pc.set_cursor(0, 21, 18);
   Screen screen(25, 80);
   refresh(screen);
@@ -145,11 +140,11 @@ TEST_F(TerminalDisplay, ShowsThePageAndTheCursor) {
 
 TEST_F(TerminalDisplay, WritesOnlyWhatChanged) {
   Screen screen(25, 80);
-  put(pc, 3, 0, "first text");
+  put_text(pc, 3, 0, "first text");
   refresh(screen);
   EXPECT_EQ(refresh(screen), "") << "nothing changed";
 
-  put(pc, 10, 40, "\x82");
+  put_text(pc, 10, 40, "\x82");
   pc.set_cursor(0, 10, 41);
   const std::string bytes = refresh(screen);
   EXPECT_EQ(bytes, "\x1b[11;41Hé") << "one cursor move and the glyph";
@@ -166,7 +161,7 @@ TEST_F(TerminalDisplay, WritesOnlyWhatChanged) {
 // Every code of the character set shows as its glyph; no byte that would
 // act as a control reaches the terminal.
 TEST_F(TerminalDisplay, SendsNoControlBytes) {
-  for (int code = 0; code < 256; ++code) put(pc, code / 64, code % 64, std::string(1, static_cast<char>(code)));
+  for (int code = 0; code < 256; ++code) put_text(pc, code / 64, code % 64, std::string(1, static_cast<char>(code)));
   Screen screen(25, 80);
   const std::string bytes = refresh(screen);
   for (int row = 0; row < 4; ++row) EXPECT_EQ(screen.row(row), shown(pc, row)) << "row " << row;
@@ -185,7 +180,7 @@ TEST_F(TerminalDisplay, RingsTheTerminalsBell) {
 // The part of the screen that holds the cursor, and nothing past the
 // terminal's edges; a resize draws the whole of it anew.
 TEST_F(TerminalDisplay, ASmallTerminalShowsTheCursorsPart) {
-  for (int row = 0; row < screen::ROWS; ++row) put(pc, row, 0, std::string(80, static_cast<char>('A' + row)));
+  for (int row = 0; row < screen::ROWS; ++row) put_text(pc, row, 0, std::string(80, static_cast<char>('A' + row)));
   pc.set_cursor(0, 21, 70);
   pty.resize(15, 60);
   ::raise(SIGWINCH);
@@ -207,13 +202,13 @@ TEST_F(TerminalDisplay, ASmallTerminalShowsTheCursorsPart) {
 // Each row that scrolls off the top of the model, as it last stood, goes
 // into the terminal's scrollback; the screen stays the model's.
 TEST_F(TerminalDisplay, RowsScrolledOffGoIntoTheScrollback) {
-  for (int row = 0; row < screen::ROWS; ++row) put(pc, row, 0, "row " + std::to_string(row));
+  for (int row = 0; row < screen::ROWS; ++row) put_text(pc, row, 0, "row " + std::to_string(row));
   Screen screen(25, 80);
   refresh(screen);
-  put(pc, 0, 0, "row 0 as it left");
+  put_text(pc, 0, 0, "row 0 as it left");
   for (int n = 0; n < 3; ++n) {
     pc.scroll_up();
-    put(pc, 24, 0, "new " + std::to_string(n));
+    put_text(pc, 24, 0, "new " + std::to_string(n));
   }
   refresh(screen);
   EXPECT_EQ(screen.scrollback, (std::vector<std::string>{shown_text("row 0 as it left"), shown_text("row 1"),
@@ -227,7 +222,7 @@ TEST_F(TerminalDisplay, RowsScrolledOffGoIntoTheScrollback) {
 TEST_F(TerminalDisplay, ATallTerminalKeepsTheRowsAboveTheScreen) {
   pty.resize(28, 80);
   ::raise(SIGWINCH);
-  for (int row = 0; row < screen::ROWS; ++row) put(pc, row, 0, "row " + std::to_string(row));
+  for (int row = 0; row < screen::ROWS; ++row) put_text(pc, row, 0, "row " + std::to_string(row));
   Screen screen(28, 80);
   refresh(screen);
   for (int n = 0; n < 5; ++n) pc.scroll_up();
@@ -244,7 +239,7 @@ TEST_F(TerminalDisplay, ASmallTerminalHasNoScrollback) {
   ::raise(SIGWINCH);
   Screen screen(15, 60);
   refresh(screen);
-  put(pc, 0, 0, "leaves");
+  put_text(pc, 0, 0, "leaves");
   pc.scroll_up();
   refresh(screen);
   EXPECT_EQ(screen.scrollback, std::vector<std::string>{});
@@ -257,7 +252,7 @@ TEST(TerminalDisplayInAscii, ShowsTheNearestAscii) {
   ASSERT_TRUE(pty.ok());
   screen::Pc pc;
   auto display = make_screen_display(pc, pty.terminal, Charset::Ascii);
-  put(pc, 0, 0, "\x82t\x82 \xc9\xcd\xbb \x01\xab\xfe");
+  put_text(pc, 0, 0, "\x82t\x82 \xc9\xcd\xbb \x01\xab\xfe");
   ASSERT_TRUE(display->refresh(std::nullopt));
   Screen screen(25, 80);
   const std::string bytes = pty.output();
@@ -267,7 +262,7 @@ TEST(TerminalDisplayInAscii, ShowsTheNearestAscii) {
 }
 
 TEST_F(TerminalDisplay, ClosesWithTheMessageAtTheCursor) {
-  put(pc, 21, 0, "enter NP,NI,ND,NS ");
+  put_text(pc, 21, 0, "enter NP,NI,ND,NS ");
   pc.set_cursor(0, 22, 0);
   Screen screen(25, 80);
   EXPECT_TRUE(display->close("Stop - Program terminated.\r\n"));
@@ -281,7 +276,7 @@ TEST_F(TerminalDisplay, AGoneTerminalFailsTheDisplay) {
   Screen screen(25, 80);
   refresh(screen);
   pty.hang_up();
-  put(pc, 0, 0, "more");
+  put_text(pc, 0, 0, "more");
   EXPECT_FALSE(display->refresh(std::nullopt));
   EXPECT_TRUE(display->failed());
   EXPECT_EQ(display->error(), EIO);

@@ -8,13 +8,18 @@
 #include <cerrno>
 #include <string>
 
-#include "transcript.h"
 #include "screen/writer.h"
+#include "support/files.h"
+#include "support/screen.h"
+#include "support/texts.h"
+#include "transcript.h"
 
 namespace talmo::console {
 namespace {
 
-constexpr std::string_view CLOSING = "Stop - Program terminated.\r\n";
+using support::file_contents;
+
+const std::string& CLOSING = support::STOP;
 
 // With a line being typed at the cursor or not, the record is written up to
 // the cursor before each wait.
@@ -24,19 +29,14 @@ class TranscriptTest : public ::testing::TestWithParam<bool> {
     fd_ = ::memfd_create("transcript", 0);
     display_ = std::make_unique<Transcript>(pc_, fd_, Charset::Utf8);
     pc_.set_observer(display_.get());
-    screen::attach(pc_);
-    screen::CLRSCR();
+    screen_.CLRSCR();
   }
   void TearDown() override {
     pc_.set_observer(nullptr);
     ::close(fd_);
   }
 
-  std::string written() {
-    std::string bytes(static_cast<std::size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
-    ::pread(fd_, bytes.data(), bytes.size(), 0);
-    return bytes;
-  }
+  std::string written() const { return file_contents(fd_); }
 
   bool refresh() {
     std::uint8_t row = 0, col = 0;
@@ -46,14 +46,15 @@ class TranscriptTest : public ::testing::TestWithParam<bool> {
   }
 
   screen::Pc pc_;
+  screen::Writer screen_{pc_};
   int fd_ = -1;
   std::unique_ptr<Transcript> display_;
 };
 
 TEST_P(TranscriptTest, EndsWithTheRowsDownToTheCursorAndTheClosingMessage) {
-  screen::TXTOUT("first   <");
-  screen::TXTOUT("<");
-  screen::TXTOUT("enter  _");
+  screen_.TXTOUT("first   <");
+  screen_.TXTOUT("<");
+  screen_.TXTOUT("enter  _");
   ASSERT_TRUE(display_->close(CLOSING));
   EXPECT_EQ(written(), "first\n\nenter  Stop - Program terminated.\r\n");
 }
@@ -62,7 +63,7 @@ TEST_P(TranscriptTest, WritesEachRowAsItScrollsOffTheTop) {
   std::string expected;
   for (int n = 0; n < 30; ++n) {
     const std::string text = "line " + std::to_string(n);
-    screen::TXTOUT(text + "<");
+    screen_.TXTOUT(text + "<");
     expected += text + "\n";
   }
   ASSERT_TRUE(refresh());
@@ -72,23 +73,23 @@ TEST_P(TranscriptTest, WritesEachRowAsItScrollsOffTheTop) {
 }
 
 TEST_P(TranscriptTest, RefreshesInTheMiddleOfARowLeaveTheRecordAsItIs) {
-  screen::TXTOUT("enter  _");
+  screen_.TXTOUT("enter  _");
   ASSERT_TRUE(refresh());
   EXPECT_EQ(written(), "enter");
-  screen::TXTOUT("x<");
-  screen::TXTOUT("ab  _");
+  screen_.TXTOUT("x<");
+  screen_.TXTOUT("ab  _");
   ASSERT_TRUE(refresh());
-  screen::TXTOUT("<");
-  for (int n = 0; n < 24; ++n) screen::TXTOUT("<");
+  screen_.TXTOUT("<");
+  for (int n = 0; n < 24; ++n) screen_.TXTOUT("<");
   ASSERT_TRUE(refresh());
-  screen::TXTOUT("y   _");
+  screen_.TXTOUT("y   _");
   ASSERT_TRUE(refresh());
   ASSERT_TRUE(display_->close(CLOSING));
   EXPECT_EQ(written(), "enter  x\nab\n" + std::string(24, '\n') + "y   " + std::string(CLOSING));
 }
 
 TEST_P(TranscriptTest, ShowsCellsInCodePage437) {
-  screen::TXTOUT(std::string_view("\x82\x00\xdb\x01 \x00<", 7));
+  screen_.TXTOUT(std::string_view("\x82\x00\xdb\x01 \x00<", 7));
   ASSERT_TRUE(display_->close(""));
   EXPECT_EQ(written(), "\xc3\xa9 \xe2\x96\x88\xe2\x98\xba\n");
 }
@@ -103,23 +104,19 @@ TEST(TranscriptOfTyping, WritesUpToTheTypedLineUntilItIsDone) {
   const int fd = ::memfd_create("transcript", 0);
   Transcript record(pc, fd, Charset::Utf8);
   pc.set_observer(&record);
-  screen::attach(pc);
-  screen::CLRSCR();
-  screen::TXTOUT("enter  _");
-  const auto written = [fd] {
-    std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
-    EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    return bytes;
-  };
+  screen::Writer screen(pc);
+  screen.CLRSCR();
+  screen.TXTOUT("enter  _");
+  const auto written = [fd] { return file_contents(fd); };
   const TypedEcho echo{7, 7, 7};
   ASSERT_TRUE(record.refresh(echo));
   EXPECT_EQ(written(), "enter");
   EXPECT_EQ(record.held_blanks(), 2u);
   EXPECT_EQ(record.column(), 5);
-  screen::TXTOUT("12x_");  // typed, the cursor behind it
+  screen.TXTOUT("12x_");  // typed, the cursor behind it
   ASSERT_TRUE(record.refresh(TypedEcho{7, 10, 10}));
   EXPECT_EQ(written(), "enter");
-  pc.store(0xB800, 9 * 2, screen::BLANK);  // taken back, then Enter
+  support::put_text(pc, 0, 9, " ");  // taken back, then Enter
   pc.set_cursor(0, 1, 0);
   ASSERT_TRUE(record.refresh(std::nullopt));
   EXPECT_EQ(written(), "enter  12\n");
@@ -131,12 +128,9 @@ TEST(TranscriptOfTyping, ShowsGlyphsInTheTerminalsCharacterSet) {
   screen::Pc pc;
   const int fd = ::memfd_create("transcript", 0);
   Transcript record(pc, fd, Charset::Ascii);
-  screen::attach(pc);
-  screen::TXTOUT("\x82\xdb<");
+  screen::Writer(pc).TXTOUT("\x82\xdb<");
   ASSERT_TRUE(record.close(""));
-  char bytes[8] = {};
-  EXPECT_EQ(::pread(fd, bytes, sizeof bytes, 0), 3);
-  EXPECT_STREQ(bytes, "e#\n");
+  EXPECT_EQ(file_contents(fd), "e#\n");
   ::close(fd);
 }
 

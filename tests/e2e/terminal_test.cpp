@@ -10,6 +10,7 @@
 
 #include "e2e/tmux.h"
 #include "support/program.h"
+#include "support/screen.h"
 #include "support/texts.h"
 
 namespace talmo::e2e {
@@ -58,7 +59,7 @@ std::vector<std::string> session_rows(const std::vector<std::string>& requests) 
 // without the blank rows below the last.
 std::vector<std::string> shown_rows(const Window& window) {
   std::vector<std::string> rows = window.history();
-  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  for (std::string& row : rows) row = support::trimmed(row);
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   return rows;
 }
