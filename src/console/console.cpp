@@ -35,6 +35,7 @@ class StdConsole final : public Console {
     }
     if (status == SourceStatus::Error) {
       read_error_ = source_->error();
+      read_failed_ = true;
       return ReadStatus::Error;
     }
     if (status == SourceStatus::End || line_.marks_end()) return ReadStatus::End;
@@ -48,7 +49,7 @@ class StdConsole final : public Console {
     const bool shown = display_->close(closing);
     release();
     if (!shown) return output_failure(display_->error());
-    if (read_error_ != 0) return failure("cannot read the input", read_error_);
+    if (read_failed_) return failure("cannot read the input", read_error_);
     return 0;
   }
 
@@ -83,6 +84,7 @@ class StdConsole final : public Console {
   std::unique_ptr<Display> display_;
   std::unique_ptr<LineSource> source_;
   TypedLine line_;
+  bool read_failed_ = false;
   int read_error_ = 0;
   bool interrupted_ = false;
 };

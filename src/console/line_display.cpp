@@ -118,21 +118,21 @@ class LineDisplay final : public Display {
   // Whatever the record writes next goes where the echo stands.
   void row_scrolled_off(const std::uint16_t* cells) override {
     erase_echo();
-    for (Transcript* record : records()) record->row_scrolled_off(cells);
+    each_record([&](Transcript& record) { record.row_scrolled_off(cells); });
   }
   void bell() override { echo_.bell(); }
 
   // While one line is typed the record writes nothing more.
   bool refresh(const std::optional<TypedEcho>& typing) override {
     if (!typing || typing->from != echo_from_) erase_echo();
-    for (Transcript* record : records()) record->refresh(typing);
+    each_record([&](Transcript& record) { record.refresh(typing); });
     if (typing) draw(*typing);
     return echo_.send() && !failed();
   }
 
   bool close(std::string_view closing) override {
     erase_echo();
-    for (Transcript* record : records()) record->close(closing);
+    each_record([&](Transcript& record) { record.close(closing); });
     return !failed();
   }
 
@@ -144,10 +144,10 @@ class LineDisplay final : public Display {
   void release() override { tty::show_on(-1); }
 
  private:
-  std::vector<Transcript*> records() const {
-    std::vector<Transcript*> all{record_.get()};
-    if (mirror_) all.push_back(mirror_.get());
-    return all;
+  template <typename Action>
+  void each_record(const Action& action) {
+    action(*record_);
+    if (mirror_) action(*mirror_);
   }
 
   // The record that the terminal shows: the echo goes on from where it ends.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,7 @@ class Typist final : public Display {
     pty_.type(batches_[next_++]);
     return true;
   }
-  // The row of the cursor, for a test whose program ends in here.
-  bool close(std::string_view closing) override {
-    const Shot now = shot();
-    std::fprintf(stderr, "[%s]%.*s", now.rows[static_cast<std::size_t>(now.row)].c_str(),
-                 static_cast<int>(closing.size()), closing.data());
-    return true;
-  }
+  bool close(std::string_view) override { return true; }
   bool failed() const override { return false; }
   void row_scrolled_off(const std::uint16_t*) override {}
   void bell() override { ++bells; }
