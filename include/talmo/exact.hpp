@@ -5,10 +5,33 @@
 // derivative or an integral of the least-squares polynomial of the given
 // degree through the samples (degree np - 1: the polynomial through every
 // sample). Every weight is computed in exact rational arithmetic and rounded
-// to a double once, correctly.
+// to a double once, correctly, in integer arithmetic: no result depends on
+// the floating-point environment or on the compiler's flags.
 //
 // No input or output, no global state: the tables worth keeping between
 // requests live in a Tables object that the caller owns.
+//
+// How the weights are found: the least-squares polynomial of degree d is the
+// sum of its components along the discrete orthogonal (Gram) polynomials
+// t_0..t_d of the points 1..np, so
+//     w(i) = sum over k = 0..d of t_k(i) · L(t_k) / |t_k|²,
+// with L the operation asked for (value, derivative, integral). The t_k are
+// whole numbers at the sample points, and every sum is formed over one
+// common denominator and reduced once at the end.
+//
+// What a request costs (one core of an x86-64 server, Release build, the
+// tables of its np kept from an earlier request; "first" when they are not):
+//   np <= 20, any request                  6 µs on average, 30 µs at most
+//   np = 101, degree 20, the middle        50 µs (first: 80 µs)
+//   np = 1001, degree 10, the middle       0.4 ms (first: 0.6 ms)
+//   np = 1001, degree 1000                 0.8 to 2.6 s; the value at a
+//                                          sample at once; 22 s with x a
+//                                          fraction of two 128-bit numbers
+// A filter's every position of one window (np requests) costs np times one:
+// 0.2 ms for np = 21 with degree 4, 7 ms for 101 with 20, 0.8 s for 1001
+// with 10. The time goes into GMP's arithmetic and memory, most of it once
+// for each weight (reducing it, rounding it, its square); the Gram sums grow
+// with np · degree and with the length of x's numerator and denominator.
 #pragma once
 
 #include <gmpxx.h>
@@ -21,28 +44,48 @@
 
 namespace talmo::exact {
 
-inline constexpr int kMinPoints = 2;
-inline constexpr int kMaxPoints = 1001;
+inline constexpr int MIN_POINTS = 2;
+inline constexpr int MAX_POINTS = 1001;
+
+// The highest order of derivative, nd. No polynomial of a request has a
+// degree above MAX_POINTS - 1, so a higher order would only give zero
+// weights and a leading error of -nd!, a number of thousands of digits.
+inline constexpr int MAX_ORDER = MAX_POINTS - 1;
+
+// The numerator and the denominator of x, of an interval's ends and of the
+// spacing must each be below 2^MAX_BITS (a whole number of up to 38 digits,
+// a decimal of up to 38 digits, 1e-38 but not 1e-39). The weights are
+// polynomials of the degree in x, so their numbers grow to about degree
+// times as many bits as x's, and their time with them.
+inline constexpr int MAX_BITS = 128;
 
 // [a, b] in sample numbers; a > b integrates backwards.
 struct Interval {
   mpq_class a;
   mpq_class b;
+  // The integral divided by the interval's length: the mean over it, which
+  // must then not be empty.
+  bool mean = false;
 };
 
 struct Request {
-  int np = 0;      // number of samples, kMinPoints..kMaxPoints
+  int np = 0;      // number of samples, MIN_POINTS..MAX_POINTS
   int degree = 0;  // of the least-squares polynomial, 0..np - 1
   // What is taken of the polynomial p at x:
   //   -1  the integral of p from 1 to x, divided by the larger of 1 and x - 1
   //    0  p(x)
-  //    k  the k-th derivative of p at x (k >= 1)
+  //    k  the k-th derivative of p at x (1 <= k <= MAX_ORDER); zero weights
+  //       when k is above the degree
   int nd = 0;
-  mpq_class x = 1;  // any rational; inside 1..np interpolates, outside extrapolates
-  // When set, the plain integral of p over this interval, in place of nd and x.
+  // Any rational (not necessarily in lowest terms, like every rational of a
+  // request); inside 1..np interpolates, outside extrapolates.
+  mpq_class x = 1;
+  // When set, the integral of p over this interval, in place of nd and x.
   std::optional<Interval> interval;
-  // The samples' spacing h > 0: a derivative of order k is divided by h^k,
-  // an integral (nd = -1 or an interval) multiplied by h.
+  // The samples' spacing h > 0, so that the abscissa is X = h·x: a
+  // derivative of order k is divided by h^k, an integral (nd = -1 or an
+  // interval) multiplied by h; a mean over an interval stays as it is. The
+  // divisor of nd = -1, the larger of 1 and x - 1, stays in sample numbers.
   mpq_class spacing = 1;
 };
 
@@ -53,28 +96,39 @@ struct Weights {
   std::vector<mpq_class> fractions;   // w(1..np), each reduced
   std::vector<mpz_class> numerators;  // fractions[i] == numerators[i] / denominator
   mpz_class denominator;              // their least common denominator, >= 1
-  std::vector<double> values;         // each fraction rounded to the nearest double
+  std::vector<double> values;         // each fraction as to_double rounds it
   mpq_class sum;                      // of the weights
   mpq_class squared_norm;             // sum of their squares
   double norm = 0;                    // square root of squared_norm, rounded to nearest
   // The largest m such that the weights give the exact result for every
   // polynomial of degree m or less in the abscissa X = h·x; none when they
   // do for every polynomial (the value at a sample with degree np - 1, or an
-  // integral over an empty interval).
+  // integral over an empty interval). It is never below the degree, and
+  // nd - 1 when nd is above the degree.
   std::optional<int> exact_degree;
   // What the weights give for X^(exact_degree + 1) minus the true result;
-  // 0 when exact_degree is none.
+  // 0 when exact_degree is none. With the spacing h it is h^(m + 1 - nd)
+  // times the error for h = 1, where m = exact_degree, and nd = -1 for an
+  // integral, 0 for a mean.
   mpq_class leading_error;
 };
 
 // A request's weights, or why it has none.
 struct Result {
   std::optional<Weights> weights;
-  std::string error;  // a sentence for the user; empty when weights are set
+  // One sentence for the user, without a full stop, that names the value and
+  // why it is refused, e.g. "the degree must be from 0 to NP - 1 = 4, not 5";
+  // empty when weights are set.
+  std::string error;
 };
 
-// Tables that depend only on np and the degree, kept between the requests
-// of one caller within bounded memory. Not to be shared between threads.
+// Tables that depend only on np, kept between the requests of one caller:
+// the Gram polynomials' values at the samples and their norms. The first
+// request of an np builds them up to its degree, later ones reuse them, so
+// repeated requests of one np (a filter's every position, a table) cost
+// only their own part. Their memory is bounded (at most about 64 MiB,
+// the least recently used np going first); beyond that a request computes
+// what it needs without keeping it. Not to be shared between threads.
 class Tables {
  public:
   Tables();
@@ -91,20 +145,32 @@ class Tables {
   std::unique_ptr<Impl> impl_;
 };
 
-// The weights of a request; a request out of range (np, degree, nd below
-// -1, spacing not above 0) comes back with an error that says which value
-// and why, and no weights.
+// The weights of a request. A request out of range comes back with an error
+// and no weights, checked in this order:
+//   "NP must be from 2 to 1001, not 1"
+//   "the degree must be from 0 to NP - 1 = 4, not 5"
+//   "ND must be -1 or more, not -2", "ND must be at most 1000, not 1001"
+//     (nd is not looked at when an interval is set)
+//   "the spacing must be greater than 0"
+//   "the spacing is too long: its numerator and denominator must be below 2^128"
+//   with an interval:
+//     "the interval's start is too long: ..." and "the interval's end is too long: ..."
+//     "the interval of a mean must not be empty"
+//   without: "x is too long: its numerator and denominator must be below 2^128"
 Result weights(const Request& request, Tables& tables);
+// The same with tables of its own, made anew for the call.
 Result weights(const Request& request);
 
 // A rational rounded to the nearest double, ties to even; beyond the
-// largest double, an infinity of its sign.
+// largest double, an infinity of its sign; below the smallest subnormal's
+// half, a zero of its sign.
 double to_double(const mpq_class& q);
 
-// A number as written by a user: a whole number of any size ("-12"), a
-// decimal with an optional exponent ("10.5", ".5", "2.5e-3"), or a fraction
-// of whole numbers ("21/2", "-7/3"). None for anything else, and for a
-// fraction over zero.
+// A number as written by a user, with no blanks around it: an optional sign
+// and a whole number of any size ("-12", "+7"), a decimal with an optional
+// exponent ("10.5", ".5", "5.", "2.5e-3", "1E6"; the exponent from -100000 to
+// 100000), or a fraction of whole numbers ("21/2", "-7/3"). None for
+// anything else, and for a fraction over zero.
 std::optional<mpq_class> parse_rational(std::string_view text);
 
 }  // namespace talmo::exact

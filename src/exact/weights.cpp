@@ -1,0 +1,225 @@
+// A request: its check, its weights over one denominator, the figures made
+// of them, and the degree up to which they are exact.
+#include <string>
+#include <utility>
+
+#include "functional.h"
+#include "gram.h"
+#include "rounding.h"
+#include "talmo/exact.hpp"
+
+namespace talmo::exact {
+namespace {
+
+bool too_long(const mpq_class& q) {
+  return mpz_sizeinbase(q.get_num_mpz_t(), 2) > static_cast<std::size_t>(MAX_BITS) ||
+         mpz_sizeinbase(q.get_den_mpz_t(), 2) > static_cast<std::size_t>(MAX_BITS);
+}
+
+std::string too_long_message(const std::string& what) {
+  return what + " is too long: its numerator and denominator must be below 2^" +
+         std::to_string(MAX_BITS);
+}
+
+std::string check(const Request& r) {
+  if (r.np < MIN_POINTS || r.np > MAX_POINTS) {
+    return "NP must be from " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS) +
+           ", not " + std::to_string(r.np);
+  }
+  if (r.degree < 0 || r.degree > r.np - 1) {
+    return "the degree must be from 0 to NP - 1 = " + std::to_string(r.np - 1) + ", not " +
+           std::to_string(r.degree);
+  }
+  if (!r.interval && r.nd < -1) return "ND must be -1 or more, not " + std::to_string(r.nd);
+  if (!r.interval && r.nd > MAX_ORDER) {
+    return "ND must be at most " + std::to_string(MAX_ORDER) + ", not " + std::to_string(r.nd);
+  }
+  if (r.spacing <= 0) return "the spacing must be greater than 0";
+  if (too_long(r.spacing)) return too_long_message("the spacing");
+  if (r.interval) {
+    if (too_long(r.interval->a)) return too_long_message("the interval's start");
+    if (too_long(r.interval->b)) return too_long_message("the interval's end");
+    if (r.interval->mean && r.interval->a == r.interval->b) {
+      return "the interval of a mean must not be empty";
+    }
+  } else if (too_long(r.x)) {
+    return too_long_message("x");
+  }
+  return {};
+}
+
+Operation operation_of(const Request& r) {
+  Operation op;
+  if (r.interval) {
+    op.integral = true;
+    op.at = r.interval->a;
+    op.to = r.interval->b;
+    if (r.interval->mean) op.divisor = op.to - op.at;
+  } else if (r.nd == -1) {
+    op.integral = true;
+    op.at = 1;
+    op.to = r.x;
+    if (r.x - 1 > 1) op.divisor = r.x - 1;
+  } else {
+    op.order = r.nd;
+    op.at = r.x;
+  }
+  return op;
+}
+
+// The power of h that the result for unit spacing is multiplied by: h^-k for
+// a derivative of order k, h for an integral, none for a mean, which is
+// divided by the interval's length h·(b - a).
+int spacing_exponent(const Request& r) {
+  if (r.interval) return r.interval->mean ? 0 : 1;
+  return r.nd == -1 ? 1 : -r.nd;
+}
+
+// Whether the weights give every polynomial exactly: the value at a sample
+// through every sample, or an integral over nothing.
+bool exact_for_every_polynomial(const Request& r, const Operation& op) {
+  if (op.integral) return op.at == op.to;
+  return op.order == 0 && r.degree == r.np - 1 && op.at.get_den() == 1 && op.at >= 1 &&
+         op.at <= r.np;
+}
+
+// The weights' numerators over the denominator, unreduced.
+std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r,
+                                                               const Operation& op,
+                                                               Tables& tables) {
+  if (exact_for_every_polynomial(r, op)) {
+    // The value at a sample itself, or nothing at all.
+    std::vector<mpz_class> numerators(static_cast<std::size_t>(r.np));
+    if (!op.integral) numerators[op.at.get_num().get_ui() - 1] = 1;
+    return {std::move(numerators), 1};
+  }
+  const Grid& grid = tables.impl().grid(r.np, r.degree);
+  GramImages images = gram_images(op, r.np, r.degree);
+  // w(i) = sum of t_k(i)·L(s_k)/norms[k]; each L(s_k)/norms[k] in lowest
+  // terms first keeps their common denominator, and so every sum, short.
+  std::vector<mpz_class>& c = images.numerators;
+  std::vector<mpz_class> below(c.size());
+  mpz_class common = 1;
+  for (std::size_t k = 0; k < c.size(); ++k) {
+    if (c[k] == 0) continue;
+    mpz_gcd(below[k].get_mpz_t(), c[k].get_mpz_t(), grid.norms[k].get_mpz_t());
+    mpz_divexact(c[k].get_mpz_t(), c[k].get_mpz_t(), below[k].get_mpz_t());
+    mpz_divexact(below[k].get_mpz_t(), grid.norms[k].get_mpz_t(), below[k].get_mpz_t());
+    mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), below[k].get_mpz_t());
+  }
+  for (std::size_t k = 0; k < c.size(); ++k) {
+    if (c[k] == 0) continue;
+    mpz_divexact(below[k].get_mpz_t(), common.get_mpz_t(), below[k].get_mpz_t());
+    c[k] *= below[k];
+  }
+  std::vector<mpz_class> numerators = gram_sums(grid, c);
+  mpq_class factor = images.factor * power(r.spacing, spacing_exponent(r)) / common;
+  factor.canonicalize();
+  if (factor.get_num() != 1) {
+    for (mpz_class& n : numerators) n *= factor.get_num();
+  }
+  return {std::move(numerators), factor.get_den()};
+}
+
+// Divides the numerators and the denominator by their greatest common divisor.
+void reduce(std::vector<mpz_class>& numerators, mpz_class& denominator) {
+  mpz_class g = denominator;
+  for (const mpz_class& n : numerators) {
+    if (g == 1) return;
+    mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), n.get_mpz_t());
+  }
+  if (g == 1) return;
+  for (mpz_class& n : numerators) mpz_divexact(n.get_mpz_t(), n.get_mpz_t(), g.get_mpz_t());
+  mpz_divexact(denominator.get_mpz_t(), denominator.get_mpz_t(), g.get_mpz_t());
+}
+
+void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
+  if (exact_for_every_polynomial(r, op)) return;
+  // Exact up to the degree by construction, and for every polynomial whose
+  // derivative of the order asked is zero.
+  const int first = std::max(r.degree, op.order - 1);
+  const mpq_class spacing_factor = power(r.spacing, spacing_exponent(r));
+  std::vector<mpz_class> powers(w.numerators.size());
+  for (std::size_t i = 0; i < powers.size(); ++i) {
+    mpz_ui_pow_ui(powers[i].get_mpz_t(), i + 1, static_cast<unsigned long>(first) + 1);
+  }
+  mpz_class sum;
+  for (int m = first;; ++m) {
+    sum = 0;
+    for (std::size_t i = 0; i < powers.size(); ++i) {
+      mpz_addmul(sum.get_mpz_t(), w.numerators[i].get_mpz_t(), powers[i].get_mpz_t());
+      mpz_mul_ui(powers[i].get_mpz_t(), powers[i].get_mpz_t(), i + 1);
+    }
+    // In sample numbers, with unit spacing: the weights for h = 1 are w / h^e.
+    mpq_class error = mpq_class(sum, w.denominator) / spacing_factor - op.of_power(m + 1);
+    error.canonicalize();
+    if (error != 0) {
+      w.exact_degree = m;
+      // X^(m+1) = h^(m+1)·x^(m+1)
+      w.leading_error = error * power(r.spacing, m + 1 + spacing_exponent(r));
+      return;
+    }
+  }
+}
+
+Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
+  Weights w;
+  reduce(numerators, denominator);
+  w.fractions.resize(numerators.size());
+  w.values.reserve(numerators.size());
+  RoundingScratch scratch;
+  mpz_class common;
+  mpz_class sum;
+  mpz_class squares;
+  for (std::size_t i = 0; i < numerators.size(); ++i) {
+    const mpz_class& n = numerators[i];
+    mpz_gcd(common.get_mpz_t(), n.get_mpz_t(), denominator.get_mpz_t());
+    mpq_class& f = w.fractions[i];
+    mpz_divexact(f.get_num_mpz_t(), n.get_mpz_t(), common.get_mpz_t());
+    mpz_divexact(f.get_den_mpz_t(), denominator.get_mpz_t(), common.get_mpz_t());
+    w.values.push_back(to_double(n, denominator, scratch));
+    sum += n;
+    mpz_addmul(squares.get_mpz_t(), n.get_mpz_t(), n.get_mpz_t());
+  }
+  w.sum = mpq_class(sum, denominator);
+  w.sum.canonicalize();
+  w.squared_norm = mpq_class(squares, denominator * denominator);
+  w.squared_norm.canonicalize();
+  w.norm = sqrt_to_double(w.squared_norm);
+  w.numerators = std::move(numerators);
+  w.denominator = std::move(denominator);
+  return w;
+}
+
+}  // namespace
+
+// GMP's rationals compare and combine rightly only in lowest terms, which a
+// caller's may not be.
+Request in_lowest_terms(Request r) {
+  r.x.canonicalize();
+  r.spacing.canonicalize();
+  if (r.interval) {
+    r.interval->a.canonicalize();
+    r.interval->b.canonicalize();
+  }
+  return r;
+}
+
+Result weights(const Request& request, Tables& tables) {
+  const Request r = in_lowest_terms(request);
+  Result result;
+  result.error = check(r);
+  if (!result.error.empty()) return result;
+  const Operation op = operation_of(r);
+  auto [numerators, denominator] = weight_numerators(r, op, tables);
+  result.weights = assemble(std::move(numerators), std::move(denominator));
+  find_exact_degree(r, op, *result.weights);
+  return result;
+}
+
+Result weights(const Request& request) {
+  Tables tables;
+  return weights(request, tables);
+}
+
+}  // namespace talmo::exact
