@@ -26,7 +26,7 @@
 //   np = 1001, degree 10, the middle       0.4 ms (first: 0.6 ms)
 //   np = 1001, degree 1000                 0.8 to 2.6 s; the value at a
 //                                          sample at once; 22 s with x a
-//                                          fraction of two 128-bit numbers
+//                                          fraction of two 130-bit numbers
 // A filter's every position of one window (np requests) costs np times one:
 // 0.2 ms for np = 21 with degree 4, 7 ms for 101 with 20, 0.8 s for 1001
 // with 10. The time goes into GMP's arithmetic and memory, most of it once
@@ -52,12 +52,17 @@ inline constexpr int MAX_POINTS = 1001;
 // weights and a leading error of -nd!, a number of thousands of digits.
 inline constexpr int MAX_ORDER = MAX_POINTS - 1;
 
-// The numerator and the denominator of x, of an interval's ends and of the
-// spacing must each be below 2^MAX_BITS (a whole number of up to 38 digits,
-// a decimal of up to 38 digits, 1e-38 but not 1e-39). The weights are
-// polynomials of the degree in x, so their numbers grow to about degree
-// times as many bits as x's, and their time with them.
-inline constexpr int MAX_BITS = 128;
+// How long the numbers of a request may be. The weights are polynomials of
+// the degree in x (of one degree more for an integral) and of the order in
+// 1/h, so their numbers grow to about that many times as many bits as x's or
+// h's, and their time with them. The numerator and the denominator of x and
+// of an interval's ends may each have at most max_bits(degree + 1) bits,
+// those of the spacing max_bits(order), the order being nd, or 1 for an
+// integral: BIT_BUDGET bits in all. That is never fewer than 130 bits (a
+// whole number or a decimal of 39 digits always serves), and at degree 20
+// about 1900 digits.
+inline constexpr int BIT_BUDGET = 1 << 17;
+constexpr int max_bits(int power) { return BIT_BUDGET / (power > 1 ? power : 1); }
 
 // [a, b] in sample numbers; a > b integrates backwards.
 struct Interval {
@@ -152,11 +157,13 @@ class Tables {
 //   "ND must be -1 or more, not -2", "ND must be at most 1000, not 1001"
 //     (nd is not looked at when an interval is set)
 //   "the spacing must be greater than 0"
-//   "the spacing is too long: its numerator and denominator must be below 2^128"
+//   "the spacing is too long for ND = 3: its numerator and denominator must
+//      have at most 43690 bits" (see max_bits)
 //   with an interval:
-//     "the interval's start is too long: ..." and "the interval's end is too long: ..."
+//     "the interval's start is too long for degree 2: ..." and "the interval's end ..."
 //     "the interval of a mean must not be empty"
-//   without: "x is too long: its numerator and denominator must be below 2^128"
+//   without: "x is too long for degree 20: its numerator and denominator must
+//      have at most 6241 bits"
 Result weights(const Request& request, Tables& tables);
 // The same with tables of its own, made anew for the call.
 Result weights(const Request& request);

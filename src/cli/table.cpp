@@ -144,7 +144,12 @@ Status Table::run(Context& context) const {
     });
   };
   const auto answer = [&](const Request& request) {
-    session.answer(request, describe(request, settings_));
+    const std::string where = describe(request, settings_);
+    const std::string why = request.point ? ni_misfit(request.point->ni, request.degree()) : "";
+    if (why.empty())
+      session.answer(request, where);
+    else
+      session.fail(&request, where, why);
     return !session.stopped();
   };
 

@@ -67,7 +67,8 @@ int run(console::Console& console, screen::Writer& screen, Engine& engine) {
     show(screen, PROMPT);
 
     const console::ReadStatus status = console.read_line(LINE);
-    if (status == console::ReadStatus::OutputFailed) return console.abandon();
+    if (status == console::ReadStatus::OutputFailed || status == console::ReadStatus::Interrupted)
+      return console.abandon();
     if (status != console::ReadStatus::Line || LENTRM(LINE, LINE_CHARS) == 0) break;
 
     const std::optional<Request> request = check_request(LINE, screen);

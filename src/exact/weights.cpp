@@ -11,14 +11,14 @@
 namespace talmo::exact {
 namespace {
 
-bool too_long(const mpq_class& q) {
-  return mpz_sizeinbase(q.get_num_mpz_t(), 2) > static_cast<std::size_t>(MAX_BITS) ||
-         mpz_sizeinbase(q.get_den_mpz_t(), 2) > static_cast<std::size_t>(MAX_BITS);
+bool too_long(const mpq_class& q, int power) {
+  const auto most = static_cast<std::size_t>(max_bits(power));
+  return mpz_sizeinbase(q.get_num_mpz_t(), 2) > most || mpz_sizeinbase(q.get_den_mpz_t(), 2) > most;
 }
 
-std::string too_long_message(const std::string& what) {
-  return what + " is too long: its numerator and denominator must be below 2^" +
-         std::to_string(MAX_BITS);
+std::string too_long_message(const std::string& what, const std::string& making, int power) {
+  return what + " is too long for " + making + ": its numerator and denominator must have at most " +
+         std::to_string(max_bits(power)) + " bits";
 }
 
 std::string check(const Request& r) {
@@ -35,15 +35,24 @@ std::string check(const Request& r) {
     return "ND must be at most " + std::to_string(MAX_ORDER) + ", not " + std::to_string(r.nd);
   }
   if (r.spacing <= 0) return "the spacing must be greater than 0";
-  if (too_long(r.spacing)) return too_long_message("the spacing");
+  const int order = r.interval || r.nd == -1 ? 1 : r.nd;
+  if (too_long(r.spacing, order)) {
+    return too_long_message("the spacing", r.interval ? "an integral" : "ND = " + std::to_string(r.nd),
+                            order);
+  }
+  const std::string degree = "degree " + std::to_string(r.degree);
   if (r.interval) {
-    if (too_long(r.interval->a)) return too_long_message("the interval's start");
-    if (too_long(r.interval->b)) return too_long_message("the interval's end");
+    if (too_long(r.interval->a, r.degree + 1)) {
+      return too_long_message("the interval's start", degree, r.degree + 1);
+    }
+    if (too_long(r.interval->b, r.degree + 1)) {
+      return too_long_message("the interval's end", degree, r.degree + 1);
+    }
     if (r.interval->mean && r.interval->a == r.interval->b) {
       return "the interval of a mean must not be empty";
     }
-  } else if (too_long(r.x)) {
-    return too_long_message("x");
+  } else if (too_long(r.x, r.degree + 1)) {
+    return too_long_message("x", degree, r.degree + 1);
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "exact/checks.h"
@@ -214,7 +215,7 @@ TEST(Exact, KeptTablesChangeNothing) {
 
 struct Refused {
   Request request;
-  const char* error;
+  std::string error;
 };
 
 Request make(int np, int degree, int nd, mpq_class x = 1, mpq_class spacing = 1) {
@@ -234,7 +235,13 @@ Request over(int np, const mpq_class& a, const mpq_class& b, bool mean) {
 }
 
 TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
-  const mpq_class too_long = mpq_class(mpz_class(1) << MAX_BITS, 3);
+  // Too long for degree 2, for an integral of degree 1, and for ND = 1.
+  const mpq_class too_long_x = mpq_class(mpz_class(1) << max_bits(3), 3);
+  const mpq_class too_long_interval = mpq_class(mpz_class(1) << max_bits(2), 3);
+  const mpq_class too_long_h = mpq_class(mpz_class(1) << max_bits(1), 3);
+  const std::string x_limit = "its numerator and denominator must have at most 43690 bits";
+  const std::string interval_limit = "its numerator and denominator must have at most 65536 bits";
+  const std::string h_limit = "its numerator and denominator must have at most 131072 bits";
   const Refused cases[] = {
       {make(1, 0, 0), "NP must be from 2 to 1001, not 1"},
       {make(1002, 0, 0), "NP must be from 2 to 1001, not 1002"},
@@ -245,15 +252,13 @@ TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
       {make(5, 2, 32767), "ND must be at most 1000, not 32767"},
       {make(5, 2, 0, 1, 0), "the spacing must be greater than 0"},
       {make(5, 2, 0, 1, mpq_class(-1, 2)), "the spacing must be greater than 0"},
-      {make(5, 2, 0, too_long), "x is too long: its numerator and denominator must be below 2^128"},
-      {make(5, 2, 0, 1 / too_long),
-       "x is too long: its numerator and denominator must be below 2^128"},
-      {make(5, 2, 0, 1, too_long),
-       "the spacing is too long: its numerator and denominator must be below 2^128"},
-      {over(5, too_long, 1, false),
-       "the interval's start is too long: its numerator and denominator must be below 2^128"},
-      {over(5, 1, too_long, false),
-       "the interval's end is too long: its numerator and denominator must be below 2^128"},
+      {make(5, 2, 0, too_long_x), "x is too long for degree 2: " + x_limit},
+      {make(5, 2, 0, 1 / too_long_x), "x is too long for degree 2: " + x_limit},
+      {make(5, 2, 1, 1, too_long_h), "the spacing is too long for ND = 1: " + h_limit},
+      {over(5, too_long_interval, 1, false),
+       "the interval's start is too long for degree 1: " + interval_limit},
+      {over(5, 1, too_long_interval, false),
+       "the interval's end is too long for degree 1: " + interval_limit},
       {over(5, 2, 2, true), "the interval of a mean must not be empty"},
   };
   for (const Refused& c : cases) {
@@ -261,9 +266,12 @@ TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
     EXPECT_FALSE(result.weights) << c.error;
     EXPECT_EQ(result.error, c.error);
   }
-  // The largest numbers that are not too long.
-  const mpq_class longest((mpz_class(1) << MAX_BITS) - 1, (mpz_class(1) << MAX_BITS) - 3);
+  // The longest numbers that are not too long, and what that is at the
+  // highest degree and order.
+  const mpq_class longest((mpz_class(1) << max_bits(3)) - 1, (mpz_class(1) << max_bits(3)) - 3);
   EXPECT_TRUE(weights(make(5, 2, 0, longest, longest)).weights);
+  EXPECT_EQ(max_bits(MAX_POINTS), 130);
+  EXPECT_EQ(max_bits(MAX_ORDER), 131);
 }
 
 }  // namespace
