@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
               "NP must be a whole number, not 4.5"),
         usage("NI not a number", {"weights", "5", "x3", "0", "2"},
               "NI must be a number such as 3, -2, 10.5 or 21/2, not x3"),
+        usage("NI too long for its degree", {"weights", "20", "1e2000", "0", "0"},
+              "NI is too long for degree 19: its numerator and denominator must have at most "
+              "6553 bits, not 1e2000"),
         usage("ND below -1", {"weights", "5", "3", "-2", "0"},
               "ND must be from -1 to 1000, not -2"),
         usage("NS not below NP", {"weights", "5", "3", "0", "5"},
@@ -247,9 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Batches, CommandLine,
     testing::Values(
-        Invocation{"every line answered, blank and comment lines skipped",
+        Invocation{"every line answered, blank and comment lines and a byte-order mark skipped",
                    {"weights", "--format", "csv"},
-                   "# NP NI ND NS\n3 2 0 2\n\n  \t\n3,2,1,1\r\n3 = 1 : 0 # 0",
+                   "\xEF\xBB\xBF# NP NI ND NS\n3 2 0 2\n\n  \t\n3,2,1,1\r\n3 = 1 : 0 # 0",
                    CSV_HEADER +
                        "3,2,0,2,1,0.3333333333333333,1,3\n3,2,0,2,2,0.3333333333333333,1,3\n"
                        "3,2,0,2,3,0.3333333333333333,1,3\n"
