@@ -87,10 +87,6 @@ std::optional<double> half_power(const Window& w, double h) {
   return *f / h;
 }
 
-std::string half_power_text(const Window& w, double h) {
-  const auto f = half_power(w, h);
-  return f ? "-3 dB at f = " + significant(*f) : "no -3 dB point below Nyquist";
-}
 
 std::string ideal_name(const exact::Request& r, bool unicode) {
   if (r.interval && r.interval->mean) return "ideal mean";
@@ -130,7 +126,11 @@ std::vector<std::string> figures(const Picture& picture) {
   const Window& w = picture.windows.front();
   std::vector<std::string> items{"sum " + exact_figure(w.weights.sum),
                                  "noise gain " + significant(w.weights.norm)};
-  if (smoother(w.request)) items.push_back(half_power_text(w, spacing(picture)) + " " + frequency_unit(picture));
+  if (smoother(w.request)) {
+    const auto f = half_power(w, spacing(picture));
+    items.push_back(f ? "-3 dB at f = " + significant(*f) + " " + frequency_unit(picture)
+                      : std::string("no -3 dB point up to Nyquist"));
+  }
   if (w.weights.exact_degree) {
     const int m = *w.weights.exact_degree;
     items.push_back("exact to degree " + std::to_string(m));
@@ -173,7 +173,9 @@ Chart response_chart(const Picture& picture, const Room& room) {
   const bool several = picture.windows.size() > 1;
   for (const Window& w : picture.windows) {
     const std::span<const double> weights = w.weights.values;
-    chart.series.push_back(sampled(room, h, several ? comparison_name(w, h) : "response", Mark::Line,
+    std::string name = "response";
+    if (several) name = room.legend_figures ? comparison_name(w, h) : window_name(w.request);
+    chart.series.push_back(sampled(room, h, std::move(name), Mark::Line,
                                    [weights](double f) { return magnitude(weights, f); }));
   }
   const exact::Request& request = picture.windows.front().request;

@@ -19,6 +19,7 @@ struct Room {
   int response_ticks_y = 6;
   bool unicode = true;  // π in the texts; else plain ASCII
   bool tight = false;   // value axes end at the values, else at round ticks beyond them
+  bool legend_figures = true;  // each compared window's noise gain and -3 dB frequency in its name
 };
 
 // The title, naming the first window's request.

@@ -17,8 +17,8 @@
 namespace talmo::plot {
 namespace {
 
-constexpr int LEAST_COLUMNS = 40;
-constexpr int LEAST_ROWS = 18;
+constexpr int LEAST_COLUMNS = 60;
+constexpr int LEAST_ROWS = 20;
 constexpr int PROMPT_LINES = 1;
 constexpr int COLUMNS_PER_X_TICK = 9;
 constexpr int ROWS_PER_Y_TICK = 2;
@@ -39,26 +39,38 @@ Room text_room(int columns, int weight_rows, int response_rows, bool unicode) {
   return room;
 }
 
+void append(std::vector<std::string>& lines, std::vector<std::string> more) {
+  lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+// The picture's lines in columns × rows cells; more lines when even the
+// least of each part does not fit.
+std::vector<std::string> picture_lines(const Picture& picture, int columns, int rows, const TextStyle& style,
+                                       bool legend_figures) {
+  std::vector<std::string> lines = flowed({title(picture)}, columns);
+  // The figures first: the charts share the rows they leave.
+  const std::vector<std::string> figure_lines = flowed(figures(picture), columns);
+  const int fixed = static_cast<int>(lines.size() + figure_lines.size());
+  const int chart_rows = std::max(rows - fixed, 2 * LEAST_CHART_ROWS);
+  const int weight_rows = std::max(chart_rows * WEIGHT_SHARE / SHARES, LEAST_CHART_ROWS);
+  const int response_rows = chart_rows - weight_rows;
+  Room room = text_room(columns, weight_rows, response_rows, style.cells == Cells::Braille);
+  room.legend_figures = legend_figures;
+  append(lines, chart_lines(weights_chart(picture, room), columns, weight_rows, style));
+  append(lines, chart_lines(response_chart(picture, room), columns, response_rows, style));
+  append(lines, figure_lines);
+  return lines;
+}
+
 }  // namespace
 
 std::string terminal_text(const Picture& picture, const TextOptions& options) {
   const int columns = std::max(options.columns, LEAST_COLUMNS);
   const int rows = std::max(options.rows, LEAST_ROWS) - PROMPT_LINES;
   const TextStyle style{options.braille ? Cells::Braille : Cells::Ascii, options.colour};
-  // The figures first: the charts share the rows they leave.
-  const std::vector<std::string> figure_lines = flowed(figures(picture), columns);
-  const int chart_rows = std::max(rows - 1 - static_cast<int>(figure_lines.size()), 2 * LEAST_CHART_ROWS);
-  const int weight_rows = std::max(chart_rows * WEIGHT_SHARE / SHARES, LEAST_CHART_ROWS);
-  const int response_rows = chart_rows - weight_rows;
-  const Room room = text_room(columns, weight_rows, response_rows, options.braille);
-
-  std::vector<std::string> lines{title(picture)};
-  const auto append = [&lines](std::vector<std::string> more) {
-    lines.insert(lines.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-  };
-  append(chart_lines(weights_chart(picture, room), columns, weight_rows, style));
-  append(chart_lines(response_chart(picture, room), columns, response_rows, style));
-  append(figure_lines);
+  std::vector<std::string> lines = picture_lines(picture, columns, rows, style, true);
+  // Too many windows for their figures in the legend: their names alone.
+  if (static_cast<int>(lines.size()) > rows) lines = picture_lines(picture, columns, rows, style, false);
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;

@@ -17,8 +17,8 @@ constexpr std::string_view GAP = "   ";
 constexpr int REFERENCE_COLOUR = 90;
 constexpr int SERIES_COLOURS[] = {34, 31, 32, 35, 36, 33};
 // A label goes where its curve is farthest from the others, away from the ends.
-constexpr double LABEL_FROM = 0.1;
-constexpr double LABEL_TO = 0.9;
+constexpr double LABEL_FROM = 0.02;
+constexpr double LABEL_TO = 0.95;
 
 struct Glyphs {
   std::string_view vertical, tick_left, corner, horizontal, tick_below;
@@ -130,8 +130,8 @@ std::vector<int> trace(const Series& s, const Mapping& map, int dots_across) {
   return ys;
 }
 
-// Each drawn series' key written on its curve, where it stands farthest from
-// every other curve: braille dots cannot tell the curves apart.
+// Each drawn series' key written on its curve, where it stands farthest above
+// or below every other curve: braille dots cannot tell the curves apart.
 void label_curves(Canvas& canvas, const Mapping& map, const Chart& chart, bool colour) {
   const int across = canvas.dots_across();
   std::vector<std::vector<int>> traces;
@@ -139,7 +139,7 @@ void label_curves(Canvas& canvas, const Mapping& map, const Chart& chart, bool c
   for (std::size_t k = 0; k < chart.series.size(); ++k) {
     if (chart.series[k].mark == Mark::Dotted) continue;
     int best_x = -1;
-    int best_gap = -1;
+    int best_score = -2 * canvas.dots_down();
     for (int x = static_cast<int>(LABEL_FROM * across); x <= static_cast<int>(LABEL_TO * across); ++x) {
       const int y = traces[k][static_cast<std::size_t>(x)];
       if (y < 0 || y >= canvas.dots_down()) continue;
@@ -148,8 +148,11 @@ void label_curves(Canvas& canvas, const Mapping& map, const Chart& chart, bool c
         const int other = traces[j][static_cast<std::size_t>(x)];
         if (j != k && other >= 0) gap = std::min(gap, std::abs(other - y));
       }
-      if (gap > best_gap) {
-        best_gap = gap;
+      // The top and bottom rows, where curves crowd at their ends and zeros, only when no other will do.
+      const int row = y / canvas.dots_per_row();
+      const int score = row == 0 || row == canvas.rows() - 1 ? gap - canvas.dots_down() : gap;
+      if (score > best_score) {
+        best_score = score;
         best_x = x;
       }
     }
@@ -250,13 +253,30 @@ int text_width(const std::string& text) {
   return width;
 }
 
-std::vector<std::string> flowed(const std::vector<std::string>& items, int columns, std::vector<std::string> lines) {
+std::vector<std::string> flowed(const std::vector<std::string>& items, int columns) {
+  std::vector<std::string> lines;
+  const auto fits = [&](const std::string& line, std::string_view gap, const std::string& more) {
+    return text_width(line) + static_cast<int>(gap.size()) + text_width(more) <= columns;
+  };
   for (const std::string& item : items) {
-    if (!lines.empty() && text_width(lines.back()) + static_cast<int>(GAP.size()) + text_width(item) <= columns) {
+    if (!lines.empty() && fits(lines.back(), GAP, item)) {
       lines.back() += GAP;
       lines.back() += item;
-    } else {
-      lines.push_back(item);
+      continue;
+    }
+    // On a line of its own, broken at blanks where it is too long.
+    lines.emplace_back();
+    for (std::size_t start = 0; start <= item.size();) {
+      const std::size_t blank = std::min(item.find(' ', start), item.size());
+      const std::string word = item.substr(start, blank - start);
+      if (lines.back().empty()) {
+        lines.back() = word;
+      } else if (fits(lines.back(), " ", word)) {
+        lines.back() += ' ' + word;
+      } else {
+        lines.push_back(word);
+      }
+      start = blank + 1;
     }
   }
   return lines;
@@ -264,7 +284,9 @@ std::vector<std::string> flowed(const std::vector<std::string>& items, int colum
 
 std::vector<std::string> chart_lines(const Chart& chart, int columns, int rows, const TextStyle& style) {
   const int margin = margin_width(chart);
-  std::vector<std::string> lines = flowed(legend_entries(chart, style), columns, {chart.title});
+  std::vector<std::string> items = legend_entries(chart, style);
+  items.insert(items.begin(), chart.title);
+  std::vector<std::string> lines = flowed(items, columns);
   const int plot_rows = std::max(rows - static_cast<int>(lines.size()) - AXIS_ROWS, LEAST_PLOT_ROWS);
   Canvas canvas(std::max(columns - margin - 1, LEAST_PLOT_COLUMNS), plot_rows, style.cells);
   draw_series(canvas, chart, style);

@@ -21,9 +21,9 @@ struct TextStyle {
 std::vector<std::string> chart_lines(const Chart& chart, int columns, int rows, const TextStyle& style);
 
 // The items in order, as many on a line as fit in columns with three blanks
-// between them, the first ones appended to the last of lines.
-std::vector<std::string> flowed(const std::vector<std::string>& items, int columns,
-                                std::vector<std::string> lines = {});
+// between them; an item too long for a line of its own is broken at its
+// blanks (a word longer than a line stands alone on it).
+std::vector<std::string> flowed(const std::vector<std::string>& items, int columns);
 
 // The number of cells a UTF-8 text takes (one a code point), escapes aside.
 int text_width(const std::string& text);

@@ -45,7 +45,7 @@ exact::Request compared_request(const exact::Request& request, const Comparison&
 
 struct TextOptions {
   int columns = 80;     // the picture takes these columns and rows - 1 lines,
-  int rows = 24;        // leaving a line for the shell's prompt (at least 40 × 18)
+  int rows = 24;        // leaving a line for the shell's prompt (at least 60 × 20)
   bool braille = true;  // else ASCII only
   bool colour = false;  // ANSI colours for the windows
 };
