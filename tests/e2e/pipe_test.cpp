@@ -106,21 +106,6 @@ TEST(PipeFaults, ClosedOrUnreadableInputEndsLikeTheEndOfInput) {
   }
 }
 
-// Standard error collected from a run whose standard output is given.
-Result run_with_output(int out, const std::string& input) {
-  const int in = file_holding(input);
-  int err[2];
-  if (::pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t pid = spawn(in, out, err[1]);
-  ::close(in);
-  ::close(err[1]);
-  Result result;
-  result.err = read_all(err[0]);
-  ::close(err[0]);
-  reap(pid, result);
-  return result;
-}
-
 TEST(PipeFaults, AFullDiskStopsWithAMessageAndAFailure) {
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/files.h"
 
@@ -28,9 +29,12 @@ using support::file_holding;
 using support::read_all;
 
 // Starts the program with these descriptors as its standard input, output
-// and error; -1 leaves that descriptor closed.
-inline pid_t spawn(int in, int out, int err) {
+// and error (-1 leaves that descriptor closed), and these arguments.
+inline pid_t spawn(int in, int out, int err, const std::vector<std::string>& arguments = {}) {
   std::signal(SIGPIPE, SIG_IGN);  // the program may stop before reading all we write
+  std::vector<char*> argv{const_cast<char*>("talmo")};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::signal(SIGPIPE, SIG_DFL);
@@ -42,7 +46,7 @@ inline pid_t spawn(int in, int out, int err) {
       if (moved[i] < 0) ::close(i);
       else ::dup2(moved[i], i);
     }
-    ::execl(TALMO_BINARY, "talmo", static_cast<char*>(nullptr));
+    ::execv(TALMO_BINARY, argv.data());
     ::_exit(127);
   }
   return pid;
@@ -69,14 +73,14 @@ inline bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Runs the program on the standard input in_fd (closed here), while feed,
-// when given, fills feeder; standard output is read to its end and kept when
-// keep_output is set, else only counted.
+// Runs the program with these arguments on the standard input in_fd (closed
+// here), while feed, when given, fills feeder; standard output is read to
+// its end and kept when keep_output is set, else only counted.
 inline Result run_on(int in_fd, int feeder, const std::function<void(int)>& feed, bool keep_output,
-                     std::size_t* output_bytes) {
+                     std::size_t* output_bytes, const std::vector<std::string>& arguments = {}) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t pid = spawn(in_fd, out[1], err[1]);
+  const pid_t pid = spawn(in_fd, out[1], err[1], arguments);
   ::close(in_fd);
   ::close(out[1]);
   ::close(err[1]);
@@ -119,6 +123,26 @@ inline Result run_talmo(const std::string& input, Feed feed = Feed::File) {
   if (feed == Feed::Pipe)
     return run_fed([&input](int fd) { write_all(fd, input.data(), input.size()); });
   return run_on(file_holding(input), -1, {}, true, nullptr);
+}
+
+// Standard error collected from a run whose standard output is given.
+inline Result run_with_output(int out, const std::string& input, const std::vector<std::string>& arguments = {}) {
+  const int in = file_holding(input);
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) return {};
+  const pid_t pid = spawn(in, out, err[1], arguments);
+  ::close(in);
+  ::close(err[1]);
+  Result result;
+  result.err = read_all(err[0]);
+  ::close(err[0]);
+  reap(pid, result);
+  return result;
+}
+
+// The program with arguments, its standard input a file holding input.
+inline Result run_with(const std::vector<std::string>& arguments, const std::string& input = "") {
+  return run_on(file_holding(input), -1, {}, true, nullptr, arguments);
 }
 
 }  // namespace talmo::e2e
