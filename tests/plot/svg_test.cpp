@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "plot/plot.h"
+#include "plot/scratch.h"
 #include "plot/weights.h"
 
 namespace talmo::plot {
@@ -45,18 +43,11 @@ TEST(SvgText, EscapesMarkupAndDropsControlCharacters) {
             std::string::npos);
 }
 
-// A picture written to a file in a directory of its own, for the tools.
+// A picture written to a file of its own, for the tools.
 class SvgFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/talmo-plot-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string write(const std::string& name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
+  std::string write(const std::string& name, const std::string& text) const {
+    const std::string path = scratch_.path(name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -64,12 +55,8 @@ class SvgFile : public ::testing::Test {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
 
-  std::string dir_;
+  testing::Scratch scratch_;
 };
 
 Picture compared_picture(const Ask& ask, const std::vector<Comparison>& compared) {
@@ -112,9 +99,11 @@ bool near(const Rgb& a, const Rgb& b) {
 TEST_F(SvgFile, IsWellFormedAndRendersEveryWindowInItsColour) {
   const std::string svg = write("picture.svg", svg_document(compared_picture({11, "6", 0, 2}, {{21, 2}, {31, 2}})));
   ASSERT_EQ(run("xmllint --noout '" + svg + "'"), 0) << "needs xmllint (libxml2-utils)";
-  ASSERT_EQ(run("rsvg-convert -o '" + dir_ + "/picture.png' '" + svg + "'"), 0) << "needs rsvg-convert (librsvg2-bin)";
-  ASSERT_EQ(run("pngtopnm '" + dir_ + "/picture.png' > '" + dir_ + "/picture.ppm'"), 0) << "needs pngtopnm (netpbm)";
-  const std::vector<Rgb> pixels = ppm_pixels(read(dir_ + "/picture.ppm"));
+  const std::string png = scratch_.path("picture.png");
+  const std::string ppm = scratch_.path("picture.ppm");
+  ASSERT_EQ(run("rsvg-convert -o '" + png + "' '" + svg + "'"), 0) << "needs rsvg-convert (librsvg2-bin)";
+  ASSERT_EQ(run("pngtopnm '" + png + "' > '" + ppm + "'"), 0) << "needs pngtopnm (netpbm)";
+  const std::vector<Rgb> pixels = ppm_pixels(testing::Scratch::read(ppm));
   ASSERT_FALSE(pixels.empty());
   const Rgb white{255, 255, 255};
   EXPECT_TRUE(near(pixels.front(), white)) << "a white page";
