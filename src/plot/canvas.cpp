@@ -30,7 +30,7 @@ Canvas::Canvas(int columns, int rows, Cells cells)
       rows_(std::max(rows, 1)),
       dots_x_(cells == Cells::Braille ? 2 : 1),
       dots_y_(cells == Cells::Braille ? 4 : 1),
-      cells_(static_cast<std::size_t>(columns_ * rows_)) {}
+      cells_(index(0, rows_)) {}
 
 void Canvas::dot(int x, int y, const Pen& pen) {
   if (x < 0 || y < 0 || x >= dots_across() || y >= dots_down()) return;

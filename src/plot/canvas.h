@@ -48,10 +48,11 @@ class Canvas {
     int colour = 0;
   };
 
-  Cell& at(int column, int row) { return cells_[static_cast<std::size_t>(row * columns_ + column)]; }
-  const Cell& at(int column, int row) const {
-    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  std::size_t index(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
   }
+  Cell& at(int column, int row) { return cells_[index(column, row)]; }
+  const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
 
   int columns_;
   int rows_;

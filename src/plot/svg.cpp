@@ -34,7 +34,7 @@ std::string Svg::escaped(std::string_view text) {
   return out;
 }
 
-void Svg::indent() { body_.append(static_cast<std::size_t>(2 * depth_), ' '); }
+void Svg::indent() { body_.append(2 * static_cast<std::size_t>(depth_), ' '); }
 
 void Svg::style(std::string_view css) {
   indent();

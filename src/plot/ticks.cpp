@@ -41,8 +41,11 @@ void make_usable(double& low, double& high) {
   high += pad;
 }
 
+// The ticks k·step for the whole numbers k from first to last.
 void fill_ticks(Axis& axis, double first, double last, double step) {
-  for (double k = first; k <= last; ++k) axis.ticks.push_back(k * step + 0.0);
+  for (long long k = std::llround(first); k <= std::llround(last); ++k) {
+    axis.ticks.push_back(static_cast<double>(k) * step + 0.0);
+  }
   axis.step = step;
 }
 

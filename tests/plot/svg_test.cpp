@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,16 +123,31 @@ struct Ticks {
   }
 };
 
+// Each element of the group that begins with this text, from its "<" to its ">".
+std::vector<std::string> tags(const std::string& group, const std::string& start) {
+  std::vector<std::string> found;
+  for (std::size_t at = group.find(start); at != std::string::npos; at = group.find(start, at + 1)) {
+    found.push_back(group.substr(at, group.find('>', at) + 1 - at));
+  }
+  return found;
+}
+
+std::string attribute(const std::string& tag, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  const std::size_t at = tag.find(key);
+  EXPECT_NE(at, std::string::npos) << name << " in " << tag;
+  const std::size_t from = at + key.size();
+  return tag.substr(from, tag.find('"', from) - from);
+}
+
 Ticks ticks_of(const std::string& group, const std::string& axis) {
   Ticks ticks;
-  const std::string coordinate = axis == "xtick" ? "x1" : "y1";
-  const std::regex mark("<line class=\"" + axis + "\"[^>]* " + coordinate + "=\"([-0-9.]+)\"");
-  const std::regex label("<text class=\"" + axis + "\"[^>]*>([^<]+)</text>");
-  for (std::sregex_iterator m(group.begin(), group.end(), mark), end; m != end; ++m) {
-    ticks.at.push_back(std::stod((*m)[1]));
+  for (const std::string& mark : tags(group, "<line class=\"" + axis + "\"")) {
+    ticks.at.push_back(std::stod(attribute(mark, axis == "xtick" ? "x1" : "y1")));
   }
-  for (std::sregex_iterator m(group.begin(), group.end(), label), end; m != end; ++m) {
-    ticks.value.push_back(std::stod((*m)[1]));
+  const std::string label = "<text class=\"" + axis + "\"";
+  for (std::size_t at = group.find(label); at != std::string::npos; at = group.find(label, at + 1)) {
+    ticks.value.push_back(std::stod(group.substr(group.find('>', at) + 1)));
   }
   EXPECT_EQ(ticks.at.size(), ticks.value.size()) << axis;
   EXPECT_GE(ticks.at.size(), 2U) << axis;
@@ -147,14 +161,14 @@ std::string group_of(const std::string& svg, const std::string& id) {
 }
 
 std::vector<Point> polyline_points(const std::string& group, const std::string& id) {
-  const std::regex line("<polyline[^>]* id=\"" + id + "\" points=\"([^\"]+)\"");
-  std::smatch found;
-  EXPECT_TRUE(std::regex_search(group, found, line)) << id;
   std::vector<Point> points;
-  std::istringstream list(found[1]);
-  Point p;
-  char comma = 0;
-  while (list >> p.x >> comma >> p.y) points.push_back(p);
+  for (const std::string& line : tags(group, "<polyline")) {
+    if (line.find(" id=\"" + id + "\"") == std::string::npos) continue;
+    std::istringstream list(attribute(line, "points"));
+    Point p;
+    char comma = 0;
+    while (list >> p.x >> comma >> p.y) points.push_back(p);
+  }
   return points;
 }
 
@@ -205,10 +219,9 @@ TEST(SvgPicture, StemTipsLieAtTheWeightsTheAxesSay) {
   const std::string weights = group_of(svg_document(picture), "weights");
   const Ticks x = ticks_of(weights, "xtick");
   const Ticks y = ticks_of(weights, "ytick");
-  const std::regex tip("<circle class=\"s0\" cx=\"([-0-9.]+)\" cy=\"([-0-9.]+)\"");
   std::vector<Point> tips;
-  for (std::sregex_iterator m(weights.begin(), weights.end(), tip), end; m != end; ++m) {
-    tips.push_back({x.value_at(std::stod((*m)[1])), y.value_at(std::stod((*m)[2]))});
+  for (const std::string& tip : tags(weights, "<circle class=\"s0\"")) {
+    tips.push_back({x.value_at(std::stod(attribute(tip, "cx"))), y.value_at(std::stod(attribute(tip, "cy")))});
   }
   const std::vector<mpq_class>& fractions = picture.windows.front().weights.fractions;
   ASSERT_EQ(tips.size(), fractions.size());

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,8 +96,15 @@ TEST(TerminalText, ColoursOnlyAddEscapes) {
     const std::string coloured = terminal_text(picture, {80, 24, braille, true});
     EXPECT_NE(coloured.find("\x1b[34m"), std::string::npos) << "the first window in blue";
     EXPECT_NE(coloured.find("\x1b[31m"), std::string::npos) << "the second in red";
-    EXPECT_EQ(std::regex_replace(coloured, std::regex("\x1b\\[[0-9]+m"), ""),
-              terminal_text(picture, {80, 24, braille, false}));
+    std::string plain;
+    for (std::size_t i = 0; i < coloured.size(); ++i) {
+      if (coloured.compare(i, 2, "\x1b[") == 0) {
+        i = coloured.find('m', i);
+      } else {
+        plain += coloured[i];
+      }
+    }
+    EXPECT_EQ(plain, terminal_text(picture, {80, 24, braille, false}));
   }
 }
 
