@@ -21,7 +21,7 @@ std::string_view skip_blanks(std::string_view text) {
   return text;
 }
 
-[[noreturn]] void refuse(std::string message) { throw UsageError(message); }
+[[noreturn]] void refuse(const std::string& message) { throw UsageError(message); }
 
 // A whole value of the request, from lowest to highest; `range` says so in
 // the message.

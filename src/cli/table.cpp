@@ -138,7 +138,7 @@ Status Table::run(Context& context) const {
       return !nd_misfit(nd, np, faithful).empty() || take(nd);
     });
   };
-  const auto answer = [&](Request request) {
+  const auto answer = [&](const Request& request) {
     session.answer(request, describe(request, settings_));
     return !session.stopped();
   };

@@ -103,11 +103,11 @@ class TextWriter : public Writer {
     std::vector<std::vector<std::string>> cells;
     std::vector<std::size_t> widths;
     for (std::size_t k = 0; k < rows.size(); ++k) {
-      std::vector<std::string>& row = cells.emplace_back();
-      row.push_back(std::to_string(k + 1));
+      std::vector<std::string> row{std::to_string(k + 1)};
       for (const double w : rows[k].weights()) row.push_back(format_double(w, settings_.digits));
       widths.resize(std::max(widths.size(), row.size()));
       for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+      cells.push_back(std::move(row));
     }
     for (const std::vector<std::string>& row : cells) {
       for (std::size_t c = 0; c < row.size(); ++c) {

@@ -436,6 +436,63 @@ TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
   std::system(("rm -r " + base).c_str());
 }
 
+// The manual page renders without a warning and names every option that
+// each subcommand's help lists.
+TEST(ManualPage, RendersCleanlyAndCoversEveryOption) {
+  const std::string page = std::string(TALMO_SOURCE_DIR) + "/doc/talmo.1";
+  FILE* groff = ::popen(("groff -man -ww -z " + page + " 2>&1").c_str(), "r");
+  ASSERT_NE(groff, nullptr);
+  const std::string warnings = read_all(::fileno(groff));
+  ASSERT_EQ(::pclose(groff), 0) << "groff is missing or failed: " << warnings;
+  EXPECT_EQ(warnings, "");
+
+  const int fd = ::open(page.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string text = read_all(fd);
+  ::close(fd);
+  for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"weights", "--help"},
+                                               {"table", "--help"}}) {
+    const std::string out = run_with(help).out;
+    for (std::size_t at = 0; (at = out.find("\n  -", at)) != std::string::npos; ++at) {
+      std::string option = out.substr(at + 3, out.find(' ', at + 3) - (at + 3));
+      option = option.substr(option.rfind(',') + 1);  // -h,--help
+      std::string in_groff;
+      for (const char c : option) in_groff += c == '-' ? "\\-" : std::string(1, c);
+      EXPECT_NE(text.find(in_groff), std::string::npos) << option << " of " << help.front();
+    }
+  }
+}
+
+// A program at the other end of two pipes gets each answer before it sends
+// the next request.
+TEST(CommandLineBatch, AnswersEachLineBeforeItWaitsForTheNext) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const pid_t pid = spawn(in[0], out[1], STDERR_FILENO, {"weights", "--format", "csv"});
+  ::close(in[0]);
+  ::close(out[1]);
+  std::string got;
+  ASSERT_TRUE(write_all(in[1], "2 1 0 1\n", 8));
+  EXPECT_TRUE(read_until(out[0], got, "2,1,0,1,2,0.5,1,2\n")) << got;
+  ASSERT_TRUE(write_all(in[1], "2 1 1 0\n", 8));
+  EXPECT_TRUE(read_until(out[0], got, "2,1,1,0,2,1,1,1\n")) << got;
+  ::close(in[1]);
+  got += read_all(out[0]);
+  ::close(out[0]);
+  Result result;
+  reap(pid, result);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(got, CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
+}
+
+TEST(CommandLineBatch, AnInputThatCannotBeReadFailsTheBatch) {
+  const Result result =
+      run_on(::open("/", O_RDONLY | O_CLOEXEC), -1, {}, true, nullptr, {"weights", "--format", "csv"});
+  EXPECT_EQ(result.out, CSV_HEADER);
+  EXPECT_EQ(result.err, "talmo: cannot read the input: Is a directory\n");
+  EXPECT_EQ(result.status, 3);
+}
+
 // The output to a descriptor that refuses it (closed here), and how the program ends.
 Result run_into(int out, const std::vector<std::string>& arguments, const std::string& input) {
   const Result result = run_with_output(out, input, arguments);

@@ -1,7 +1,6 @@
 // The program with its input from a file or a pipe and its screen written
 // as a transcript: how lines are read and how the session ends.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include "e2e/run.h"
 #include "e2e/transcript.h"
@@ -50,20 +49,6 @@ INSTANTIATE_TEST_SUITE_P(
             Session{"an 86-character line", std::string(79, ' ') + "15 3 0 2\n",
                     BANNER + HELP + PROMPT + rejected("NP must be at least 2") + STOP}),
         ::testing::Values(Feed::File, Feed::Pipe)));
-
-// Reads from fd until what came ends with tail, or two seconds pass.
-bool read_until(int fd, std::string& got, const std::string& tail) {
-  const auto ends_so = [&] { return got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0; };
-  while (!ends_so()) {
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 2000) <= 0) return false;
-    char chunk[4096];
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n <= 0) return false;
-    got.append(chunk, static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // A program at the other end of the pipes sees each prompt as it waits, and
 // the answer to each request before it sends the next. A row's trailing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -69,6 +70,20 @@ inline bool write_all(int fd, const char* data, std::size_t size) {
     if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads from fd until what came ends with tail, or two seconds pass.
+inline bool read_until(int fd, std::string& got, const std::string& tail) {
+  const auto ends_so = [&] { return got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0; };
+  while (!ends_so()) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 2000) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    got.append(chunk, static_cast<std::size_t>(n));
   }
   return true;
 }
