@@ -24,10 +24,6 @@ mpz_class power(const mpz_class& base, int exponent) {
   return p;
 }
 
-mpq_class power(const mpq_class& base, int exponent) {
-  return {power(base.get_num(), exponent), power(base.get_den(), exponent)};
-}
-
 mpz_class factorial(int n) {
   mpz_class f;
   mpz_fac_ui(f.get_mpz_t(), static_cast<unsigned long>(n));
@@ -122,6 +118,16 @@ GramImages integral_images(const Operation& op, int np, int degree) {
 }
 
 }  // namespace
+
+mpq_class power(const mpq_class& base, int exponent) {
+  const int e = exponent < 0 ? -exponent : exponent;
+  mpz_class num = power(base.get_num(), e);
+  mpz_class den = power(base.get_den(), e);
+  if (exponent < 0) std::swap(num, den);
+  mpq_class q(num, den);
+  q.canonicalize();  // only for the sign, when the base is negative
+  return q;
+}
 
 mpq_class Operation::of_power(int n) const {
   if (integral) {

@@ -11,7 +11,7 @@ std::size_t bytes_of(const mpz_class& z) {
 }
 
 std::size_t bytes_of(const std::vector<mpz_class>& v) {
-  std::size_t n = sizeof v;
+  std::size_t n = sizeof(std::vector<mpz_class>);
   for (const mpz_class& z : v) n += bytes_of(z);
   return n;
 }

@@ -67,16 +67,12 @@ Operation operation_of(const Request& r) {
   return op;
 }
 
-// The exponent of h in the operation: -order for a derivative, 1 for an integral.
-int spacing_exponent(const Operation& op) { return op.integral ? 1 : -op.order; }
-
-mpq_class power(const mpq_class& base, int exponent) {
-  mpz_class num;
-  mpz_class den;
-  const unsigned long e = static_cast<unsigned long>(exponent < 0 ? -exponent : exponent);
-  mpz_pow_ui(num.get_mpz_t(), base.get_num_mpz_t(), e);
-  mpz_pow_ui(den.get_mpz_t(), base.get_den_mpz_t(), e);
-  return exponent < 0 ? mpq_class(den, num) : mpq_class(num, den);
+// The power of h that the result for unit spacing is multiplied by: h^-k for
+// a derivative of order k, h for an integral, none for a mean, which is
+// divided by the interval's length h·(b - a).
+int spacing_exponent(const Request& r) {
+  if (r.interval) return r.interval->mean ? 0 : 1;
+  return r.nd == -1 ? 1 : -r.nd;
 }
 
 // The weights' numerators over the denominator, unreduced.
@@ -102,7 +98,7 @@ std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r,
     c[k] *= below[k];
   }
   std::vector<mpz_class> numerators = gram_sums(grid, c);
-  mpq_class factor = images.factor * power(r.spacing, spacing_exponent(op)) / common;
+  mpq_class factor = images.factor * power(r.spacing, spacing_exponent(r)) / common;
   factor.canonicalize();
   if (factor.get_num() != 1) {
     for (mpz_class& n : numerators) n *= factor.get_num();
@@ -134,14 +130,14 @@ void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
   if (exact_for_every_polynomial(r, op)) return;
   // Exact up to the degree by construction, and for every polynomial whose
   // derivative of the order asked is zero.
-  int m = std::max(r.degree, op.order - 1);
-  const mpq_class spacing_factor = power(r.spacing, spacing_exponent(op));
+  const int first = std::max(r.degree, op.order - 1);
+  const mpq_class spacing_factor = power(r.spacing, spacing_exponent(r));
   std::vector<mpz_class> powers(w.numerators.size());
   for (std::size_t i = 0; i < powers.size(); ++i) {
-    mpz_ui_pow_ui(powers[i].get_mpz_t(), i + 1, static_cast<unsigned long>(m + 1));
+    mpz_ui_pow_ui(powers[i].get_mpz_t(), i + 1, static_cast<unsigned long>(first) + 1);
   }
   mpz_class sum;
-  for (;; ++m) {
+  for (int m = first;; ++m) {
     sum = 0;
     for (std::size_t i = 0; i < powers.size(); ++i) {
       mpz_addmul(sum.get_mpz_t(), w.numerators[i].get_mpz_t(), powers[i].get_mpz_t());
@@ -152,7 +148,8 @@ void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
     error.canonicalize();
     if (error != 0) {
       w.exact_degree = m;
-      w.leading_error = error * power(r.spacing, m + 1 - (op.integral ? -1 : op.order));
+      // X^(m+1) = h^(m+1)·x^(m+1)
+      w.leading_error = error * power(r.spacing, m + 1 + spacing_exponent(r));
       return;
     }
   }

@@ -49,7 +49,7 @@ inline mpq_class true_result(const Request& r, int n) {
   };
   if (r.interval) {
     const mpq_class i = integral(r.interval->a, r.interval->b);
-    return r.interval->mean ? mpq_class(i / (r.interval->b - r.interval->a)) : i;
+    return r.interval->mean ? mpq_class(i / (h * (r.interval->b - r.interval->a))) : i;
   }
   if (r.nd == -1) return integral(1, r.x) / std::max(mpq_class(1), mpq_class(r.x - 1));
   if (r.nd > n) return 0;

@@ -101,6 +101,12 @@ TEST(Exact, SpacingScalesDerivativesAndIntegrals) {
   ASSERT_TRUE(result.weights);
   EXPECT_EQ(result.weights->fractions, (std::vector<mpq_class>{mpq_class(1, 3), mpq_class(4, 3),
                                                                 mpq_class(1, 3)}));
+
+  r.interval = Interval{1, 3, true};  // a mean stays as it is
+  result = weights(r);
+  ASSERT_TRUE(result.weights);
+  EXPECT_EQ(result.weights->numerators, (std::vector<mpz_class>{1, 4, 1}));
+  EXPECT_EQ(result.weights->denominator, 6);
 }
 
 TEST(Exact, IntervalGivesThePlainIntegral) {
