@@ -143,7 +143,8 @@ Prepare setup_plot(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("The weights of a request and their frequency response, as a picture.");
   app.add_option("values", options->values, "the request")->option_text("NP NI ND NS")->type_name("NP NI ND NS");
-  app.add_option("--degree", options->degree, "the polynomial's degree, in place of NS")->option_text("D")->type_name("D");
+  app.add_option("--degree", options->degree, "the polynomial's degree, in place of NS")
+      ->option_text("D")->type_name("D");
   add_spacing_option(app, options->answer.spacing);
   add_integral_option(app, options->answer.integral);
   app.add_option("--compare", options->compare, "another window's response beside the request's (repeatable)")

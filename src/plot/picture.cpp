@@ -25,7 +25,8 @@ std::string significant(double value) {
 
 // Whole numbers and the decimals of fractions over 2^a·5^b exactly
 // ("6", "10.5"), any other fraction as p/q.
-std::string rational_text(const mpq_class& q) {
+std::string rational_text(mpq_class q) {
+  q.canonicalize();  // a request's rationals need not be in lowest terms
   mpz_class d = q.get_den();
   int twos = 0;
   int fives = 0;

@@ -34,17 +34,13 @@ double ideal_magnitude(const exact::Request& request, double f) {
   const double h = exact::to_double(request.spacing);
   const double omega = 2 * std::numbers::pi * f;  // per sample
   if (request.interval || request.nd < 0) {
-    double span = 0;
-    double divisor = 1;
-    if (request.interval) {
-      span = exact::to_double(request.interval->b - request.interval->a);
-      if (request.interval->mean) divisor = std::abs(span);
-    } else {
-      span = exact::to_double(request.x - 1);
-      divisor = std::max(1.0, span);
-    }
-    const double integral = f == 0 ? std::abs(span) : std::abs(std::sin(omega * span / 2)) / (omega / 2);
-    return h * integral / divisor;
+    // Over s samples, the integral of a unit sinusoid in X = h·x has the size h·|sin(πfs)|/(πf).
+    const mpq_class samples =
+        request.interval ? mpq_class(request.interval->b - request.interval->a) : mpq_class(request.x - 1);
+    const double span = exact::to_double(samples);
+    const double integral = h * (f == 0 ? std::abs(span) : std::abs(std::sin(omega * span / 2)) / (omega / 2));
+    if (!request.interval) return integral / std::max(1.0, span);
+    return request.interval->mean ? integral / (h * std::abs(span)) : integral;
   }
   return std::pow(omega / h, request.nd);
 }

@@ -18,7 +18,7 @@ double magnitude(std::span<const double> weights, double f);
 // |L(e^(2πifx))|, what the request's exact operation L gives for a sinusoid
 // of unit amplitude: 1 for a value, (2πf/h)^k for the k-th derivative, and
 // for an integral over a span of s samples h·|sin(πfs)|/(πf), divided as the
-// request divides it (by the larger of 1 and x - 1, or by s for a mean).
+// request divides it (by the larger of 1 and x - 1, or by h·s for a mean).
 double ideal_magnitude(const exact::Request& request, double f);
 
 // The lowest frequency where |H| falls to |H(0)|/√2 (half the power, -3 dB),

@@ -33,7 +33,9 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-std::string expected_path(const std::string& name) { return std::string(TALMO_SOURCE_DIR) + "/tests/plot/expected/" + name; }
+std::string expected_path(const std::string& name) {
+  return std::string(TALMO_SOURCE_DIR) + "/tests/plot/expected/" + name;
+}
 
 // The stored picture; with TALMO_UPDATE_EXPECTED set, the picture drawn now is stored instead.
 void expect_stored(const std::string& name, const std::string& drawn) {
@@ -68,7 +70,8 @@ TEST(TerminalText, FitsTheTerminalLeavingALineForThePrompt) {
   for (const Picture& picture : pictures) {
     for (const Size size : sizes) {
       for (const bool braille : {true, false}) {
-        const std::vector<std::string> lines = lines_of(terminal_text(picture, {size.columns, size.rows, braille, false}));
+        const std::vector<std::string> lines =
+            lines_of(terminal_text(picture, {size.columns, size.rows, braille, false}));
         const std::string where = std::to_string(size.columns) + " x " + std::to_string(size.rows) +
                                   (braille ? " braille, " : " ASCII, ") + "NP " +
                                   std::to_string(picture.windows.front().request.np);
