@@ -47,7 +47,7 @@ double ideal_magnitude(const exact::Request& request, double f) {
 
 std::optional<double> half_power_frequency(std::span<const double> weights) {
   const double half = squared_magnitude(weights, 0) / 2;
-  if (half == 0) return std::nullopt;
+  if (half == 0 || !std::isfinite(half)) return std::nullopt;
   const int steps = GRID_STEPS_LEAST + GRID_STEPS_PER_WEIGHT * static_cast<int>(weights.size());
   double below = 0;
   for (int k = 1; k <= steps; ++k) {

@@ -23,7 +23,7 @@ double ideal_magnitude(const exact::Request& request, double f);
 
 // The lowest frequency where |H| falls to |H(0)|/√2 (half the power, -3 dB),
 // to within 1e-9; none when |H| stays above it up to the Nyquist frequency,
-// or when |H(0)| is 0.
+// or when |H(0)| is 0 or beyond the doubles.
 std::optional<double> half_power_frequency(std::span<const double> weights);
 
 }  // namespace talmo::plot

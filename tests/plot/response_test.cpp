@@ -96,6 +96,7 @@ TEST(HalfPowerFrequency, NoneWithoutACrossing) {
   EXPECT_FALSE(half_power_frequency(std::vector{0.0, 0.0, 1.0, 0.0, 0.0})) << "a plain sample passes everything";
   EXPECT_FALSE(half_power_frequency(std::vector{-0.5, 0.0, 0.5})) << "no power at f = 0";
   EXPECT_FALSE(half_power_frequency(std::vector<double>{}));
+  EXPECT_FALSE(half_power_frequency(std::vector{1e308, 1e308, -1e308})) << "weights beyond the doubles' sums";
 }
 
 }  // namespace
