@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/weights.h"
 #include "options.h"
 #include "request.h"
 #include "talmo/exact.hpp"
@@ -32,14 +33,16 @@ class Solver {
 
  private:
   Answer exact_answer(const Request& request);
+  // The dialogue's weights for a request it accepts, with the sum and the
+  // length of its report.
+  Answer faithful_answer(const Request& request);
+
   const Settings& settings_;
   exact::Tables tables_;
+  dialogue::FaithfulEngine faithful_;
 };
 
 // The request as the exact engine takes it.
 exact::Request exact_request(const Request& request, const Settings& settings);
-
-// The dialogue's weights for a request it accepts, with its sum and length.
-Answer faithful_answer(const Request& request);
 
 }  // namespace talmo::cli

@@ -22,6 +22,7 @@ class Parser {
 
  private:
   CLI::App app_;
+  bool exact_dialogue_ = false;  // talmo --exact
   std::vector<std::pair<CLI::App*, Prepare>> prepares_;
 };
 

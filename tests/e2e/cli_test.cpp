@@ -4,16 +4,20 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "e2e/run.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 namespace talmo::e2e {
 namespace {
+
+using namespace support;
 
 struct Invocation {
   const char* what;
@@ -203,7 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
         usage("an option but no subcommand", {"--digits", "3"}, "unknown option --digits for talmo"),
         usage("nothing but an argument", {"-"}, "- is not a subcommand: talmo --help lists them"),
         usage("a value without its option", {"table", "5", "--np", "3"},
-              "talmo table takes no 5: every value follows its option")));
+              "talmo table takes no 5: every value follows its option"),
+        usage("the exact dialogue with a value", {"--exact", "5"},
+              "talmo --exact runs the dialogue and takes nothing more, not 5"),
+        usage("the exact dialogue before a subcommand", {"--exact", "weights", "5", "3", "0", "2"},
+              "--exact before a subcommand runs the dialogue: give it after the subcommand")));
 
 // The batch: one request a line. A bad line is reported with its number and
 // the reason; every other line is still answered, and the status is 3.
@@ -394,7 +402,7 @@ TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
   const std::string base = dir;
   const auto write = [](const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_TRUE(write_all(fd, text.data(), text.size()));
+    ASSERT_TRUE(write_all(fd, text));
     ::close(fd);
   };
   write(base + "/weights.h", header.out);
@@ -465,24 +473,14 @@ TEST(ManualPage, RendersCleanlyAndCoversEveryOption) {
 // A program at the other end of two pipes gets each answer before it sends
 // the next request.
 TEST(CommandLineBatch, AnswersEachLineBeforeItWaitsForTheNext) {
-  int in[2], out[2];
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const pid_t pid = spawn(in[0], out[1], STDERR_FILENO, {"weights", "--format", "csv"});
-  ::close(in[0]);
-  ::close(out[1]);
-  std::string got;
-  ASSERT_TRUE(write_all(in[1], "2 1 0 1\n", 8));
-  EXPECT_TRUE(read_until(out[0], got, "2,1,0,1,2,0.5,1,2\n")) << got;
-  ASSERT_TRUE(write_all(in[1], "2 1 1 0\n", 8));
-  EXPECT_TRUE(read_until(out[0], got, "2,1,1,0,2,1,1,1\n")) << got;
-  ::close(in[1]);
-  got += read_all(out[0]);
-  ::close(out[0]);
-  Result result;
-  reap(pid, result);
+  Conversation talmo({"weights", "--format", "csv"});
+  ASSERT_TRUE(talmo.say("2 1 0 1\n"));
+  EXPECT_TRUE(talmo.hear("2,1,0,1,2,0.5,1,2\n")) << talmo.got;
+  ASSERT_TRUE(talmo.say("2 1 1 0\n"));
+  EXPECT_TRUE(talmo.hear("2,1,1,0,2,1,1,1\n")) << talmo.got;
+  const Result result = talmo.finish();
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(got, CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
+  EXPECT_EQ(result.out, CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
 }
 
 TEST(CommandLineBatch, AnInputThatCannotBeReadFailsTheBatch) {
@@ -491,6 +489,73 @@ TEST(CommandLineBatch, AnInputThatCannotBeReadFailsTheBatch) {
   EXPECT_EQ(result.out, CSV_HEADER);
   EXPECT_EQ(result.err, "talmo: cannot read the input: Is a directory\n");
   EXPECT_EQ(result.status, 3);
+}
+
+// The answers of a dialogue's transcript, one a request: what follows each
+// prompt up to the next.
+std::vector<std::string> answers(const std::string& transcript) {
+  const std::string prompt = "enter NP,NI,ND,NS ";
+  std::vector<std::string> answers;
+  std::size_t start = transcript.find(prompt);
+  for (std::size_t next; (next = transcript.find(prompt, start + prompt.size())) != std::string::npos; start = next)
+    answers.push_back(transcript.substr(start + prompt.size(), next - start - prompt.size()));
+  return answers;
+}
+
+// Lines that begin as a row of the table does: the weight's number in 2 columns.
+std::string rows_of(const std::string& answer) {
+  std::string rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = answer.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = answer.substr(start, end - start);
+    if (line.size() == 14 && std::isdigit(static_cast<unsigned char>(line[1])) && line[2] == ' ') rows += line + '\n';
+  }
+  return rows;
+}
+
+// talmo --exact shows the dialogue's screens with the exact weights. Where the
+// faithful digits are right, the two agree to the byte: every value and
+// integral of up to ten points inside them; for a derivative the rows, as
+// the faithful sum and length of its weights are residues of rounding where
+// the truth is 0 (3 1 1 2: -8.32667E-17 and 4.80741E-17).
+TEST(CommandLineExactDialogue, AgreesWithTheFaithfulOneWhereItsDigitsAreRight) {
+  std::string values, derivatives;
+  for (int np = 2; np <= 10; ++np)
+    for (int ni = 1; ni <= np; ++ni)
+      for (int nd = -1; nd < np; ++nd)
+        for (int ns = 0; ns < np; ++ns) {
+          char request[32];
+          std::snprintf(request, sizeof request, "%d %d %d %d\n", np, ni, nd, ns);
+          (nd <= 0 ? values : derivatives) += request;
+        }
+  const Result faithful = run_talmo(values);
+  const Result exact = run_with({"--exact"}, values);
+  EXPECT_EQ(exact.out, faithful.out);
+  EXPECT_EQ(exact.status, 0);
+  EXPECT_EQ(answers(exact.out).size(), 768u);
+
+  const std::vector<std::string> faithful_answers = answers(run_talmo(derivatives).out);
+  const std::vector<std::string> exact_answers = answers(run_with({"--exact"}, derivatives).out);
+  ASSERT_EQ(exact_answers.size(), faithful_answers.size());
+  for (std::size_t k = 0; k < exact_answers.size(); ++k)
+    EXPECT_EQ(rows_of(exact_answers[k]), rows_of(faithful_answers[k])) << exact_answers[k];
+  const std::string exact_closing = "the sum of the vector components=  .00000\nthe magnitude of the vector=  .00000\n";
+  EXPECT_NE(answers(run_with({"--exact"}, "3 1 1 2\n").out).front().find(exact_closing), std::string::npos);
+}
+
+// Where the faithful digits are wrong, the exact ones are not: a plain mean
+// of 20 points is 1/20 for each, .05000 and not .03045.
+TEST(CommandLineExactDialogue, GivesTheRightDigitsWhereTheFaithfulAreWrong) {
+  const Result exact = run_with({"--exact"}, "20 20 0 19\n");
+  std::string table = " I        S(I)\n";
+  for (int i = 1; i <= 20; ++i) {
+    char row[32];
+    std::snprintf(row, sizeof row, "%2d      .05000\n", i);
+    table += row;
+  }
+  table += "the sum of the vector components=  1.0000\nthe magnitude of the vector=  .22361\n";
+  EXPECT_EQ(exact.out, BANNER + HELP + PROMPT + table + PROMPT + STOP);
+  EXPECT_EQ(exact.status, 0);
 }
 
 // The output to a descriptor that refuses it (closed here), and how the program ends.

@@ -2,11 +2,13 @@
 // as a transcript: how lines are read and how the session ends.
 #include <gtest/gtest.h>
 
-#include "e2e/run.h"
-#include "e2e/transcript.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 namespace talmo::e2e {
 namespace {
+
+using namespace support;
 
 struct Session {
   const char* what;
@@ -55,24 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
 // blanks wait for what follows them, as the record drops them at a row's end.
 TEST(PipeDialogue, ShowsEachPromptAndAnswerBeforeItWaits) {
   const std::string prompt = "\nenter NP,NI,ND,NS";
-  int in[2], out[2];
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const pid_t pid = spawn(in[0], out[1], STDERR_FILENO);
-  ::close(in[0]);
-  ::close(out[1]);
-  std::string got;
-  EXPECT_TRUE(read_until(out[0], got, prompt)) << got;
-  EXPECT_EQ(got, BANNER + HELP + prompt);
-  ASSERT_TRUE(write_all(in[1], "5 3 0 2\n", 8));
-  EXPECT_TRUE(read_until(out[0], got, "the magnitude of the vector=  .69693\n" + prompt)) << got;
-  ::close(in[1]);
-  got += read_all(out[0]);
-  ::close(out[0]);
-  Result result;
-  reap(pid, result);
+  Conversation talmo;
+  EXPECT_TRUE(talmo.hear(prompt)) << talmo.got;
+  EXPECT_EQ(talmo.got, BANNER + HELP + prompt);
+  ASSERT_TRUE(talmo.say("5 3 0 2\n"));
+  EXPECT_TRUE(talmo.hear("the magnitude of the vector=  .69693\n" + prompt)) << talmo.got;
+  const Result result = talmo.finish();
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(got.substr(got.size() - STOP.size() - 1), " " + STOP);
+  EXPECT_EQ(result.out.substr(result.out.size() - STOP.size() - 1), " " + STOP);
 }
 
 TEST(PipeFaults, ClosedOrUnreadableInputEndsLikeTheEndOfInput) {

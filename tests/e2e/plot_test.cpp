@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "console/pty.h"
-#include "e2e/run.h"
 #include "plot/plot.h"
 #include "plot/scratch.h"
+#include "support/program.h"
 
 namespace talmo::e2e {
 namespace {
+
+using namespace support;
 
 // The picture the library draws for a request, with these compared windows.
 plot::Picture picture_of(int np, const char* x, int nd, int degree, const char* spacing = "1",

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +16,7 @@
 
 #include "support/files.h"
 
-namespace talmo::e2e {
+namespace talmo::support {
 
 struct Result {
   std::string out;
@@ -25,9 +24,6 @@ struct Result {
   int status = -1;     // exit status, or 128 + the signal that ended it
   long peak_kib = 0;   // peak resident size
 };
-
-using support::file_holding;
-using support::read_all;
 
 // Starts the program with these descriptors as its standard input, output
 // and error (-1 leaves that descriptor closed), and these arguments.
@@ -63,17 +59,6 @@ inline void reap(pid_t pid, Result& result) {
 
 enum class Feed { File, Pipe };
 
-// Writes all of data to fd; false when the reader went away.
-inline bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Reads from fd until what came ends with tail, or two seconds pass.
 inline bool read_until(int fd, std::string& got, const std::string& tail) {
   const auto ends_so = [&] { return got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0; };
@@ -87,6 +72,37 @@ inline bool read_until(int fd, std::string& got, const std::string& tail) {
   }
   return true;
 }
+
+// The program in a conversation through two pipes: write to `in`, read
+// what it answers from `out` (its standard error is the test's own).
+struct Conversation {
+  pid_t pid = -1;
+  int in = -1;
+  int out = -1;
+  std::string got;  // what came from out so far
+
+  explicit Conversation(const std::vector<std::string>& arguments = {}) {
+    int to[2], from[2];
+    if (::pipe2(to, O_CLOEXEC) != 0 || ::pipe2(from, O_CLOEXEC) != 0) return;
+    pid = spawn(to[0], from[1], STDERR_FILENO, arguments);
+    ::close(to[0]);
+    ::close(from[1]);
+    in = to[1];
+    out = from[0];
+  }
+  bool say(const std::string& text) { return write_all(in, text); }
+  bool hear(const std::string& tail) { return read_until(out, got, tail); }
+  // Ends the input, reads the rest of the output and how the program ended.
+  Result finish() {
+    ::close(in);
+    got += read_all(out);
+    ::close(out);
+    Result result;
+    result.out = got;
+    reap(pid, result);
+    return result;
+  }
+};
 
 // Runs the program with these arguments on the standard input in_fd (closed
 // here), while feed, when given, fills feeder; standard output is read to
@@ -136,7 +152,7 @@ inline Result run_fed(const std::function<void(int)>& feed, bool keep_output = t
 // Standard input is a file holding input, or a pipe that a writer fills.
 inline Result run_talmo(const std::string& input, Feed feed = Feed::File) {
   if (feed == Feed::Pipe)
-    return run_fed([&input](int fd) { write_all(fd, input.data(), input.size()); });
+    return run_fed([&input](int fd) { write_all(fd, input); });
   return run_on(file_holding(input), -1, {}, true, nullptr);
 }
 
@@ -160,4 +176,4 @@ inline Result run_with(const std::vector<std::string>& arguments, const std::str
   return run_on(file_holding(input), -1, {}, true, nullptr, arguments);
 }
 
-}  // namespace talmo::e2e
+}  // namespace talmo::support
