@@ -22,11 +22,13 @@
 // What a request costs (one core of an x86-64 server, Release build, the
 // tables of its np kept from an earlier request; "first" when they are not):
 //   np <= 20, any request                  6 µs on average, 30 µs at most
-//   np = 101, degree 20, the middle        55 µs (first: 85 µs)
-//   np = 1001, degree 10, the middle       0.5 ms (first: 0.7 ms)
-//   np = 1001, degree 1000                 0.5 to 2.6 s
+//   np = 101, degree 20, the middle        50 µs (first: 80 µs)
+//   np = 1001, degree 10, the middle       0.4 ms (first: 0.6 ms)
+//   np = 1001, degree 1000                 0.8 to 2.6 s; the value at a
+//                                          sample at once; 22 s with x a
+//                                          fraction of two 128-bit numbers
 // A filter's every position of one window (np requests) costs np times one:
-// 0.2 ms for np = 21 with degree 4, 8 ms for 101 with 20, 0.9 s for 1001
+// 0.2 ms for np = 21 with degree 4, 7 ms for 101 with 20, 0.8 s for 1001
 // with 10. The time goes into GMP's arithmetic and memory, most of it once
 // for each weight (reducing it, rounding it, its square); the Gram sums grow
 // with np · degree and with the length of x's numerator and denominator.

@@ -75,9 +75,24 @@ int spacing_exponent(const Request& r) {
   return r.nd == -1 ? 1 : -r.nd;
 }
 
+// Whether the weights give every polynomial exactly: the value at a sample
+// through every sample, or an integral over nothing.
+bool exact_for_every_polynomial(const Request& r, const Operation& op) {
+  if (op.integral) return op.at == op.to;
+  return op.order == 0 && r.degree == r.np - 1 && op.at.get_den() == 1 && op.at >= 1 &&
+         op.at <= r.np;
+}
+
 // The weights' numerators over the denominator, unreduced.
-std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r, const Operation& op,
+std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r,
+                                                               const Operation& op,
                                                                Tables& tables) {
+  if (exact_for_every_polynomial(r, op)) {
+    // The value at a sample itself, or nothing at all.
+    std::vector<mpz_class> numerators(static_cast<std::size_t>(r.np));
+    if (!op.integral) numerators[op.at.get_num().get_ui() - 1] = 1;
+    return {std::move(numerators), 1};
+  }
   const Grid& grid = tables.impl().grid(r.np, r.degree);
   GramImages images = gram_images(op, r.np, r.degree);
   // w(i) = sum of t_k(i)·L(s_k)/norms[k]; each L(s_k)/norms[k] in lowest
@@ -118,14 +133,6 @@ void reduce(std::vector<mpz_class>& numerators, mpz_class& denominator) {
   mpz_divexact(denominator.get_mpz_t(), denominator.get_mpz_t(), g.get_mpz_t());
 }
 
-// Whether the weights give every polynomial exactly: the value at a sample
-// through every sample, or an integral over nothing.
-bool exact_for_every_polynomial(const Request& r, const Operation& op) {
-  if (op.integral) return op.at == op.to;
-  return op.order == 0 && r.degree == r.np - 1 && op.at.get_den() == 1 && op.at >= 1 &&
-         op.at <= r.np;
-}
-
 void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
   if (exact_for_every_polynomial(r, op)) return;
   // Exact up to the degree by construction, and for every polynomial whose
@@ -158,15 +165,19 @@ void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
 Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
   Weights w;
   reduce(numerators, denominator);
-  w.fractions.reserve(numerators.size());
+  w.fractions.resize(numerators.size());
   w.values.reserve(numerators.size());
+  RoundingScratch scratch;
+  mpz_class common;
   mpz_class sum;
   mpz_class squares;
-  for (const mpz_class& n : numerators) {
-    mpq_class f(n, denominator);
-    f.canonicalize();
-    w.values.push_back(to_double(f));
-    w.fractions.push_back(std::move(f));
+  for (std::size_t i = 0; i < numerators.size(); ++i) {
+    const mpz_class& n = numerators[i];
+    mpz_gcd(common.get_mpz_t(), n.get_mpz_t(), denominator.get_mpz_t());
+    mpq_class& f = w.fractions[i];
+    mpz_divexact(f.get_num_mpz_t(), n.get_mpz_t(), common.get_mpz_t());
+    mpz_divexact(f.get_den_mpz_t(), denominator.get_mpz_t(), common.get_mpz_t());
+    w.values.push_back(to_double(n, denominator, scratch));
     sum += n;
     mpz_addmul(squares.get_mpz_t(), n.get_mpz_t(), n.get_mpz_t());
   }

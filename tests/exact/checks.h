@@ -4,14 +4,14 @@
 // (b) is itself the values at 1..np of a polynomial of at most that degree.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
 #include <string>
 
+#include "rounding.h"
 #include "talmo/exact.hpp"
 
 namespace talmo::exact::testing {
@@ -98,6 +98,7 @@ inline void expect_least_squares(const Request& r, const Weights& w) {
   EXPECT_EQ(common, 1) << "the denominator is not the least";
   EXPECT_EQ(w.sum, sum);
   EXPECT_EQ(w.squared_norm, squares);
+  EXPECT_EQ(w.norm, sqrt_to_double(squares));
 
   EXPECT_TRUE(values_of_a_polynomial_of_the_degree(r, w));
   const int exact_up_to = w.exact_degree.value_or(r.degree + 2);
