@@ -44,13 +44,17 @@ void add_digits_option(CLI::App& app, std::string& digits) {
       ->type_name("N");
 }
 
-void add_answer_options(CLI::App& app, AnswerOptions& options) {
-  add_spacing_option(app, options.spacing);
-  app.add_option("--integral", options.integral, "the integral over [A, B] in place of NI and ND")
+void add_integral_option(CLI::App& app, std::vector<std::string>& integral) {
+  app.add_option("--integral", integral, "the integral over [A, B] in place of NI and ND")
       ->expected(2)
       ->allow_extra_args(false)
       ->option_text("A B")
       ->type_name("A B");
+}
+
+void add_answer_options(CLI::App& app, AnswerOptions& options) {
+  add_spacing_option(app, options.spacing);
+  add_integral_option(app, options.integral);
   app.add_flag("--exact", options.exact, "the weights as exact fractions: (-3, 12, 17, 12, -3)/35");
   add_digits_option(app, options.digits);
   app.add_flag("--faithful", options.faithful, "the dialogue's own doubles, at full precision");

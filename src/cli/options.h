@@ -43,6 +43,7 @@ void add_answer_options(CLI::App& app, AnswerOptions& options);
 extern const char* const ANSWER_OPTIONS_HELP;
 // Each one alone, for a subcommand that takes only some of them.
 void add_spacing_option(CLI::App& app, std::string& spacing);
+void add_integral_option(CLI::App& app, std::vector<std::string>& integral);
 void add_digits_option(CLI::App& app, std::string& digits);
 
 // The settings the options give. Throws UsageError for a malformed value or

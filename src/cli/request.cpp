@@ -149,6 +149,16 @@ std::string degree_misfit(int degree, int np) {
   return from_zero_to_np_less_one("the degree", degree, np);
 }
 
+std::vector<std::string_view> argument_values(const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> values;
+  for (const std::string& argument : arguments) {
+    const std::vector<std::string_view> split = split_values(argument);
+    if (split.empty()) values.emplace_back();
+    values.insert(values.end(), split.begin(), split.end());
+  }
+  return values;
+}
+
 Request read_request(std::span<const std::string_view> values, const Form& form) {
   const std::vector<std::string_view> names = value_names(form);
   const auto usage = [&] { return " (a request is " + listed(names) + ")"; };

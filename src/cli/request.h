@@ -54,6 +54,10 @@ std::vector<std::string_view> value_names(const Form& form);
 // one at either end, leave an empty value, which read_request refuses.
 std::vector<std::string_view> split_values(std::string_view text);
 
+// The values of a request given as arguments: each argument may hold
+// several ("5,3,0,2"), and a blank one is an empty value.
+std::vector<std::string_view> argument_values(const std::vector<std::string>& arguments);
+
 // Whether a line of a batch holds no request: blank, or a comment that
 // begins with "#" as its first character other than a blank.
 bool holds_no_request(std::string_view line);

@@ -67,14 +67,7 @@ Job prepare(const Options& options) {
   if (options.values.empty())
     return [settings, form](Context& context) { return answer_lines(settings, form, context); };
 
-  // Each argument may hold several values ("5,3,0,2"); a blank one is an empty value.
-  std::vector<std::string_view> values;
-  for (const std::string& argument : options.values) {
-    const std::vector<std::string_view> split = split_values(argument);
-    if (split.empty()) values.emplace_back();
-    values.insert(values.end(), split.begin(), split.end());
-  }
-  const Request request = read_request(values, form);
+  const Request request = read_request(argument_values(options.values), form);
   return [settings, request](Context& context) {
     Session session(settings, context.out, context.messages);
     session.answer(request, "");

@@ -1,0 +1,176 @@
+// talmo plot as a user runs it: the picture for a pipe, a terminal or an SVG
+// file, the request in each of its forms, and what goes wrong.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console/pty.h"
+#include "plot/plot.h"
+#include "plot/scratch.h"
+#include "support/program.h"
+
+namespace talmo::e2e {
+namespace {
+
+using namespace support;
+
+// The picture the library draws for a request, with these compared windows.
+plot::Picture picture_of(int np, const char* x, int nd, int degree, const char* spacing = "1",
+                         const std::vector<plot::Comparison>& compared = {}) {
+  exact::Request request;
+  request.np = np;
+  request.x = *exact::parse_rational(x);
+  request.nd = nd;
+  request.degree = degree;
+  request.spacing = *exact::parse_rational(spacing);
+  exact::Tables tables;
+  plot::Made made = plot::make_picture(request, compared, tables);
+  EXPECT_TRUE(made.picture) << made.error;
+  return made.picture ? *made.picture : plot::Picture{};
+}
+
+std::string text_of(const plot::Picture& picture, bool braille) {
+  return plot::terminal_text(picture, {80, 24, braille, false});
+}
+
+// Runs talmo in this locale, its output a pipe.
+Result run_in(const char* locale, const std::vector<std::string>& arguments) {
+  ::setenv("LC_ALL", locale, 1);
+  return run_with(arguments);
+}
+
+TEST(Plot, ForAPipeAnEightyByTwentyFourPictureInTheLocalesCharacters) {
+  const plot::Picture smoothed = picture_of(5, "3", 0, 2);
+  struct Case {
+    const char* locale;
+    std::vector<std::string> arguments;
+    bool braille;
+  } const cases[] = {
+      {"C.UTF-8", {"plot", "5", "3", "0", "2"}, true},
+      {"C", {"plot", "5", "3", "0", "2"}, false},
+      {"C.UTF-8", {"plot", "--ascii", "5", "3", "0", "2"}, false},
+  };
+  for (const Case& c : cases) {
+    const Result result = run_in(c.locale, c.arguments);
+    EXPECT_EQ(result.out, text_of(smoothed, c.braille)) << c.locale << (c.braille ? " braille" : " ASCII");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(Plot, TakesTheRequestInEachFormOfTalmoWeights) {
+  const std::vector<plot::Comparison> two{{21, 2}, {31, 2}};
+  struct Case {
+    std::vector<std::string> arguments;
+    plot::Picture picture;
+  } const cases[] = {
+      {{"plot", "--degree", "2", "5", "3", "0"}, picture_of(5, "3", 0, 2)},
+      {{"plot", "5,3:0 = 2"}, picture_of(5, "3", 0, 2)},
+      {{"plot", "7", "4", "1", "4", "--spacing", "0.1"}, picture_of(7, "4", 1, 2, "0.1")},
+      {{"plot", "11", "6", "0", "8", "--compare", "21", "18", "--compare", "31", "28"},
+       picture_of(11, "6", 0, 2, "1", two)},
+      {{"plot", "--degree", "2", "11", "6", "0", "--compare", "21", "2", "--compare", "31", "2"},
+       picture_of(11, "6", 0, 2, "1", two)},
+      {{"plot", "9", "10.5", "-1", "4"}, picture_of(9, "21/2", -1, 4)},
+  };
+  for (const Case& c : cases) {
+    const Result result = run_in("C.UTF-8", c.arguments);
+    EXPECT_EQ(result.out, text_of(c.picture, true)) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+  exact::Request integral;
+  integral.np = 5;
+  integral.degree = 2;
+  integral.interval = exact::Interval{1, 5};
+  exact::Tables tables;
+  const plot::Made made = plot::make_picture(integral, {}, tables);
+  ASSERT_TRUE(made.picture);
+  EXPECT_EQ(run_in("C", {"plot", "--integral", "1", "5", "5", "2"}).out, text_of(*made.picture, false));
+}
+
+// A terminal's own size, and colours.
+TEST(Plot, InATerminalFillsItInColour) {
+  console::testing::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  pty.resize(30, 100);
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::setenv("TERM", "xterm", 1);
+  ::unsetenv("NO_COLOR");
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const int in = file_holding("");
+  const pid_t pid = spawn(in, pty.terminal, err[1], {"plot", "11", "6", "0", "8", "--compare", "21", "18"});
+  ::close(in);
+  ::close(err[1]);
+  std::string shown;
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, WNOHANG) == 0) shown += pty.output();
+  shown += pty.output();
+  std::string out;
+  for (const char c : shown) {
+    if (c != '\r') out += c;  // the terminal's own line ends
+  }
+  EXPECT_EQ(out, plot::terminal_text(picture_of(11, "6", 0, 2, "1", {{21, 2}}), {100, 30, true, true}));
+  EXPECT_EQ(read_all(err[0]), "");
+  ::close(err[0]);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+}
+
+TEST(Plot, WritesTheSvgInPlaceOfTheTerminalsPictureOrToStandardOutput) {
+  const std::string svg = plot::svg_document(picture_of(11, "6", 0, 2, "1", {{21, 2}}));
+  const plot::testing::Scratch scratch;
+  const std::string path = scratch.path("response.svg");
+  const Result to_file = run_in("C.UTF-8", {"plot", "11", "6", "0", "8", "--svg", path, "--compare", "21", "18"});
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(to_file.err, "");
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(plot::testing::Scratch::read(path), svg);
+  const Result to_out = run_in("C", {"plot", "11", "6", "0", "8", "--svg", "-", "--compare", "21", "18"});
+  EXPECT_EQ(to_out.out, svg) << "the same in any locale";
+  EXPECT_EQ(to_out.status, 0);
+}
+
+TEST(Plot, RefusesWhatItCannotDrawAndSaysWhy) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* err;
+    int status;
+  } const cases[] = {
+      {{"plot"}, "talmo: NP is missing (a request is NP NI ND NS)\n", 2},
+      {{"plot", "5", "3", "0", "2", "6"}, "talmo: too many values: 6 after NS (a request is NP NI ND NS)\n", 2},
+      {{"plot", "5", "3", "0", "2", "--compare", "21"}, "talmo: --compare: 2 required NP2 NS2 missing\n", 2},
+      {{"plot", "5", "3", "0", "2", "--compare", "1", "0"},
+       "talmo: --compare 1 0: NP must be from 2 to 1001, not 1\n", 2},
+      {{"plot", "5", "3", "0", "2", "--compare", "5", "5"},
+       "talmo: --compare 5 5: NS must be from 0 to NP - 1 = 4, not 5\n", 2},
+      {{"plot", "--degree", "2", "5", "3", "0", "--compare", "5", "5"},
+       "talmo: --compare 5 5: the degree must be from 0 to NP - 1 = 4, not 5\n", 2},
+      {{"plot", "5", "3", "0", "2", "--format", "csv"}, "talmo: unknown option --format for talmo plot\n", 2},
+      // Moved one sample further along, the compared window's NI is one digit too long.
+      {{"plot", "5", "340282366920938463463374607431768211450", "0", "2", "--compare", "15", "2"},
+       "talmo: the window of NP 15 and degree 12 to compare: x is too long: its numerator and denominator must "
+       "be below 2^128\n",
+       3},
+      {{"plot", "5", "3", "0", "2", "--svg", "/nonexistent/response.svg"},
+       "talmo: cannot write /nonexistent/response.svg: No such file or directory\n", 1},
+  };
+  for (const Case& c : cases) {
+    const Result result = run_in("C.UTF-8", c.arguments);
+    EXPECT_EQ(result.out, "") << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.err, c.err) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, c.status) << testing::PrintToString(c.arguments);
+  }
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const Result unwritten = run_with_output(full, "", {"plot", "5", "3", "0", "2"});
+  ::close(full);
+  EXPECT_EQ(unwritten.err, "talmo: cannot write the output: No space left on device\n");
+  EXPECT_EQ(unwritten.status, 1);
+}
+
+}  // namespace
+}  // namespace talmo::e2e
