@@ -136,6 +136,8 @@ TEST(Plot, WritesTheSvgInPlaceOfTheTerminalsPictureOrToStandardOutput) {
 }
 
 TEST(Plot, RefusesWhatItCannotDrawAndSaysWhy) {
+  // Short enough for degree 2, too long for the compared window's degree 12.
+  const std::string far(4000, '9');
   struct Case {
     std::vector<std::string> arguments;
     const char* err;
@@ -151,10 +153,9 @@ TEST(Plot, RefusesWhatItCannotDrawAndSaysWhy) {
       {{"plot", "--degree", "2", "5", "3", "0", "--compare", "5", "5"},
        "talmo: --compare 5 5: the degree must be from 0 to NP - 1 = 4, not 5\n", 2},
       {{"plot", "5", "3", "0", "2", "--format", "csv"}, "talmo: unknown option --format for talmo plot\n", 2},
-      // Moved one sample further along, the compared window's NI is one digit too long.
-      {{"plot", "5", "340282366920938463463374607431768211450", "0", "2", "--compare", "15", "2"},
-       "talmo: the window of NP 15 and degree 12 to compare: x is too long: its numerator and denominator must "
-       "be below 2^128\n",
+      {{"plot", "5", far, "0", "2", "--compare", "15", "2"},
+       "talmo: the window of NP 15 and degree 12 to compare: x is too long for degree 12: its numerator and "
+       "denominator must have at most 10082 bits\n",
        3},
       {{"plot", "5", "3", "0", "2", "--svg", "/nonexistent/response.svg"},
        "talmo: cannot write /nonexistent/response.svg: No such file or directory\n", 1},
