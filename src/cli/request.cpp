@@ -162,23 +162,19 @@ std::vector<std::string_view> argument_values(const std::vector<std::string>& ar
 Request read_request(std::span<const std::string_view> values, const Form& form) {
   const std::vector<std::string_view> names = value_names(form);
   const auto usage = [&] { return " (a request is " + listed(names) + ")"; };
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i >= values.size()) refuse(std::string(names[i]) + " is missing" + usage());
-    if (values[i].empty()) refuse(std::string(names[i]) + " is empty" + usage());
-  }
-  if (values.size() > names.size()) {
-    const std::string_view extra = values[names.size()];
-    if (extra.empty())
-      refuse("a separator ends the line after " + std::string(names.back()) + usage());
-    refuse("too many values: " + shown(extra) + " after " + std::string(names.back()) + usage());
-  }
-
+  // Each value is read in its turn, so the first thing wrong is the one told.
   std::size_t next = 0;
+  const auto take = [&] {
+    const std::string_view name = names[next];
+    if (next >= values.size()) refuse(std::string(name) + " is missing" + usage());
+    if (values[next].empty()) refuse(std::string(name) + " is empty" + usage());
+    return values[next++];
+  };
   Request request;
-  request.np = read_np(values[next++], form.faithful);
+  request.np = read_np(take(), form.faithful);
   if (form.point) {
-    Typed ni = read_ni(values[next++], form.faithful);
-    const int nd = read_nd(values[next++]);
+    Typed ni = read_ni(take(), form.faithful);
+    const int nd = read_nd(take());
     if (std::string why = nd_misfit(nd, request.np, form.faithful); !why.empty()) refuse(why);
     request.point = Point{std::move(ni), nd};
   }
@@ -186,8 +182,14 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
     if (std::string why = degree_misfit(*form.degree, request.np); !why.empty()) refuse(why);
     request.ns = request.np - 1 - *form.degree;
   } else {
-    request.ns = read_ns(values[next]);
+    request.ns = read_ns(take());
     if (std::string why = ns_misfit(request.ns, request.np); !why.empty()) refuse(why);
+  }
+  if (values.size() > names.size()) {
+    const std::string_view extra = values[names.size()];
+    if (extra.empty())
+      refuse("a separator ends the line after " + std::string(names.back()) + usage());
+    refuse("too many values: " + shown(extra) + " after " + std::string(names.back()) + usage());
   }
   if (request.point) {
     if (std::string why = ni_misfit(request.point->ni, request.degree()); !why.empty()) refuse(why);

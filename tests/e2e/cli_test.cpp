@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
               "NS must be a whole number, not 2x"),
         usage("a value missing", {"weights", "5", "3", "0"},
               "NS is missing (a request is NP NI ND NS)"),
+        usage("a word, told before what is missing", {"weights", "foo"},
+              "NP must be a whole number, not foo"),
         usage("a fifth value", {"weights", "5", "3", "0", "2", "7"},
               "too many values: 7 after NS (a request is NP NI ND NS)"),
         usage("an empty value", {"weights", "5", "", "0", "2"},
