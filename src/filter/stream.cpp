@@ -1,6 +1,7 @@
-// The stream holds the first samples until there are enough of them that
-// filling in before the start never reaches past them; a series that ends
-// sooner is filtered whole, in memory. From then on it keeps the extended
+// The stream holds the first samples until there are more of them than a
+// window, so that filling in before the start or after the end reaches no
+// further than a window's length; a series that ends sooner is filtered
+// whole, in memory. From then on it keeps the extended
 // series from the oldest sample a coming output needs.
 #include "stream.h"
 
@@ -24,8 +25,7 @@ void Stream::push(const double* x, std::size_t count, std::vector<double>& out) 
   samples_ += count;
   if (!started_) {
     first_.insert(first_.end(), x, x + count);
-    // Twice the window: neither end's filling reaches the other end.
-    if (first_.size() >= 2 * plan_.centre.size() + 2) start(out);
+    if (first_.size() >= held(plan_)) start(out);
     return;
   }
   buffer_.insert(buffer_.end(), x, x + count);
@@ -82,6 +82,11 @@ void Stream::let_go() {
   if (from <= base_) return;
   buffer_.erase(buffer_.begin(), buffer_.begin() + (from - base_));
   base_ = from;
+}
+
+void Stream::stop(std::vector<double>& out) {
+  // Only a fit of exactly one window has outputs to give before it starts.
+  if (!started_ && fit(plan_) && first_.size() >= static_cast<std::size_t>(plan_.np)) start(out);
 }
 
 bool Stream::finish(std::vector<double>& out) {

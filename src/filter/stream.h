@@ -25,6 +25,13 @@ class Stream {
   // appended, when it is shorter than the window.
   bool finish(std::vector<double>& out);
 
+  // The series is cut short: appends the outputs that do not depend on
+  // where it ends.
+  void stop(std::vector<double>& out);
+
+  // The samples held before the first output, unless the series ends sooner.
+  static std::size_t held(const Plan& plan) { return plan.centre.size() + 1; }
+
   std::size_t samples() const { return samples_; }
 
  private:

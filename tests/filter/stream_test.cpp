@@ -58,7 +58,7 @@ TEST(Stream, SameOutputsAsTheWholeSeries) {
         std::vector<Plan> plans = {plan_of(np, 2, nd, edges), plan_of(np, 2, nd, edges, mpq_class(1))};
         if (nd != -1) plans.push_back(plan_of(np, 2, nd, edges, mpq_class(2 * np - 1, 2)));
         for (const Plan& plan : plans) {
-          const std::size_t held = 2 * plan.centre.size() + 2;
+          const std::size_t held = Stream::held(plan);
           for (const std::size_t n : {std::size_t(np), held - 1, held, held + 1, std::size_t(500)}) {
             const std::vector<double> x = series(n);
             std::vector<double> whole(n);
@@ -71,6 +71,23 @@ TEST(Stream, SameOutputsAsTheWholeSeries) {
         }
       }
     }
+  }
+}
+
+// Cut short, the stream gives the outputs whose windows it has seen whole.
+TEST(Stream, CutShortGivesTheOutputsOfWholeWindows) {
+  const Plan plan = plan_of(5, 2, 0, TALMO_EDGES_FIT);
+  const std::vector<double> x = series(200);
+  std::vector<double> whole(x.size());
+  apply(plan, x.data(), x.size(), 1, whole.data(), 1);
+  for (const std::size_t n : {std::size_t(4), std::size_t(5), std::size_t(6), std::size_t(100)}) {
+    Stream stream(plan);
+    std::vector<double> out;
+    stream.push(x.data(), n, out);
+    stream.stop(out);
+    // The last two samples' outputs need the samples after them.
+    const std::size_t known = n < 5 ? 0 : n - 2;
+    EXPECT_EQ(out, std::vector<double>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(known))) << n;
   }
 }
 
