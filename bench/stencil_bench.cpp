@@ -2,7 +2,6 @@
 // the dialogue can pass.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
 
 #include "engine/engine.h"
@@ -12,16 +11,13 @@ namespace {
 using talmo::NMAX;
 
 struct Arrays {
-  std::array<double, NMAX> S{};
-  std::array<double, NMAX * NMAX> SMAT{}, WRK1{}, WRK2{}, LMAT{};
-  std::array<double, 2 * NMAX> WVEC{};
+  talmo::engine::Workspace w{};
 
   std::int16_t stencil(std::int16_t np, std::int16_t ni, std::int16_t nd, std::int16_t ns) {
     const std::int16_t nmax = NMAX;
     std::int16_t ierr = 0;
-    talmo::engine::STENCIL(S.data(), SMAT.data(), WRK1.data(), WRK2.data(), LMAT.data(),
-                           WVEC.data(), nmax, np, nd, ns, ni, ierr);
-    benchmark::DoNotOptimize(S.data());
+    talmo::engine::STENCIL(w.S, w.SMAT, w.WRK1, w.WRK2, w.LMAT, w.WVEC, nmax, np, nd, ns, ni, ierr);
+    benchmark::DoNotOptimize(w.S);
     benchmark::ClobberMemory();
     return ierr;
   }

@@ -9,23 +9,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "dialogue/loop.h"
+#include "dialogue/dialogue.h"
 #include "screen/writer.h"
+#include "support/files.h"
 
 namespace {
-
-int memfd_holding(const std::uint8_t* data, std::size_t size) {
-  const int fd = ::memfd_create("fuzz", 0);
-  if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
-}
-
-std::string contents(int fd) {
-  std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
-  if (::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) std::abort();
-  return bytes;
-}
 
 // Code points of a UTF-8 row: every byte but the continuation bytes.
 std::size_t characters(const std::string& row) {
@@ -53,22 +41,23 @@ void check_transcript(const std::string& out) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const int saved_in = ::dup(STDIN_FILENO);
   static const int saved_out = ::dup(STDOUT_FILENO);
-  const int in = memfd_holding(data, size);
+  const int in = talmo::support::file_holding(std::string(reinterpret_cast<const char*>(data), size));
   const int out = ::memfd_create("transcript", 0);
+  if (in < 0 || out < 0) std::abort();
   ::dup2(in, STDIN_FILENO);
   ::dup2(out, STDOUT_FILENO);
 
   int status;
   {
     talmo::screen::Pc pc;
-    talmo::screen::attach(pc);
+    talmo::screen::Writer screen(pc);
     auto console = talmo::console::open_console(pc);
-    status = talmo::dialogue::run(*console);
+    status = talmo::dialogue::run(*console, screen);
   }
   ::dup2(saved_in, STDIN_FILENO);
   ::dup2(saved_out, STDOUT_FILENO);
   if (status != 0) std::abort();
-  check_transcript(contents(out));
+  check_transcript(talmo::support::file_contents(out));
   ::close(in);
   ::close(out);
   return 0;

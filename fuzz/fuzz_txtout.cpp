@@ -1,7 +1,9 @@
 // Any bytes as texts, from any cursor, in any video mode and page: every store
-// lands inside the page the writer serves, under the display-off guard; the
-// cursor ends on the screen; the display is shown and interrupts unmasked at
-// the end. The first five bytes set the scene:
+// lands inside the page the writer serves, under the display-off guard; each
+// cursor set stands right before the display comes back on or right after;
+// the cursor ends on the screen; the display is shown and interrupts unmasked
+// at the end; an unserved mode sees no call at all. The first five bytes set
+// the scene:
 //   row, column (any values); mode: below C0h one of 2, 3, 7, from C0h to
 //   DFh the modes 0 to 1Fh, from E0h up itself (its top bit set); page: below
 //   80h one of 0..3, else its low seven bits; and flags: bits 0-1 the number
@@ -12,9 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "screen/writer.h"
+#include "support/guard.h"
 
 namespace {
 
@@ -48,38 +52,19 @@ Scene scene(const std::uint8_t* data) {
 
 bool served(const Scene& s) { return s.mode == 7 || ((s.mode == 2 || s.mode == 3) && s.page <= 3); }
 
-std::uint16_t segment(const Scene& s) {
-  return s.mode == 7 ? 0xB000 : static_cast<std::uint16_t>(0xB800 + 0x100 * s.page);
+// A served mode's page is the one on display.
+talmo::support::Target target(const Pc& pc, const Scene& s) {
+  return {pc.displayed_segment(), s.mode == 7 ? talmo::support::MONO : talmo::support::COLOUR, s.page};
 }
 
 void check_record(const Pc& pc, const Scene& s) {
-  bool masked = false;
-  bool lit = true;
-  for (const Pc::Event& e : pc.events()) {
-    switch (e.op) {
-      case Pc::Op::Mask:
-        masked = true;
-        break;
-      case Pc::Op::Unmask:
-        masked = false;
-        break;
-      case Pc::Op::Out:
-        lit = (e.b & 0x08) != 0;
-        break;
-      case Pc::Op::Store:
-        require(served(s), "store in a mode the writer does not serve");
-        require(e.a == segment(s), "store outside the displayed page's segment");
-        require(e.b % 2 == 0 && e.b < 4000, "store outside the page");
-        require(masked && !lit, "store with the display on or interrupts unmasked");
-        break;
-      case Pc::Op::Scroll:
-        require(!masked && lit, "scroll with the display dark or interrupts masked");
-        break;
-      default:
-        require(served(s) || e.op == Pc::Op::Bell, "machine touched in an unserved mode");
-        break;
-    }
+  if (!served(s)) {
+    require(pc.events().empty(), "machine touched in an unserved mode");
+    return;
   }
+  const std::string why = talmo::support::guard_violation(pc.events(), target(pc, s));
+  if (!why.empty()) std::fprintf(stderr, "fuzz_txtout: %s\n", why.c_str());
+  require(why.empty(), "guard around video memory broken");
 }
 
 }  // namespace
@@ -90,23 +75,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 5), size - 5);
 
   auto pc = std::make_unique<Pc>();
-  talmo::screen::attach(*pc);
+  talmo::screen::Writer writer(*pc);
   pc->set_video_mode(s.mode, s.page);
   pc->set_cursor(s.page, s.row, s.col);
   pc->delay_retrace(s.flags >> 4);
   pc->record(true);
 
-  if ((s.flags & 0x04) != 0) talmo::screen::CLRSCR();
+  if ((s.flags & 0x04) != 0) writer.CLRSCR();
   const std::size_t calls = (s.flags & 0x03) + 1u;
   const std::size_t share = text.size() / calls;
   for (std::size_t i = 0; i < calls; ++i) {
-    talmo::screen::TXTOUT(text.substr(i * share, i + 1 == calls ? std::string_view::npos : share));
+    writer.TXTOUT(text.substr(i * share, i + 1 == calls ? std::string_view::npos : share));
   }
 
   check_record(*pc, s);
   require(pc->display_on() && !pc->interrupts_masked(), "display dark or interrupts masked at the end");
   if (served(s)) {
-    const talmo::screen::VSTATE& v = talmo::screen::vstate();
+    const talmo::screen::VSTATE& v = writer.vstate();
     require(v.CROW <= 24 && v.CCOL <= 79, "cursor off the screen");
     std::uint8_t row = 0;
     std::uint8_t col = 0;

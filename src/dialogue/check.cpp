@@ -10,25 +10,15 @@
 
 #include "engine/engine.h"
 #include "input/rdnums.h"
-#include "screen/writer.h"
 
 namespace talmo::dialogue {
 namespace {
 
 constexpr std::string_view INPUT_ERROR = "input error (hit RETURN to quit)<";
 
-// The request's variables; each request writes them anew.
-float XIN[4];
-std::int16_t NUSED;
-std::int16_t IERR;
-std::int16_t NP;
-std::int16_t NI;
-std::int16_t ND;
-std::int16_t NS;
-
-std::nullopt_t reject(std::string_view message) {
-  screen::TXTOUT(message);
-  screen::BEEP();
+std::nullopt_t reject(screen::Writer& screen, std::string_view message) {
+  screen.TXTOUT(message);
+  screen.BEEP();
   return std::nullopt;
 }
 
@@ -44,18 +34,14 @@ std::optional<std::int16_t> whole(float x, bool held) {
   return r < 0 ? LOWEST : HIGHEST;
 }
 
-// NP, NI, ND and NS from XIN, in this order; false when one cannot be had.
-bool round_request() {
+// NP, NI, ND and NS from XIN, in this order; none when one cannot be had.
+std::optional<Request> round_request(const float (&XIN)[4]) {
   const auto np = whole(XIN[0], true);
   const auto ni = whole(XIN[1], false);
   const auto nd = whole(XIN[2], true);
   const auto ns = whole(XIN[3], true);
-  if (!np || !ni || !nd || !ns) return false;
-  NP = *np;
-  NI = *ni;
-  ND = *nd;
-  NS = *ns;
-  return true;
+  if (!np || !ni || !nd || !ns) return std::nullopt;
+  return Request{*np, *ni, *nd, *ns};
 }
 
 // "NP can be no larger than 20<", composed in LINE.
@@ -68,19 +54,25 @@ std::string_view compose_np_limit(char (&LINE)[80]) {
 
 }  // namespace
 
-std::optional<Request> check_request(char (&LINE)[80]) {
+std::optional<Request> check_request(char (&LINE)[80], screen::Writer& screen) {
   const std::int16_t NCHAR = 80;
   std::int16_t NVALS = 4;
+  float XIN[4] = {};
+  std::int16_t NUSED = 0;
+  std::int16_t IERR = 0;
   input::RDNUMS(LINE, NCHAR, NUSED, XIN, NVALS, IERR);
-  if (IERR != 0 || !round_request()) return reject(INPUT_ERROR);
+  if (IERR != 0) return reject(screen, INPUT_ERROR);
+  const std::optional<Request> rounded = round_request(XIN);
+  if (!rounded) return reject(screen, INPUT_ERROR);
 
-  if (NP < 2) return reject("NP must be at least 2<");
-  if (NP > NMAX) return reject(compose_np_limit(LINE));
-  if (ND < -1) return reject("ND must be at least -1<");
-  if (ND >= NP) return reject("ND must be less than NP<");
-  if (NS < 0) return reject("NS must be at least 0<");
-  if (NS >= NP) return reject("NS must be less than NP<");
-  return Request{NP, NI, ND, NS};
+  const auto [NP, NI, ND, NS] = *rounded;
+  if (NP < 2) return reject(screen, "NP must be at least 2<");
+  if (NP > NMAX) return reject(screen, compose_np_limit(LINE));
+  if (ND < -1) return reject(screen, "ND must be at least -1<");
+  if (ND >= NP) return reject(screen, "ND must be less than NP<");
+  if (NS < 0) return reject(screen, "NS must be at least 0<");
+  if (NS >= NP) return reject(screen, "NS must be less than NP<");
+  return rounded;
 }
 
 }  // namespace talmo::dialogue

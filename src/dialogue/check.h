@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "screen/writer.h"
+
 namespace talmo::dialogue {
 
 struct Request {
@@ -12,10 +14,12 @@ struct Request {
   std::int16_t NI;
   std::int16_t ND;
   std::int16_t NS;
+
+  friend bool operator==(const Request&, const Request&) = default;
 };
 
 // Reads the request from LINE. A rejected request has had its message shown
-// and the bell sounded; the composed message is built in LINE.
-std::optional<Request> check_request(char (&LINE)[80]);
+// and the bell sounded; the message that holds a number is composed in LINE.
+std::optional<Request> check_request(char (&LINE)[80], screen::Writer& screen);
 
 }  // namespace talmo::dialogue

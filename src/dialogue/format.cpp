@@ -1,12 +1,12 @@
 #include "format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <string>
+#include <ostream>
 #include <string_view>
-#include <utility>
 
 namespace talmo::dialogue {
 namespace {
@@ -21,7 +21,6 @@ constexpr std::string_view GENERAL_FIXED_TAIL = "    ";
 
 // A value as 0.d1d2... x 10^p. Zero is the single digit "0" with p = 0; any
 // other value starts with a digit that is not 0.
-// The digits live in the value itself: formatting a line allocates nothing.
 struct Decimal {
   bool negative = false;
   char digits[FORM_DIGITS] = {'0'};
@@ -31,11 +30,11 @@ struct Decimal {
 };
 
 // A field that cannot hold its value.
-std::string overflow(int width) { return std::string(width, '*'); }
+Field overflow(int width) { return Field().append(static_cast<std::size_t>(width), '*'); }
 
-std::string right_aligned(std::string text, int width) {
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-  return text;
+Field right_aligned(const Field& text, int width) {
+  const auto size = static_cast<int>(text.size());
+  return Field().append(static_cast<std::size_t>(size < width ? width - size : 0), ' ').append(text);
 }
 
 // The value rounded to nearest to 16 significant digits, by the library's
@@ -82,75 +81,102 @@ Decimal kept(Decimal d, int k) {
   return d;
 }
 
-// The kept digits of a magnitude written with the given number of integer
-// digits (none below 1, no leading zero) and decimals, the rest zeros.
-std::string point_form(std::string_view digits, int integers, int decimals) {
-  std::string all(digits);
-  if (integers < 0) all.insert(0, -integers, '0');  // zeros after the point
-  const std::size_t whole = integers > 0 ? static_cast<std::size_t>(integers) : 0;
-  all.resize(whole + decimals, '0');
-  all.insert(whole, 1, '.');
-  return all;
+// The digit at position i of the kept digits (0 is the first), 0 outside them.
+char digit_at(std::string_view digits, int i) {
+  return i >= 0 && i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
 }
 
-std::string exponent_form(const Decimal& value) {
+// The kept digits of a magnitude written with the given number of integer
+// digits (none below 1, no leading zero) and decimals, the rest zeros.
+Field& append_point_form(Field& text, std::string_view digits, int integers, int decimals) {
+  for (int i = 0; i < integers; ++i) text.append(1, digit_at(digits, i));
+  text.append(1, '.');
+  for (int j = 0; j < decimals; ++j) text.append(1, digit_at(digits, integers + j));
+  return text;
+}
+
+// The whole number in decimal digits, with a minus sign when negative.
+Field& append_whole(Field& text, long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return text.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+Field exponent_form(const Decimal& value) {
   const Decimal r = kept(value, GENERAL_EXPONENT_DIGITS);
   const int e = r.p - 1;
-  const int size = std::abs(e) > 99 ? 3 : 2;
-  std::string exponent = std::to_string(std::abs(e));
-  exponent.insert(0, size - exponent.size(), '0');
-  std::string mantissa(r.kept_digits());
-  mantissa.resize(GENERAL_EXPONENT_DIGITS, '0');
-  mantissa.insert(1, 1, '.');
-  std::string text = r.negative ? "-" : "";
-  text += mantissa;
-  if (size == 2) text += 'E';
-  text += (e < 0 ? '-' : '+') + exponent;
-  return text;
+  const int magnitude = std::abs(e);
+  Field text;
+  if (r.negative) text.append(1, '-');
+  append_point_form(text, r.kept_digits(), 1, GENERAL_EXPONENT_DIGITS - 1);
+  // Beyond two digits the exponent's third takes the place of the "E".
+  if (magnitude <= 99) text.append(1, 'E');
+  text.append(1, e < 0 ? '-' : '+');
+  if (magnitude < 10) text.append(1, '0');
+  return append_whole(text, magnitude);
 }
 
 // Five significant digits, the point placed by the exponent after rounding
 // (a carry adds an integer digit), then four blanks.
-std::string general_fixed_form(const Decimal& value) {
+Field general_fixed_form(const Decimal& value) {
   const Decimal r = kept(value, GENERAL_FIXED_DIGITS);
   const int decimals = r.p < GENERAL_FIXED_DIGITS ? GENERAL_FIXED_DIGITS - r.p : 0;
-  std::string text = r.negative ? "-" : "";
-  return text.append(point_form(r.kept_digits(), r.p, decimals)).append(GENERAL_FIXED_TAIL);
+  Field text;
+  if (r.negative) text.append(1, '-');
+  return append_point_form(text, r.kept_digits(), r.p, decimals).append(GENERAL_FIXED_TAIL);
 }
 
 }  // namespace
 
-std::string format_whole(long value, int w) {
-  std::string text = std::to_string(value);
+Field& Field::append(std::string_view text) {
+  const std::size_t n = std::min(text.size(), CAPACITY - size_);
+  text.copy(text_ + size_, n);
+  size_ = static_cast<std::uint8_t>(size_ + n);
+  return *this;
+}
+
+Field& Field::append(std::size_t count, char c) {
+  const std::size_t n = std::min(count, CAPACITY - size_);
+  std::fill_n(text_ + size_, n, c);
+  size_ = static_cast<std::uint8_t>(size_ + n);
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const Field& field) { return out << field.view(); }
+
+Field format_whole(long value, int w) {
+  Field text;
+  append_whole(text, value);
   if (static_cast<int>(text.size()) > w) return overflow(w);
-  return right_aligned(std::move(text), w);
+  return right_aligned(text, w);
 }
 
 // Infinity and NaN have no form in the field: asterisks, as for a value too large.
-std::string format_fixed(double value) {
+Field format_fixed(double value) {
   if (!std::isfinite(value)) return overflow(FIXED_WIDTH);
   const Decimal d = decimal_form(value);
   // Six integer digits or more never fit: say so before building them.
   if (d.p > FIXED_WIDTH - 1 - FIXED_DECIMALS) return overflow(FIXED_WIDTH);
   const int k = d.p + FIXED_DECIMALS;
   const Decimal r = kept(d, k);
-  std::string text = r.negative && k >= 0 ? "-" : "";
-  text += point_form(r.kept_digits(), r.p, FIXED_DECIMALS);
+  Field text;
+  if (r.negative && k >= 0) text.append(1, '-');
+  append_point_form(text, r.kept_digits(), r.p, FIXED_DECIMALS);
   if (static_cast<int>(text.size()) > FIXED_WIDTH) return overflow(FIXED_WIDTH);
-  return right_aligned(std::move(text), FIXED_WIDTH);
+  return right_aligned(text, FIXED_WIDTH);
 }
 
 // Infinity and NaN have no form in the field: asterisks, like the fixed format.
-std::string format_general(double value) {
+Field format_general(double value) {
   if (!std::isfinite(value)) return overflow(GENERAL_WIDTH);
   const Decimal d = decimal_form(value);
   const bool fixed = d.p >= 0 && d.p <= 5;  // zero has p = 0
   return right_aligned(fixed ? general_fixed_form(d) : exponent_form(d), GENERAL_WIDTH);
 }
 
-std::string format_row(long I, double value) {
-  std::string row = format_whole(I, 2);
-  return row.append(" ").append(format_fixed(value));
+Field format_row(long I, double value) {
+  Field row = format_whole(I, 2);
+  return row.append(1, ' ').append(format_fixed(value));
 }
 
 }  // namespace talmo::dialogue

@@ -1,5 +1,6 @@
 // The Gram polynomials of the points 1..NP and the binomial coefficients
 // they are summed with.
+#include "arithmetic/extended.h"
 #include "engine/engine.h"
 
 namespace talmo::engine {

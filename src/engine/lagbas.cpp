@@ -2,6 +2,7 @@
 // derivative of a polynomial given by its coefficients.
 #include <algorithm>
 
+#include "arithmetic/extended.h"
 #include "engine/engine.h"
 
 namespace talmo::engine {
@@ -12,7 +13,7 @@ namespace {
 // and a double divided by one never comes within reach of a double's rounding
 // midpoint; either way the result stored as a double is that of the plain
 // double operation, which is faster.
-constexpr int kExactProducts = 2048;
+constexpr int EXACT_PRODUCTS = 2048;
 
 // Up to this many points the basis is built in plain double arithmetic with
 // the same results. Beside the products and quotients above, each of its
@@ -23,7 +24,7 @@ constexpr int kExactProducts = 2048;
 // NP·(NP + 1)/2: for NP <= 40, within 2^-10 and 2^10, far beyond what the
 // rounding of c can change. Their exponents then differ by at most 10, the
 // exact sum has at most 64 significant bits and the extended sum is exact.
-constexpr int kPlainDoubleBasis = 40;
+constexpr int PLAIN_DOUBLE_BASIS = 40;
 
 // The basis polynomials are built all at once, each in its own row of LMAT,
 // one factor after the other: the M-th factor of row I is (x - K)/(I - K)
@@ -116,7 +117,7 @@ void LAGBAS(double* LMAT, double* WVEC, const std::int16_t& NMAX, const std::int
   }
   const Mat lmat(LMAT, NMAX);
   const Mat wvec(WVEC, 2);
-  if (NP <= kPlainDoubleBasis) {
+  if (NP <= PLAIN_DOUBLE_BASIS) {
     build_basis<double>(lmat, wvec, NP);
   } else {
     build_basis<long double>(lmat, wvec, NP);
@@ -132,7 +133,7 @@ void POLDER(double* CVEC, const std::int16_t& NMAX, const std::int16_t& ND,
   // has overwritten.
   const Vec cvec(CVEC);
   for (int j = 1; j <= NP - ND; ++j) {
-    cvec(j) = NP <= kExactProducts ? derivative_coefficient<double>(CVEC, j, ND)
+    cvec(j) = NP <= EXACT_PRODUCTS ? derivative_coefficient<double>(CVEC, j, ND)
                                    : derivative_coefficient<long double>(CVEC, j, ND);
   }
   for (int k = std::max(1, NP - ND + 1); k <= NMAX; ++k) cvec(k) = 0.0;

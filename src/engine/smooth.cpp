@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arithmetic/extended.h"
 #include "engine/engine.h"
 
 namespace talmo::engine {
@@ -11,9 +12,9 @@ namespace talmo::engine {
 namespace {
 
 // The largest degree a fit of at most NMAX points tabulates: NS >= 1 there.
-constexpr int kMaxDegree = NMAX - 2;
+constexpr int MAX_DEGREE = NMAX - 2;
 
-using Terms = std::array<std::array<double, kMaxDegree + 1>, kMaxDegree + 1>;
+using Terms = std::array<std::array<double, MAX_DEGREE + 1>, MAX_DEGREE + 1>;
 
 constexpr std::uint64_t choose(int n, int m) {
   std::uint64_t r = 1;
@@ -29,7 +30,7 @@ constexpr std::uint64_t choose(int n, int m) {
 // this double exactly.
 constexpr Terms make_terms() {
   Terms t{};
-  for (int k = 1; k <= kMaxDegree; ++k) {
+  for (int k = 1; k <= MAX_DEGREE; ++k) {
     for (int l = 1; l <= k; ++l) {
       const std::uint64_t product = choose(k, l) * choose(k + l, l);
       if (product >= (std::uint64_t{1} << 53)) throw "not exact as a double";
@@ -39,7 +40,7 @@ constexpr Terms make_terms() {
   return t;
 }
 
-constexpr Terms kTerms = make_terms();
+constexpr Terms TERMS = make_terms();
 
 void clear(double* a, const std::int16_t& nmax) {
   std::memset(a, 0, sizeof(double) * static_cast<std::size_t>(nmax * nmax));
@@ -73,7 +74,7 @@ void sum_terms(const Mat& wrk1, const RunningProducts& t, int i, int degree) {
   for (int l = 1; l <= last; ++l) {
     const double tl = t[i][l];
     for (int k = l; k <= degree; ++k) {
-      r[k] = static_cast<double>(static_cast<long double>(kTerms[l][k]) * tl + r[k]);
+      r[k] = static_cast<double>(static_cast<long double>(TERMS[l][k]) * tl + r[k]);
     }
   }
   for (int k = 0; k <= degree; ++k) wrk1(i, k + 1) = r[k];

@@ -2,6 +2,7 @@
 // the least-squares polynomial through the points 1..NP, taken at NI.
 #include <algorithm>
 
+#include "arithmetic/extended.h"
 #include "engine/engine.h"
 
 namespace talmo::engine {

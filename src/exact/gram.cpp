@@ -62,11 +62,8 @@ void extend_norms(Grid& grid, int degree) {
       norm *= 2 * k - 1;
       mpz_divexact_ui(norm.get_mpz_t(), norm.get_mpz_t(), 2UL * k + 1);
     }
-    mpz_class lcm = norm;
-    if (k > 0) mpz_lcm(lcm.get_mpz_t(), grid.lcms.back().get_mpz_t(), norm.get_mpz_t());
-    grid.bytes += bytes_of(norm) + bytes_of(lcm);
+    grid.bytes += bytes_of(norm);
     grid.norms.push_back(std::move(norm));
-    grid.lcms.push_back(std::move(lcm));
   }
 }
 
@@ -116,7 +113,7 @@ const Grid& Tables::Impl::grid(int np, int degree) {
   bytes -= g.bytes;
   extend_norms(g, degree);
   while (static_cast<int>(g.rows.size()) <= degree) {
-    if (bytes + g.bytes >= MAX_BYTES) {
+    if (bytes + g.bytes >= max_bytes) {
       if (grids.size() == 1) break;  // the rest will be computed on the way
       bytes -= grids.back().bytes;   // the least recently used goes first
       grids.pop_back();

@@ -28,8 +28,7 @@ struct Grid {
   // memory is short.
   std::vector<std::vector<mpz_class>> rows;
   std::vector<mpz_class> norms;  // k!·|t_k|²
-  std::vector<mpz_class> lcms;   // of norms[0..k]
-  std::size_t bytes = 0;         // held by rows, norms and lcms
+  std::size_t bytes = 0;         // held by rows and norms
 };
 
 // Sums over k = 0..degree of t_k(i)·coefficients[k] at every sample i, from
@@ -46,7 +45,8 @@ struct talmo::exact::Tables::Impl {
   // The grid of np with norms up to degree and as many rows as memory allows.
   const Grid& grid(int np, int degree);
 
-  static constexpr std::size_t MAX_BYTES = std::size_t{64} << 20;
+  // What the grids may hold in all; beyond it the rows are computed on the way.
+  std::size_t max_bytes = std::size_t{64} << 20;
 
   std::list<Grid> grids;  // the most recently used first
   std::size_t bytes = 0;

@@ -84,17 +84,25 @@ std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r,
                                                                Tables& tables) {
   const Grid& grid = tables.impl().grid(r.np, r.degree);
   GramImages images = gram_images(op, r.np, r.degree);
-  // w(i) = sum of t_k(i)·L(s_k)/norms[k], over the common denominator lcms[degree].
-  const mpz_class& lcm = grid.lcms[r.degree];
+  // w(i) = sum of t_k(i)·L(s_k)/norms[k]; each L(s_k)/norms[k] in lowest
+  // terms first keeps their common denominator, and so every sum, short.
   std::vector<mpz_class>& c = images.numerators;
-  for (int k = 0; k <= r.degree; ++k) {
+  std::vector<mpz_class> below(c.size());
+  mpz_class common = 1;
+  for (std::size_t k = 0; k < c.size(); ++k) {
     if (c[k] == 0) continue;
-    mpz_class quotient;
-    mpz_divexact(quotient.get_mpz_t(), lcm.get_mpz_t(), grid.norms[k].get_mpz_t());
-    c[k] *= quotient;
+    mpz_gcd(below[k].get_mpz_t(), c[k].get_mpz_t(), grid.norms[k].get_mpz_t());
+    mpz_divexact(c[k].get_mpz_t(), c[k].get_mpz_t(), below[k].get_mpz_t());
+    mpz_divexact(below[k].get_mpz_t(), grid.norms[k].get_mpz_t(), below[k].get_mpz_t());
+    mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), below[k].get_mpz_t());
+  }
+  for (std::size_t k = 0; k < c.size(); ++k) {
+    if (c[k] == 0) continue;
+    mpz_divexact(below[k].get_mpz_t(), common.get_mpz_t(), below[k].get_mpz_t());
+    c[k] *= below[k];
   }
   std::vector<mpz_class> numerators = gram_sums(grid, c);
-  mpq_class factor = images.factor * power(r.spacing, spacing_exponent(op)) / lcm;
+  mpq_class factor = images.factor * power(r.spacing, spacing_exponent(op)) / common;
   factor.canonicalize();
   if (factor.get_num() != 1) {
     for (mpz_class& n : numerators) n *= factor.get_num();
@@ -177,14 +185,27 @@ Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
 
 }  // namespace
 
+// GMP's rationals compare and combine rightly only in lowest terms, which a
+// caller's may not be.
+Request in_lowest_terms(Request r) {
+  r.x.canonicalize();
+  r.spacing.canonicalize();
+  if (r.interval) {
+    r.interval->a.canonicalize();
+    r.interval->b.canonicalize();
+  }
+  return r;
+}
+
 Result weights(const Request& request, Tables& tables) {
+  const Request r = in_lowest_terms(request);
   Result result;
-  result.error = check(request);
+  result.error = check(r);
   if (!result.error.empty()) return result;
-  const Operation op = operation_of(request);
-  auto [numerators, denominator] = weight_numerators(request, op, tables);
+  const Operation op = operation_of(r);
+  auto [numerators, denominator] = weight_numerators(r, op, tables);
   result.weights = assemble(std::move(numerators), std::move(denominator));
-  find_exact_degree(request, op, *result.weights);
+  find_exact_degree(r, op, *result.weights);
   return result;
 }
 

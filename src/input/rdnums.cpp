@@ -1,18 +1,17 @@
 #include "input/rdnums.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cstdint>
 #include <limits>
 #include <optional>
 
+#include "arithmetic/extended.h"
+
 namespace talmo::input {
 namespace {
 
-// Every step below is done in the x87 extended format and rounded to 32 bits
+// Every step below is done in the extended format and rounded to 32 bits
 // only where it is stored.
-static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
-
 using Flag = std::uint8_t;  // 0 = off
 
 // The digits 0 to 9 as reals, and 10.0, the factor of every step.

@@ -10,66 +10,6 @@ constexpr std::uint8_t BOTTOM = ROWS - 1;
 constexpr std::uint8_t RIGHT = COLS - 1;
 constexpr std::uint16_t CELLS = ROWS * COLS;
 
-Pc* machine = nullptr;
-VSTATE state{};
-
-Pc& own_model() {
-  static Pc pc;
-  return pc;
-}
-
-Pc& pc() { return machine != nullptr ? *machine : own_model(); }
-
-void VPROBE() {
-  std::uint8_t mode = 0;
-  std::uint8_t page = 0;
-  pc().read_video_mode(mode, page);
-  state = VSTATE{};
-  if (mode != 2 && mode != 3 && mode != 7) return;
-  state.VMODE = mode;
-  state.VPAGE = page;
-  if (mode == 7) {
-    state.VSEG = 0xB000;
-    state.STPORT = 0x3BA;
-    state.MCPORT = 0x3B8;
-    state.MCON = 0x09;
-    state.MCOFF = 0x01;
-  } else {
-    state.STPORT = 0x3DA;
-    state.MCPORT = 0x3D8;
-    state.MCON = 0x2D;
-    state.MCOFF = 0x25;
-    if (page > 3) {
-      state.VMODE = 0;
-      return;
-    }
-    state.VSEG = static_cast<std::uint16_t>(0xB800 + 0x100 * page);
-  }
-  std::uint8_t row = 0;
-  std::uint8_t col = 0;
-  pc().read_cursor(page, row, col);
-  // A row below the screen counts as the bottom row, so that every store
-  // stays inside the page.
-  state.CROW = row > BOTTOM ? BOTTOM : row;
-  state.CCOL = col;
-}
-
-void SCROFF() {
-  pc().mask_interrupts();
-  while ((pc().in(state.STPORT) & RETRACE) == 0) {
-  }
-  pc().out(state.MCPORT, state.MCOFF);
-}
-
-void SCRON() {
-  pc().out(state.MCPORT, state.MCON);
-  pc().unmask_interrupts();
-}
-
-void SETCUR() { pc().set_cursor(state.VPAGE, state.CROW, state.CCOL); }
-
-void SCRLUP() { pc().scroll_up(); }
-
 // The text's bytes, with its two markers; its end reads as a stay marker.
 class Text {
  public:
@@ -95,87 +35,137 @@ class Text {
   std::uint8_t line_end_ = '<';
 };
 
-void line_end() {
-  if (state.CROW == BOTTOM) {
+}  // namespace
+
+void Writer::VPROBE() {
+  std::uint8_t mode = 0;
+  std::uint8_t page = 0;
+  pc_.read_video_mode(mode, page);
+  state_ = VSTATE{};
+  if (mode != 2 && mode != 3 && mode != 7) return;
+  state_.VMODE = mode;
+  state_.VPAGE = page;
+  if (mode == 7) {
+    state_.VSEG = 0xB000;
+    state_.STPORT = 0x3BA;
+    state_.MCPORT = 0x3B8;
+    state_.MCON = 0x09;
+    state_.MCOFF = 0x01;
+  } else {
+    state_.STPORT = 0x3DA;
+    state_.MCPORT = 0x3D8;
+    state_.MCON = 0x2D;
+    state_.MCOFF = 0x25;
+    if (page > 3) {
+      state_.VMODE = 0;
+      return;
+    }
+    state_.VSEG = static_cast<std::uint16_t>(0xB800 + 0x100 * page);
+  }
+  std::uint8_t row = 0;
+  std::uint8_t col = 0;
+  pc_.read_cursor(page, row, col);
+  // A row below the screen counts as the bottom row, so that every store
+  // stays inside the page.
+  state_.CROW = row > BOTTOM ? BOTTOM : row;
+  state_.CCOL = col;
+}
+
+void Writer::SCROFF() {
+  pc_.mask_interrupts();
+  while ((pc_.in(state_.STPORT) & RETRACE) == 0) {
+  }
+  pc_.out(state_.MCPORT, state_.MCOFF);
+}
+
+void Writer::SCRON() {
+  pc_.out(state_.MCPORT, state_.MCON);
+  pc_.unmask_interrupts();
+}
+
+void Writer::SETCUR() { pc_.set_cursor(state_.VPAGE, state_.CROW, state_.CCOL); }
+
+void Writer::SCRLUP() { pc_.scroll_up(); }
+
+// On the bottom row the scroll makes the new row, with the display on, and
+// the cursor is set after it; on any other row the cursor is set while the
+// display is still dark.
+void Writer::line_end() {
+  if (state_.CROW == BOTTOM) {
     SCRON();
     SCRLUP();
-    state.CCOL = 0;
+    state_.CCOL = 0;
     SETCUR();
     return;
   }
-  ++state.CROW;
-  state.CCOL = 0;
+  ++state_.CROW;
+  state_.CCOL = 0;
   SETCUR();
   SCRON();
 }
 
-void stay() {
+void Writer::stay() {
   SETCUR();
   SCRON();
 }
 
-}  // namespace
-
-void attach(Pc& pc) { machine = &pc; }
-
-const VSTATE& vstate() { return state; }
-
-void TXTOUT(std::string_view text) {
+void Writer::TXTOUT(std::string_view text) {
   VPROBE();
-  if (state.VMODE == 0) return;
+  if (state_.VMODE == 0) return;
   // A cursor past the right edge: the screen scrolls up one line and the text
   // begins at column 0 of the cursor's row.
-  if (state.CCOL > RIGHT) {
+  if (state_.CCOL > RIGHT) {
     SCRLUP();
-    state.CCOL = 0;
+    state_.CCOL = 0;
   }
   Text marked(text);
-  std::uint16_t cell = static_cast<std::uint16_t>(state.CROW * COLS + state.CCOL);
+  std::uint16_t cell = static_cast<std::uint16_t>(state_.CROW * COLS + state_.CCOL);
   SCROFF();
   for (;;) {
     if (marked.at_stay()) return stay();
     if (marked.at_line_end()) return line_end();
-    pc().store(state.VSEG, static_cast<std::uint16_t>(cell * 2), ATTRIBUTE | marked.take());
+    pc_.store(state_.VSEG, static_cast<std::uint16_t>(cell * 2), ATTRIBUTE | marked.take());
     ++cell;
-    if (state.CCOL < RIGHT) {
-      ++state.CCOL;
+    if (state_.CCOL < RIGHT) {
+      ++state_.CCOL;
       continue;
     }
     // A line end right after a full row moves down one row only.
-    if (state.CROW < BOTTOM) {
+    if (state_.CROW < BOTTOM) {
       if (marked.at_line_end()) return line_end();
-      ++state.CROW;
-      state.CCOL = 0;
+      ++state_.CROW;
+      state_.CCOL = 0;
       continue;
     }
     SCRON();
     SCRLUP();
     SCROFF();
-    state.CCOL = 0;
+    state_.CCOL = 0;
     cell = BOTTOM * COLS;
     // The scroll has already made the new row: a line end now just stays.
     if (marked.at_line_end()) return stay();
   }
 }
 
-void CLRSCR() {
+void Writer::CLRSCR() {
   VPROBE();
-  if (state.VMODE == 0) return;
+  if (state_.VMODE == 0) return;
   SCROFF();
   for (std::uint16_t cell = 0; cell < CELLS; ++cell) {
-    pc().store(state.VSEG, static_cast<std::uint16_t>(cell * 2), BLANK);
+    pc_.store(state_.VSEG, static_cast<std::uint16_t>(cell * 2), BLANK);
   }
   SCRON();
-  state.CROW = 0;
-  state.CCOL = 0;
+  // The cursor goes home once the display is back on.
+  state_.CROW = 0;
+  state_.CCOL = 0;
   SETCUR();
 }
 
-void BEEP() {
+void Writer::BEEP() {
   std::uint8_t mode = 0;
   std::uint8_t page = 0;
-  pc().read_video_mode(mode, page);
-  pc().teletype_bell(page);
+  pc_.read_video_mode(mode, page);
+  pc_.teletype_bell(page);
 }
 
 }  // namespace talmo::screen

@@ -5,13 +5,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "screen/pc.h"
 #include "screen/writer.h"
+#include "support/screen.h"
 
 namespace talmo::dialogue {
+
+void PrintTo(const Request& r, std::ostream* out) {
+  *out << "{" << r.NP << ", " << r.NI << ", " << r.ND << ", " << r.NS << "}";
+}
+
 namespace {
 
 constexpr std::string_view INPUT_ERROR = "input error (hit RETURN to quit)";
@@ -20,59 +27,34 @@ constexpr std::string_view NP_TOO_LARGE = "NP can be no larger than 20";
 // A request checked on a screen of its own.
 class Check : public testing::Test {
  protected:
-  void SetUp() override { screen::attach(pc_); }
-
   // Checks the typed text as the loop hands it over: 80 characters, blank padded.
   std::optional<Request> check(std::string_view typed) {
     std::fill(std::begin(LINE_), std::end(LINE_), ' ');
     std::copy_n(typed.begin(), std::min<std::size_t>(typed.size(), 80), LINE_);
     bells_before_ = pc_.bells();
-    return check_request(LINE_);
+    return check_request(LINE_, screen_);
   }
 
   // The row above the cursor, without its trailing blanks.
   std::string row_above_cursor() const {
-    std::uint8_t mode = 0, page = 0, row = 0, col = 0;
-    pc_.read_video_mode(mode, page);
-    pc_.read_cursor(page, row, col);
-    const std::uint16_t* cells = pc_.displayed_cells() + (row - 1) * screen::COLS;
-    std::string text;
-    for (int c = 0; c < screen::COLS; ++c) text += static_cast<char>(cells[c] & 0xFF);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    return support::trimmed(support::row_text(pc_, support::cursor(pc_).first - 1));
   }
 
   int bells_since_check() const { return pc_.bells() - bells_before_; }
-
-  // The check rejected the request with the message, followed by one bell.
-  void expect_rejected(std::string_view typed, std::string_view message) {
-    SCOPED_TRACE(testing::Message() << '"' << typed << '"');
-    EXPECT_EQ(check(typed), std::nullopt);
-    EXPECT_EQ(row_above_cursor(), message);
-    EXPECT_EQ(bells_since_check(), 1);
-  }
 
   char LINE_[80];
 
  private:
   screen::Pc pc_;
+  screen::Writer screen_{pc_};
   int bells_before_ = 0;
 };
 
-struct Accepted {
-  std::string_view typed;
-  Request request;
-};
-
-void expect_request(const std::optional<Request>& got, const Request& want) {
-  ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(got->NP, want.NP);
-  EXPECT_EQ(got->NI, want.NI);
-  EXPECT_EQ(got->ND, want.ND);
-  EXPECT_EQ(got->NS, want.NS);
-}
-
 TEST_F(Check, RoundsHalfwayAwayFromZeroAndAccepts) {
-  const Accepted cases[] = {
+  const struct {
+    std::string_view typed;
+    Request request;
+  } cases[] = {
       {"5 2.5 0 0", {5, 3, 0, 0}},
       {"5 -2.5 0 0", {5, -3, 0, 0}},
       {"5 2.4999 0 0", {5, 2, 0, 0}},
@@ -91,9 +73,9 @@ TEST_F(Check, RoundsHalfwayAwayFromZeroAndAccepts) {
       {"20 32767.4 0 0", {20, 32767, 0, 0}},
       {"20 -32768.4 0 0", {20, -32768, 0, 0}},
   };
-  for (const Accepted& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.typed << '"');
-    expect_request(check(c.typed), c.request);
+    EXPECT_EQ(check(c.typed), c.request);
     EXPECT_EQ(bells_since_check(), 0);
   }
 }
@@ -114,31 +96,33 @@ TEST_F(Check, ShowsTheMessageOfTheFirstFailingCheckThenTheBell) {
       {"5 3 5 -1", "ND must be less than NP"},
       {"5 3 0 -1", "NS must be at least 0"},
       {"5 3 0 5", "NS must be less than NP"},
+      // NP, ND and NS beyond the whole numbers are held at the nearest end.
+      {"1e6 1 0 0", NP_TOO_LARGE},
+      {"4e38 1 0 0", NP_TOO_LARGE},
+      {"-4e38 1 0 0", "NP must be at least 2"},
+      {"5 1 -1e6 0", "ND must be at least -1"},
+      {"5 1 1e6 0", "ND must be less than NP"},
+      {"5 1 0 -4e38", "NS must be at least 0"},
+      {"5 1 0 32767.5", "NS must be less than NP"},
+      // An NI beyond them is an input error, found while rounding, before
+      // the checks of NP.
+      {"1 1e6 0 0", INPUT_ERROR},
+      {"5 32767.5 0 0", INPUT_ERROR},
+      {"5 -32768.5 0 0", INPUT_ERROR},
+      {"5 -4e38 0 0", INPUT_ERROR},
   };
-  for (const auto& c : cases) expect_rejected(c.typed, c.message);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.typed << '"');
+    EXPECT_EQ(check(c.typed), std::nullopt);
+    EXPECT_EQ(row_above_cursor(), c.message);
+    EXPECT_EQ(bells_since_check(), 1);
+  }
 }
 
 TEST_F(Check, ComposesTheLimitOfNpInLine) {
-  expect_rejected("21 1 0 0", NP_TOO_LARGE);
+  EXPECT_EQ(check("21 1 0 0"), std::nullopt);
+  EXPECT_EQ(row_above_cursor(), NP_TOO_LARGE);
   EXPECT_EQ(std::string_view(LINE_, 80), std::string(NP_TOO_LARGE) + "<" + std::string(52, ' '));
-}
-
-TEST_F(Check, HoldsNpNdAndNsBeyondTheWholeNumbersAtTheNearestEnd) {
-  expect_rejected("1e6 1 0 0", NP_TOO_LARGE);
-  expect_rejected("4e38 1 0 0", NP_TOO_LARGE);
-  expect_rejected("-4e38 1 0 0", "NP must be at least 2");
-  expect_rejected("5 1 -1e6 0", "ND must be at least -1");
-  expect_rejected("5 1 1e6 0", "ND must be less than NP");
-  expect_rejected("5 1 0 -4e38", "NS must be at least 0");
-  expect_rejected("5 1 0 32767.5", "NS must be less than NP");
-}
-
-TEST_F(Check, RejectsAnNiBeyondTheWholeNumbersAsAnInputError) {
-  // Found while rounding, before the checks of NP.
-  expect_rejected("1 1e6 0 0", INPUT_ERROR);
-  expect_rejected("5 32767.5 0 0", INPUT_ERROR);
-  expect_rejected("5 -32768.5 0 0", INPUT_ERROR);
-  expect_rejected("5 -4e38 0 0", INPUT_ERROR);
 }
 
 }  // namespace

@@ -11,49 +11,37 @@
 #include <vector>
 
 #include "check.h"
+#include "engine/engine.h"
 #include "screen/pc.h"
 #include "screen/writer.h"
+#include "support/screen.h"
 
 namespace talmo::dialogue {
 namespace {
 
 using Rows = std::vector<std::string>;
-
-// A row as the screen shows it, without its trailing blanks.
-std::string trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+using support::trimmed;
 
 // A report shown on a cleared screen of its own.
 class Report : public testing::Test {
  protected:
-  void SetUp() override {
-    screen::attach(pc_);
-    screen::CLRSCR();
-  }
+  void SetUp() override { screen_.CLRSCR(); }
 
   // The rows from the top of the screen down to the one above the cursor,
   // each without its trailing blanks; the cursor must stand at column 0.
   Rows shown(const Request& request) {
     char LINE[80];
     std::fill(std::begin(LINE), std::end(LINE), 'x');
-    report(request, LINE);
-    std::uint8_t mode = 0, page = 0, row = 0, col = 0;
-    pc_.read_video_mode(mode, page);
-    pc_.read_cursor(page, row, col);
-    EXPECT_EQ(col, 0);
-    Rows rows;
-    for (int r = 0; r < row; ++r) rows.push_back(row_text(r));
-    return rows;
+    report(request, workspace_, LINE, screen_);
+    EXPECT_EQ(support::cursor(pc_).second, 0);
+    return support::rows_above_cursor(pc_);
   }
-
-  std::string row_text(int r) const {
-    const std::uint16_t* cells = pc_.displayed_cells() + r * screen::COLS;
-    std::string text;
-    for (int c = 0; c < screen::COLS; ++c) text += static_cast<char>(cells[c] & 0xFF);
-    return trimmed(text);
-  }
+  void clear_screen() { screen_.CLRSCR(); }
 
  private:
   screen::Pc pc_;
+  screen::Writer screen_{pc_};
+  engine::Workspace workspace_{};
 };
 
 // The header, one row for each weight, the sum line and the length line, as
@@ -133,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 // follows, with the weights that the engine left untouched.
 TEST_F(Report, EngineFailureShowsTheErrorLineAndTheTable) {
   shown({5, 3, 0, 0});
-  screen::CLRSCR();
+  clear_screen();
   Rows expected = table({".00000", ".00000", "1.00000", ".00000", ".00000"}, "  1.0000    ",
                         "  1.0000    ");
   expected.insert(expected.begin(), "ERROR: 1");
@@ -143,9 +131,39 @@ TEST_F(Report, EngineFailureShowsTheErrorLineAndTheTable) {
 // Nothing of one report carries into the next: the sums start again at zero.
 TEST_F(Report, EachReportStartsAfresh) {
   shown({20, 30, 0, 19});
-  screen::CLRSCR();
+  clear_screen();
   EXPECT_EQ(shown({4, 5, 0, 0}),
             table({"-1.00000", "4.00000", "-6.00000", "4.00000"}, "  1.0000    ", "  8.3066    "));
+}
+
+// The closing figures with the roundings they are defined by, each vector
+// telling one rule apart from a near miss. Of the printed lines only a
+// derivative's residue shows one of them (5 3 1 2 above: running sums kept
+// in the extended format read -2.04708E-15 there); no request prints a
+// magnitude that depends on any, so they are checked bit for bit here.
+TEST(Sums, EachStepInTheExtendedFormatEachRunningSumStoredAsADouble) {
+  const struct {
+    const char* rule;
+    std::vector<double> S;
+    double SUMS;
+    double VMAG;
+  } cases[] = {
+      {"the sum in the extended format, then to a double: 1 + 2^-53 + 2^-105 rounds "
+       "twice to 1 (in doubles at once, to 1 + 2^-52)",
+       {1.0, 0x1p-53 + 0x1p-105}, 1.0, 1.0},
+      {"each running sum stored: 1 + 2^-60 is stored as 1 before -1 is added",
+       {1.0, 0x1p-60, -1.0}, 0.0, 0x1.6a09e667f3bcdp+0},
+      {"the square not rounded on its own (rounded, the length is one unit more)",
+       {0x1.6b2ddc59760dp-1, 0x1.3ff1722c566a5p-1}, 0x1.558fa742e63bap+0, 0x1.e401c62d99e35p-1},
+      {"the root in the extended format, then to a double (in doubles, one unit more)",
+       {0x1.1a4737eb1f57bp-1, 0x1.52a0393ea4245p-1}, 0x1.3673b894e1be0p+0, 0x1.b8d98649ef414p-1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const Sums sums = sums_of(c.S.data(), static_cast<std::int16_t>(c.S.size()));
+    EXPECT_EQ(sums.SUMS, c.SUMS) << std::hexfloat << sums.SUMS;
+    EXPECT_EQ(sums.VMAG, c.VMAG) << std::hexfloat << sums.VMAG;
+  }
 }
 
 }  // namespace

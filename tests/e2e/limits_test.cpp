@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
-#include "e2e/run.h"
-#include "e2e/transcript.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 namespace talmo::e2e {
 namespace {
+
+using namespace support;
 
 // Under the sanitizers every byte costs far more: the inputs shrink.
 constexpr std::size_t SCALE = TALMO_SANITIZED ? 16 : 1;
@@ -23,10 +26,10 @@ auto repeating(const std::string& text, std::size_t times, const std::string& ta
     std::size_t left = times;
     while (left > 0) {
       const std::size_t n = std::min(left, per_block);
-      if (!write_all(fd, block.data(), n * text.size())) return;
+      if (!write_all(fd, std::string_view(block.data(), n * text.size()))) return;
       left -= n;
     }
-    write_all(fd, tail.data(), tail.size());
+    write_all(fd, tail);
   };
 }
 

@@ -1,13 +1,14 @@
 // The program with its input from a file or a pipe and its screen written
 // as a transcript: how lines are read and how the session ends.
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include "e2e/run.h"
-#include "e2e/transcript.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 namespace talmo::e2e {
 namespace {
+
+using namespace support;
 
 struct Session {
   const char* what;
@@ -51,43 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
                     BANNER + HELP + PROMPT + rejected("NP must be at least 2") + STOP}),
         ::testing::Values(Feed::File, Feed::Pipe)));
 
-// Reads from fd until what came ends with tail, or two seconds pass.
-bool read_until(int fd, std::string& got, const std::string& tail) {
-  const auto ends_so = [&] { return got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0; };
-  while (!ends_so()) {
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 2000) <= 0) return false;
-    char chunk[4096];
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n <= 0) return false;
-    got.append(chunk, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // A program at the other end of the pipes sees each prompt as it waits, and
 // the answer to each request before it sends the next. A row's trailing
 // blanks wait for what follows them, as the record drops them at a row's end.
 TEST(PipeDialogue, ShowsEachPromptAndAnswerBeforeItWaits) {
   const std::string prompt = "\nenter NP,NI,ND,NS";
-  int in[2], out[2];
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const pid_t pid = spawn(in[0], out[1], STDERR_FILENO);
-  ::close(in[0]);
-  ::close(out[1]);
-  std::string got;
-  EXPECT_TRUE(read_until(out[0], got, prompt)) << got;
-  EXPECT_EQ(got, BANNER + HELP + prompt);
-  ASSERT_TRUE(write_all(in[1], "5 3 0 2\n", 8));
-  EXPECT_TRUE(read_until(out[0], got, "the magnitude of the vector=  .69693\n" + prompt)) << got;
-  ::close(in[1]);
-  got += read_all(out[0]);
-  ::close(out[0]);
-  Result result;
-  reap(pid, result);
+  Conversation talmo;
+  EXPECT_TRUE(talmo.hear(prompt)) << talmo.got;
+  EXPECT_EQ(talmo.got, BANNER + HELP + prompt);
+  ASSERT_TRUE(talmo.say("5 3 0 2\n"));
+  EXPECT_TRUE(talmo.hear("the magnitude of the vector=  .69693\n" + prompt)) << talmo.got;
+  const Result result = talmo.finish();
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(got.substr(got.size() - STOP.size() - 1), " " + STOP);
+  EXPECT_EQ(result.out.substr(result.out.size() - STOP.size() - 1), " " + STOP);
 }
 
 TEST(PipeFaults, ClosedOrUnreadableInputEndsLikeTheEndOfInput) {
@@ -104,21 +81,6 @@ TEST(PipeFaults, ClosedOrUnreadableInputEndsLikeTheEndOfInput) {
     EXPECT_EQ(result.status, 0) << "stdin " << in;
     if (in >= 0) ::close(in);
   }
-}
-
-// Standard error collected from a run whose standard output is given.
-Result run_with_output(int out, const std::string& input) {
-  const int in = file_holding(input);
-  int err[2];
-  if (::pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t pid = spawn(in, out, err[1]);
-  ::close(in);
-  ::close(err[1]);
-  Result result;
-  result.err = read_all(err[0]);
-  ::close(err[0]);
-  reap(pid, result);
-  return result;
 }
 
 TEST(PipeFaults, AFullDiskStopsWithAMessageAndAFailure) {

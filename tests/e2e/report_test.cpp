@@ -5,11 +5,13 @@
 
 #include <string>
 
-#include "e2e/run.h"
-#include "e2e/transcript.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 namespace talmo::e2e {
 namespace {
+
+using namespace support;
 
 // 5 3 0 2: quadratic smoothing at the middle point.
 const std::string SMOOTHED = R"( I        S(I)

@@ -16,14 +16,22 @@
 #include <thread>
 #include <vector>
 
+#include "support/screen.h"
+#include "support/texts.h"
+
 namespace talmo::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string PROMPT = "enter NP,NI,ND,NS";  // as the window shows it, without the trailing blank
-const std::string STOP = "Stop - Program terminated.";
-const std::string BANNER_START = "*********************************  TALMO/V1.2  ";
+using dialogue::TEXTS;
+using support::shown;
+
+// As the window shows them: the prompt without its trailing blank, the
+// closing message without its line end.
+const std::string PROMPT = support::trimmed(std::string(shown(TEXTS[21])));
+const std::string STOP{dialogue::CLOSING.substr(0, dialogue::CLOSING.find('\r'))};
+const std::string BANNER{shown(TEXTS[0])};
 
 std::string quoted(const std::string& text) {
   std::string q = "'";
@@ -147,7 +155,7 @@ class Window {
     return this->row(static_cast<std::size_t>(row)) == PROMPT + (typed.empty() ? "" : " " + typed) &&
            cursor() == std::pair(static_cast<int>(PROMPT.size() + 1 + typed.size()), row);
   }
-  bool shows_start() const { return row(0).starts_with(BANNER_START) && shows_prompt_at(21); }
+  bool shows_start() const { return row(0).starts_with(BANNER) && shows_prompt_at(21); }
 
  private:
   std::string socket_;
@@ -256,7 +264,7 @@ TEST_F(InTerminal, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
   ASSERT_TRUE(wait_until([&] {
     const std::vector<std::string> rows = window.rows();
     const auto from_the_shell = [](const std::string& r) { return r.find("stopped") != std::string::npos; };
-    return window.shows_prompt_at(21, "12") && !rows.empty() && rows[0].starts_with(BANNER_START) &&
+    return window.shows_prompt_at(21, "12") && !rows.empty() && rows[0].starts_with(BANNER) &&
            std::none_of(rows.begin(), rows.end(), from_the_shell);
   })) << window.shown();
 
@@ -267,17 +275,13 @@ TEST_F(InTerminal, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
   EXPECT_TRUE(window.settings_restored());
 }
 
-// The rows of the first screen that the texts of the introduction and the
-// help fix, by their row on the 80 x 25 screen.
-const std::vector<std::pair<int, std::string>> FIXED_ROWS = {
-    {7, ""},
-    {8, "One  important use of these coefficients is data reduction - you can use them to"},
-    {9, "integrate or differntiate, extrapolate, and smoothen all in one step."},
-    {10, ""},
-    {11, "NP number of equally-spaced points (2-20)"},
-    {19, "NS degree of smoothening desired (0,1,2...)"},
-    {20, ""},
-};
+// Rows of the first screen that the texts of the introduction and the help
+// fix, by their row on the 80 x 25 screen: row r shows text r + 1.
+const std::vector<std::pair<int, std::string>> FIXED_ROWS = [] {
+  std::vector<std::pair<int, std::string>> rows;
+  for (const int row : {7, 8, 9, 10, 11, 19, 20}) rows.emplace_back(row, shown(TEXTS[row]));
+  return rows;
+}();
 
 std::string columns(const std::string& text, std::size_t from, std::size_t count) {
   std::string cut = from < text.size() ? text.substr(from, count) : "";
@@ -302,7 +306,7 @@ TEST_F(InTerminal, ASmallWindowShowsThePartThatHoldsTheCursor) {
   window.resize(80, 25);
   ASSERT_TRUE(wait_until([&] { return window.shows_prompt_at(21, typed); })) << window.shown();
   for (const auto& [row, text] : FIXED_ROWS) EXPECT_EQ(window.row(static_cast<std::size_t>(row)), text) << row;
-  EXPECT_TRUE(window.row(0).starts_with(BANNER_START));
+  EXPECT_TRUE(window.row(0).starts_with(BANNER));
 }
 
 }  // namespace

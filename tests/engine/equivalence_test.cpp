@@ -26,7 +26,7 @@ std::string first_difference(const char* name, const Guarded<N>& a, const Guarde
   return "";
 }
 
-std::string first_difference(const Workspace& a, const Workspace& b) {
+std::string first_difference(const GuardedWorkspace& a, const GuardedWorkspace& b) {
   for (const std::string& d :
        {first_difference("S", a.S, b.S), first_difference("SMAT", a.SMAT, b.SMAT),
         first_difference("WRK1", a.WRK1, b.WRK1), first_difference("WRK2", a.WRK2, b.WRK2),
@@ -41,7 +41,7 @@ std::vector<int> points_for(int np) {
 }
 
 TEST(FastOrder, EveryStoredDoubleIsThePlainOrders) {
-  Workspace fast, plain;
+  GuardedWorkspace fast, plain;
   for (int np = 1; np <= NMAX; ++np) {
     for (int nd = -1; nd <= np + 1; ++nd) {
       for (int ns = 0; ns < np; ++ns) {
@@ -61,7 +61,7 @@ TEST(FastOrder, EveryStoredDoubleIsThePlainOrders) {
 // The work rows that LAGBAS leaves behind match too.
 TEST(FastOrder, LagrangeBasisAndItsWorkRows) {
   for (int np = 1; np <= NMAX; ++np) {
-    Workspace fast, plain;
+    GuardedWorkspace fast, plain;
     const std::int16_t nmax = NMAX;
     const auto NP = static_cast<std::int16_t>(np);
     LAGBAS(fast.LMAT.data(), fast.WVEC.data(), nmax, NP, fast.IERR);
@@ -71,7 +71,7 @@ TEST(FastOrder, LagrangeBasisAndItsWorkRows) {
 }
 
 TEST(FastOrder, ComparisonSeesASingleBitAndTheSignOfZero) {
-  Workspace a, b;
+  GuardedWorkspace a, b;
   EXPECT_EQ(first_difference(a, b), "");
   std::uint64_t bits;
   double* last = b.WRK2.data() + NMAX * NMAX - 1;
@@ -173,7 +173,7 @@ TEST(FastOrder, DerivativeOfAVeryLongPolynomial) {
 // The same steps in plain double precision give other digits: the extended
 // format is what the engine's printed weights rest on.
 TEST(PlainDoubles, GiveOtherDigitsFarOutside) {
-  Workspace w;
+  GuardedWorkspace w;
   ASSERT_EQ(w.stencil(20, 30, 0, 19, reference::STENCIL<double>), 0);
   EXPECT_EQ(fifth_decimals(w.S(1)), -1198110);
 }

@@ -26,7 +26,7 @@ class WorkedExample : public ::testing::TestWithParam<Example> {};
 
 TEST_P(WorkedExample, WeightsToFiveDecimalsAndTheirSum) {
   const Example& e = GetParam();
-  Workspace w;
+  GuardedWorkspace w;
   ASSERT_EQ(w.stencil(e.np, e.ni, e.nd, e.ns), 0);
   for (int i = 1; i <= e.np; ++i) {
     EXPECT_EQ(fifth_decimals(w.S(i)), fifth_decimals(e.weights[i - 1])) << "S(" << i << ")";
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         Example{6, 9, 2, 5, {0, 0, 0, 0, 0, 0}, 0}));
 
 TEST(Stencil, ReportFiguresOfTheFirstExamples) {
-  Workspace w;
+  GuardedWorkspace w;
   w.stencil(5, 3, 0, 2);
   EXPECT_EQ(fifth_decimals(sums_of(w.S, 5).magnitude), 69693);
   w.stencil(4, 5, 0, 0);
@@ -60,13 +60,13 @@ TEST(Stencil, ReportFiguresOfTheFirstExamples) {
 }
 
 TEST(Stencil, WeightsAbovePointNpAreCleared) {
-  Workspace w;
+  GuardedWorkspace w;
   ASSERT_EQ(w.stencil(5, 3, 2, 0), 0);
   for (int i = 6; i <= NMAX; ++i) EXPECT_EQ(w.S(i), 0.0) << "S(" << i << ")";
 }
 
 TEST(Stencil, ResiduesAreOfTheOrderOfRounding) {
-  Workspace w;
+  GuardedWorkspace w;
   w.stencil(5, 3, 1, 2);
   EXPECT_NE(w.S(3), 0.0);
   EXPECT_LT(std::fabs(w.S(3)), 1e-15);
@@ -77,7 +77,7 @@ TEST(Stencil, ResiduesAreOfTheOrderOfRounding) {
 // These digits come from the extended steps and the points where values are
 // stored; plain double arithmetic gives -11.98110 instead of -0.87082.
 TEST(Stencil, DigitsThatDependOnExtendedPrecision) {
-  Workspace w;
+  GuardedWorkspace w;
   ASSERT_EQ(w.stencil(20, 10, 0, 0), 0);
   EXPECT_EQ(fifth_decimals(w.S(9)), -7);
   EXPECT_EQ(fifth_decimals(w.S(10)), 99997);
@@ -100,7 +100,7 @@ class FarOutside : public ::testing::TestWithParam<Magnitude> {};
 
 TEST_P(FarOutside, LargestWeightHasTheOrderOfMagnitude) {
   const Magnitude& m = GetParam();
-  Workspace w;
+  GuardedWorkspace w;
   ASSERT_EQ(w.stencil(20, m.ni, 0, m.ns), 0);
   double largest = 0.0;
   for (int i = 1; i <= 20; ++i) largest = std::max(largest, std::fabs(w.S(i)));
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Stencil, FarOutside,
                                            Magnitude{-32768, 0, 73}));
 
 TEST(Stencil, IntegralFromFarBelowDividesByOne) {
-  Workspace w;
+  GuardedWorkspace w;
   ASSERT_EQ(w.stencil(3, -32768, -1, 0), 0);
   // The weights of the plain integral sum to NI - 1.
   EXPECT_NEAR(sums_of(w.S, 3).sum / -32769.0, 1.0, 1e-12);
@@ -130,8 +130,8 @@ class RefusedRequest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedRequest, FailsAndLeavesEveryArrayAsItWas) {
   const Refusal& r = GetParam();
-  Workspace w;
-  const Workspace before;
+  GuardedWorkspace w;
+  const GuardedWorkspace before;
   EXPECT_EQ(w.stencil(r.np, 3, r.nd, r.ns), 1);
   EXPECT_TRUE(w.same_bits(before));
 }
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Stencil, RefusedRequest,
 // ND above NP has no derivative left: the weights are zero.
 TEST(Stencil, OrderAboveNpGivesZeroWeights) {
   for (const int nd : {5, 6, 20, 32767}) {
-    Workspace w;
+    GuardedWorkspace w;
     ASSERT_EQ(w.stencil(5, 2, nd, 1), 0) << "ND=" << nd;
     for (int i = 1; i <= NMAX; ++i) EXPECT_EQ(w.S(i), 0.0) << "ND=" << nd << " S(" << i << ")";
   }
@@ -154,7 +154,7 @@ TEST(Stencil, OrderAboveNpGivesZeroWeights) {
 // Whatever the 16-bit arguments, the engine answers within its arrays.
 TEST(Stencil, StaysInsideItsArraysForAnyArguments) {
   const int extremes[] = {-32768, -2, -1, 0, 1, 2, 19, 20, 21, 32767};
-  Workspace w;
+  GuardedWorkspace w;
   for (const int np : extremes) {
     for (const int nd : extremes) {
       for (const int ns : extremes) {

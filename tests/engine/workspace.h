@@ -17,12 +17,12 @@ namespace talmo::engine::testing {
 template <std::size_t N>
 class Guarded {
  public:
-  static constexpr std::size_t kGuard = 8;
+  static constexpr std::size_t GUARD = 8;
 
   Guarded() { fill(); }
 
-  double* data() { return cells_.data() + kGuard; }
-  const double* data() const { return cells_.data() + kGuard; }
+  double* data() { return cells_.data() + GUARD; }
+  const double* data() const { return cells_.data() + GUARD; }
   double& operator()(int i) { return data()[i - 1]; }
   double operator()(int i) const { return data()[i - 1]; }
 
@@ -34,16 +34,16 @@ class Guarded {
   }
   bool guards_intact() const {
     const Guarded pristine;
-    return std::memcmp(cells_.data(), pristine.cells_.data(), kGuard * sizeof(double)) == 0 &&
-           std::memcmp(cells_.data() + kGuard + N, pristine.cells_.data() + kGuard + N,
-                       kGuard * sizeof(double)) == 0;
+    return std::memcmp(cells_.data(), pristine.cells_.data(), GUARD * sizeof(double)) == 0 &&
+           std::memcmp(cells_.data() + GUARD + N, pristine.cells_.data() + GUARD + N,
+                       GUARD * sizeof(double)) == 0;
   }
   bool same_bits(const Guarded& other) const {
     return std::memcmp(cells_.data(), other.cells_.data(), sizeof(cells_)) == 0;
   }
 
  private:
-  std::array<double, N + 2 * kGuard> cells_;
+  std::array<double, N + 2 * GUARD> cells_;
 };
 
 using Vector = Guarded<NMAX>;
@@ -68,7 +68,8 @@ std::int16_t call_stencil(StencilRoutine routine, Arrays& a, int nmax, int np, i
   return a.IERR;
 }
 
-struct Workspace {
+// The arrays of an engine::Workspace, each between its guards, and the status.
+struct GuardedWorkspace {
   Vector S;
   Matrix SMAT, WRK1, WRK2, LMAT;
   Guarded<2 * NMAX> WVEC;
@@ -90,7 +91,7 @@ struct Workspace {
     return S.guards_intact() && SMAT.guards_intact() && WRK1.guards_intact() &&
            WRK2.guards_intact() && LMAT.guards_intact() && WVEC.guards_intact();
   }
-  bool same_bits(const Workspace& other) const {
+  bool same_bits(const GuardedWorkspace& other) const {
     return S.same_bits(other.S) && SMAT.same_bits(other.SMAT) && WRK1.same_bits(other.WRK1) &&
            WRK2.same_bits(other.WRK2) && LMAT.same_bits(other.LMAT) && WVEC.same_bits(other.WVEC);
   }

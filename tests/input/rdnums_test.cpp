@@ -72,6 +72,18 @@ std::vector<float> repeated(float value, std::size_t count, std::size_t n) {
   return v;
 }
 
+// The call of a case gives its values, NUSED, IERR and NVALS, and leaves
+// the elements after the n wanted alone.
+void expect_read(const Case& c) {
+  SCOPED_TRACE(testing::Message() << '"' << c.text << "\" NCHAR " << c.nchar << " NVALS " << c.nvals);
+  const Result r = read(c.text, c.nchar, c.nvals);
+  EXPECT_EQ(r.vals, patterns(c.vals));
+  EXPECT_EQ(r.nused, c.nused);
+  EXPECT_EQ(r.ierr, c.ierr);
+  EXPECT_EQ(r.nvals, c.nvals_after);
+  EXPECT_TRUE(r.guard_intact);
+}
+
 TEST(Rdnums, ReadsTheListsOfTheEdgeCaseTable) {
   const Case cases[] = {
       {"5 3 1 2", 80, 4, {5, 3, 1, 2}, 7, 0, 4},
@@ -128,19 +140,11 @@ TEST(Rdnums, ReadsTheListsOfTheEdgeCaseTable) {
       {"0.9 .05", 80, -4, {X(0x3F666666), X(0x3D4CCCCD), 0, 0}, 80, 0, 2},
       {"- 5", 80, -4, {-5, 0, 0, 0}, 80, 0, 1},
       {"1e+2 1d-1", 80, -4, {100, X(0x3DCCCCCD), 0, 0}, 80, 0, 2},
+      {"1E+2 1D-1 2E1 3D0", 80, -4, {100, X(0x3DCCCCCD), 20, 3}, 17, 0, 4},
       {"1e2-3", 80, -4, {100, -3, 0, 0}, 80, 0, 2},
       {"5 3", 80, -1, {5}, 1, 0, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << '"' << c.text << "\" NCHAR " << c.nchar << " NVALS " << c.nvals);
-    const Result r = read(c.text, c.nchar, c.nvals);
-    EXPECT_EQ(r.vals, patterns(c.vals));
-    EXPECT_EQ(r.nused, c.nused);
-    EXPECT_EQ(r.ierr, c.ierr);
-    EXPECT_EQ(r.nvals, c.nvals_after);
-    EXPECT_TRUE(r.guard_intact);
-  }
+  for (const Case& c : cases) expect_read(c);
 }
 
 TEST(Rdnums, FailsAtOnceWithoutTouchingVals) {
@@ -180,14 +184,7 @@ TEST(Rdnums, ValuesBeyondThe32BitRangeBecomeInfinities) {
       {"-999999999999999999999999999999999999999e-5", 80, 1, {-INF}, 43, 0, 1},
       {"2*4e38", 80, 2, {INF, INF}, 6, 0, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const Result r = read(c.text, c.nchar, c.nvals);
-    EXPECT_EQ(r.vals, patterns(c.vals));
-    EXPECT_EQ(r.nused, c.nused);
-    EXPECT_EQ(r.ierr, c.ierr);
-    EXPECT_EQ(r.nvals, c.nvals_after);
-  }
+  for (const Case& c : cases) expect_read(c);
 }
 
 TEST(Rdnums, FieldsOfMoreThan127DigitsStillRead) {

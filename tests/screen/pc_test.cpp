@@ -6,15 +6,15 @@
 #include <tuple>
 #include <vector>
 
-#include "cells.h"
+#include "support/screen.h"
 
 namespace talmo::screen {
 namespace {
 
-using testing::all_memory;
-using testing::fill_rows;
-using testing::padded;
-using testing::row_text;
+using support::all_memory;
+using support::fill_rows;
+using support::padded;
+using support::row_text;
 
 class Watcher : public Observer {
  public:

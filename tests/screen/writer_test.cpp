@@ -2,104 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "cells.h"
+#include "support/guard.h"
+#include "support/screen.h"
 
 namespace talmo::screen {
 namespace {
 
 using Op = Pc::Op;
-using testing::all_memory;
-using testing::fill_rows;
-using testing::padded;
-using testing::row_text;
+using support::Adapter;
+using support::all_memory;
+using support::COLOUR;
+using support::CursorSet;
+using support::fill_rows;
+using support::memory_index;
+using support::MONO;
+using support::padded;
+using support::row_text;
+using support::Target;
 
-struct Adapter {
-  std::uint16_t status;
-  std::uint16_t control;
-  std::uint8_t on;
-  std::uint8_t off;
-};
-constexpr Adapter COLOUR{0x3DA, 0x3D8, 0x2D, 0x25};
-constexpr Adapter MONO{0x3BA, 0x3B8, 0x09, 0x01};
-
-// Where the writer's stores must land and which adapter it must talk to.
-struct Target {
-  std::uint16_t segment;
-  Adapter adapter;
-};
 constexpr Target PAGE0{0xB800, COLOUR};
+constexpr CursorSet DARK = CursorSet::Dark;
+constexpr CursorSet LIT = CursorSet::Lit;
 
-// Walks the record of one or more calls and checks the guard around video
-// memory: each mask is followed by status reads up to the first with bit 3
-// set and then the display-off value; each display-on value is followed at
-// once by the unmask; every store lands inside the page while the display is
-// dark and interrupts masked; every scroll runs with the display on and
-// interrupts unmasked; and it all ends shown and unmasked.
-::testing::AssertionResult guarded(const std::vector<Pc::Event>& events, Target target) {
-  const Adapter& a = target.adapter;
-  bool masked = false;
-  bool lit = true;
-  bool waiting = false;  // masked, the display not yet off
-  bool retrace = false;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const Pc::Event& e = events[i];
-    auto fail = [&](const char* why) {
-      return ::testing::AssertionFailure() << "event " << i << " (op " << int(e.op) << ", " << std::hex << e.a
-                                           << ", " << e.b << "): " << why;
-    };
-    switch (e.op) {
-      case Op::Mask:
-        if (masked || !lit) return fail("mask while masked or dark");
-        masked = waiting = true;
-        retrace = false;
-        break;
-      case Op::In:
-        if (!waiting || retrace || e.a != a.status) return fail("status read outside the wait");
-        retrace = (e.b & 0x08) != 0;
-        break;
-      case Op::Out:
-        if (e.a != a.control) return fail("write to another port");
-        if (e.b == a.off) {
-          if (!waiting || !retrace) return fail("display off without the wait");
-          waiting = false;
-          lit = false;
-        } else if (e.b == a.on) {
-          if (!masked || lit || waiting) return fail("display on without a display off");
-          if (i + 1 == events.size() || events[i + 1].op != Op::Unmask) return fail("no unmask right after");
-          lit = true;
-        } else {
-          return fail("another mode-control value");
-        }
-        break;
-      case Op::Unmask:
-        if (!masked || !lit) return fail("unmask while dark");
-        masked = false;
-        break;
-      case Op::Store:
-        if (!masked || lit || waiting) return fail("store outside the guard");
-        if (e.a != target.segment || e.b % 2 != 0 || e.b >= ROWS * COLS * 2) return fail("store outside the page");
-        break;
-      case Op::Scroll:
-        if (masked || !lit) return fail("scroll while masked or dark");
-        break;
-      case Op::SetCursor:
-      case Op::Bell:
-        break;
-    }
-  }
-  if (masked || !lit) return ::testing::AssertionFailure() << "ends masked or dark";
-  return ::testing::AssertionSuccess();
+// The guard kept around video memory, the cursor set in the listed places.
+::testing::AssertionResult guarded(const std::vector<Pc::Event>& events, const Target& target,
+                                   const std::vector<CursorSet>& cursor_sets) {
+  const std::string why = support::guard_violation(events, target, &cursor_sets);
+  if (why.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << why;
 }
 
 class WriterTest : public ::testing::Test {
  protected:
-  void SetUp() override { attach(pc); }
-
   // Records what the calls in f do, from an empty record.
   template <class F>
   void run(F f) {
@@ -108,12 +48,7 @@ class WriterTest : public ::testing::Test {
     f();
     pc.record(false);
   }
-  std::pair<int, int> cursor(std::uint8_t page) const {
-    std::uint8_t row = 0;
-    std::uint8_t col = 0;
-    pc.read_cursor(page, row, col);
-    return {row, col};
-  }
+  std::pair<int, int> cursor(std::uint8_t page) const { return support::cursor(pc, page); }
   int count(Op op) const {
     int n = 0;
     for (const Pc::Event& e : pc.events()) n += e.op == op;
@@ -126,6 +61,7 @@ class WriterTest : public ::testing::Test {
   }
 
   Pc pc;
+  Writer writer{pc};
 };
 
 const std::string EIGHTY = [] {
@@ -144,7 +80,10 @@ struct TextCase {
   std::pair<int, int> cursor;
   int scrolls;
   int display_offs;
+  CursorSet cursor_set;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class MarkedText : public WriterTest, public ::testing::WithParamInterface<TextCase> {};
 
@@ -153,74 +92,74 @@ TEST_P(MarkedText, ShowsTheTextAndLeavesTheCursorBehindIt) {
   pc.set_cursor(0, c.row, c.col);
   const std::vector<std::uint16_t> before = all_memory(pc);
 
-  run([&] { TXTOUT(c.text); });
+  run([&] { writer.TXTOUT(c.text); });
 
   for (int row = 0; row < ROWS; ++row) {
     std::string expected = padded("");
     for (const auto& [r, text] : c.rows) {
       if (r == row) expected = padded(text);
     }
-    EXPECT_EQ(row_text(pc, 0xB800, row), expected) << "row " << row;
+    EXPECT_EQ(row_text(pc, row), expected) << "row " << row;
     for (int col = 0; col < COLS; ++col) {
-      ASSERT_EQ(pc.load(0xB800, static_cast<std::uint16_t>((row * COLS + col) * 2)) >> 8, 0x07);
+      ASSERT_EQ(pc.load(PAGE0.segment, static_cast<std::uint16_t>((row * COLS + col) * 2)) >> 8, 0x07);
     }
   }
   const std::vector<std::uint16_t> after = all_memory(pc);
-  for (std::size_t i = (0xB800 - 0xB000) * 8 + ROWS * COLS; i < after.size(); ++i) {
+  for (std::size_t i = memory_index(PAGE0.segment, ROWS * COLS); i < after.size(); ++i) {
     ASSERT_EQ(after[i], before[i]) << "word " << i << " beyond page 0";
   }
   EXPECT_EQ(cursor(0), c.cursor);
   EXPECT_EQ(count(Op::Scroll), c.scrolls);
   EXPECT_EQ(display_offs(COLOUR), c.display_offs);
-  EXPECT_TRUE(guarded(pc.events(), PAGE0));
+  EXPECT_TRUE(guarded(pc.events(), PAGE0, {c.cursor_set}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MarkedText,
     ::testing::Values(
-        TextCase{"line_end_alone_on_row_10", 10, 30, "<", {}, {11, 0}, 0, 1},
-        TextCase{"line_end_alone_on_row_24", 24, 30, "<", {}, {24, 0}, 1, 1},
-        TextCase{"prompt_from_column_0", 21, 0, "enter NP,NI,ND,NS _", {{21, "enter NP,NI,ND,NS "}}, {21, 18}, 0, 1},
-        TextCase{"stops_at_the_first_marker", 1, 0, "ab_cd<", {{1, "ab"}}, {1, 2}, 0, 1},
+        TextCase{"line_end_alone_on_row_10", 10, 30, "<", {}, {11, 0}, 0, 1, DARK},
+        TextCase{"line_end_alone_on_row_24", 24, 30, "<", {}, {24, 0}, 1, 1, LIT},
+        TextCase{"prompt_from_column_0", 21, 0, "enter NP,NI,ND,NS _", {{21, "enter NP,NI,ND,NS "}}, {21, 18}, 0, 1, DARK},
+        TextCase{"stops_at_the_first_marker", 1, 0, "ab_cd<", {{1, "ab"}}, {1, 2}, 0, 1, DARK},
         TextCase{"wraps_at_column_79", 3, 70, "abcdefghijklmno_", {{3, std::string(70, ' ') + "abcdefghij"}, {4, "klmno"}},
-                 {4, 5}, 0, 1},
-        TextCase{"full_row_line_end_on_row_5", 5, 0, EIGHTY + "<", {{5, EIGHTY}}, {6, 0}, 0, 1},
-        TextCase{"full_row_stay_on_row_5", 5, 0, EIGHTY + "_", {{5, EIGHTY}}, {6, 0}, 0, 1},
-        TextCase{"full_row_line_end_on_row_24", 24, 0, EIGHTY + "<", {{23, EIGHTY}}, {24, 0}, 1, 2},
-        TextCase{"full_row_stay_on_row_24", 24, 0, EIGHTY + "_", {{23, EIGHTY}}, {24, 0}, 1, 2},
-        TextCase{"81_characters_line_end_on_row_24", 24, 0, EIGHTY + "X<", {{22, EIGHTY}, {23, "X"}}, {24, 0}, 2, 2},
-        TextCase{"own_markers_stay", 2, 4, "_|#a_b<c|d#", {{2, "    a_b<c"}}, {2, 9}, 0, 1},
-        TextCase{"own_markers_line_end", 2, 4, "_|#a_b<c#d|", {{2, "    a_b<c"}}, {3, 0}, 0, 1},
-        TextCase{"one_byte_for_both_markers_stays", 2, 4, "_##ab#c", {{2, "    ab"}}, {2, 6}, 0, 1},
+                 {4, 5}, 0, 1, DARK},
+        TextCase{"full_row_line_end_on_row_5", 5, 0, EIGHTY + "<", {{5, EIGHTY}}, {6, 0}, 0, 1, DARK},
+        TextCase{"full_row_stay_on_row_5", 5, 0, EIGHTY + "_", {{5, EIGHTY}}, {6, 0}, 0, 1, DARK},
+        TextCase{"full_row_line_end_on_row_24", 24, 0, EIGHTY + "<", {{23, EIGHTY}}, {24, 0}, 1, 2, DARK},
+        TextCase{"full_row_stay_on_row_24", 24, 0, EIGHTY + "_", {{23, EIGHTY}}, {24, 0}, 1, 2, DARK},
+        TextCase{"81_characters_line_end_on_row_24", 24, 0, EIGHTY + "X<", {{22, EIGHTY}, {23, "X"}}, {24, 0}, 2, 2, LIT},
+        TextCase{"own_markers_stay", 2, 4, "_|#a_b<c|d#", {{2, "    a_b<c"}}, {2, 9}, 0, 1, DARK},
+        TextCase{"own_markers_line_end", 2, 4, "_|#a_b<c#d|", {{2, "    a_b<c"}}, {3, 0}, 0, 1, DARK},
+        TextCase{"one_byte_for_both_markers_stays", 2, 4, "_##ab#c", {{2, "    ab"}}, {2, 6}, 0, 1, DARK},
         TextCase{"nul_cr_lf_and_high_bytes_are_cells", 6, 0, std::string("a\0b\rc\nd\xDB\xFF_", 10),
-                 {{6, std::string("a\0b\rc\nd\xDB\xFF", 9)}}, {6, 9}, 0, 1},
-        TextCase{"no_marker_ends_as_a_stay", 7, 3, "abc", {{7, "   abc"}}, {7, 6}, 0, 1},
-        TextCase{"no_marker_after_a_full_bottom_row", 24, 0, EIGHTY, {{23, EIGHTY}}, {24, 0}, 1, 2},
-        TextCase{"empty_text", 7, 3, "", {}, {7, 3}, 0, 1},
-        TextCase{"lone_underscore", 7, 3, "_", {}, {7, 3}, 0, 1},
-        TextCase{"underscore_and_one_byte", 7, 3, "_|", {}, {7, 3}, 0, 1},
-        TextCase{"own_markers_and_nothing_else", 7, 3, "_|#", {}, {7, 3}, 0, 1},
-        TextCase{"row_below_the_screen_is_row_24", 30, 5, "ab_", {{24, "     ab"}}, {24, 7}, 0, 1},
+                 {{6, std::string("a\0b\rc\nd\xDB\xFF", 9)}}, {6, 9}, 0, 1, DARK},
+        TextCase{"no_marker_ends_as_a_stay", 7, 3, "abc", {{7, "   abc"}}, {7, 6}, 0, 1, DARK},
+        TextCase{"no_marker_after_a_full_bottom_row", 24, 0, EIGHTY, {{23, EIGHTY}}, {24, 0}, 1, 2, DARK},
+        TextCase{"empty_text", 7, 3, "", {}, {7, 3}, 0, 1, DARK},
+        TextCase{"lone_underscore", 7, 3, "_", {}, {7, 3}, 0, 1, DARK},
+        TextCase{"underscore_and_one_byte", 7, 3, "_|", {}, {7, 3}, 0, 1, DARK},
+        TextCase{"own_markers_and_nothing_else", 7, 3, "_|#", {}, {7, 3}, 0, 1, DARK},
+        TextCase{"row_below_the_screen_is_row_24", 30, 5, "ab_", {{24, "     ab"}}, {24, 7}, 0, 1, DARK},
         // The scroll comes first, so the text stands on row 10, not row 9.
-        TextCase{"column_past_the_edge_scrolls_first", 10, 80, "ab_", {{10, "ab"}}, {10, 2}, 1, 1},
-        TextCase{"row_and_column_past_the_edges", 255, 255, "ab<", {{23, "ab"}}, {24, 0}, 2, 1}),
+        TextCase{"column_past_the_edge_scrolls_first", 10, 80, "ab_", {{10, "ab"}}, {10, 2}, 1, 1, DARK},
+        TextCase{"row_and_column_past_the_edges", 255, 255, "ab<", {{23, "ab"}}, {24, 0}, 2, 1, LIT}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriterTest, TextOverALongerRowKeepsTheRestOfTheRow) {
   pc.set_cursor(0, 7, 0);
-  TXTOUT("ABCDEFGHIJKLMNOPQRST<");
+  writer.TXTOUT("ABCDEFGHIJKLMNOPQRST<");
   pc.set_cursor(0, 7, 0);
-  TXTOUT("abcde<");
-  EXPECT_EQ(row_text(pc, 0xB800, 7), padded("abcdeFGHIJKLMNOPQRST"));
+  writer.TXTOUT("abcde<");
+  EXPECT_EQ(row_text(pc, 7), padded("abcdeFGHIJKLMNOPQRST"));
   EXPECT_EQ(cursor(0), std::make_pair(8, 0));
 }
 
 TEST_F(WriterTest, OwnMarkersHoldForOneCallOnly) {
   pc.set_cursor(0, 3, 0);
-  TXTOUT("_|#a_<|");
-  TXTOUT("b|#<c_");
-  EXPECT_EQ(row_text(pc, 0xB800, 3), padded("a_<b|#"));
-  EXPECT_EQ(row_text(pc, 0xB800, 4), padded(""));
+  writer.TXTOUT("_|#a_<|");
+  writer.TXTOUT("b|#<c_");
+  EXPECT_EQ(row_text(pc, 3), padded("a_<b|#"));
+  EXPECT_EQ(row_text(pc, 4), padded(""));
   EXPECT_EQ(cursor(0), std::make_pair(4, 0));
 }
 
@@ -228,8 +167,10 @@ struct PageCase {
   const char* name;
   std::uint8_t mode;
   std::uint8_t page;
-  Target target;
+  Target target;  // its page the one whose cursor moves
 };
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
 class ServedPage : public WriterTest, public ::testing::WithParamInterface<PageCase> {};
 
@@ -240,10 +181,10 @@ TEST_P(ServedPage, WritesThePagesMemoryAndMovesItsCursorOnly) {
   pc.set_cursor(c.page, 4, 10);
   const std::vector<std::uint16_t> before = all_memory(pc);
 
-  run([] { TXTOUT("abc_"); });
+  run([&] { writer.TXTOUT("abc_"); });
 
   const std::vector<std::uint16_t> after = all_memory(pc);
-  const std::size_t first = (c.target.segment - 0xB000) * 8 + 4 * COLS + 10;
+  const std::size_t first = memory_index(c.target.segment, 4 * COLS + 10);
   for (std::size_t i = 0; i < after.size(); ++i) {
     const bool written = i >= first && i < first + 3;
     ASSERT_EQ(after[i], written ? 0x0761 + (i - first) : before[i]) << "word " << i;
@@ -251,41 +192,70 @@ TEST_P(ServedPage, WritesThePagesMemoryAndMovesItsCursorOnly) {
   for (std::uint8_t page = 0; page < 8; ++page) {
     EXPECT_EQ(cursor(page), page == c.page ? std::make_pair(4, 13) : std::make_pair(1, 1)) << int{page};
   }
-  EXPECT_EQ(vstate().VSEG, c.target.segment);
-  EXPECT_EQ(vstate().VMODE, c.mode);
-  EXPECT_EQ(vstate().VPAGE, c.page);
-  EXPECT_TRUE(guarded(pc.events(), c.target));
+  EXPECT_EQ(writer.vstate().VSEG, c.target.segment);
+  EXPECT_EQ(writer.vstate().VMODE, c.mode);
+  EXPECT_EQ(writer.vstate().VPAGE, c.page);
+  EXPECT_TRUE(guarded(pc.events(), c.target, {DARK}));
 
-  run([] { CLRSCR(); });
+  run([&] { writer.CLRSCR(); });
   for (int row = 0; row < ROWS; ++row) EXPECT_EQ(row_text(pc, c.target.segment, row), padded(""));
   EXPECT_EQ(cursor(c.page), std::make_pair(0, 0));
   EXPECT_EQ(count(Op::Store), ROWS * COLS);
   EXPECT_EQ(display_offs(c.target.adapter), 1);
-  EXPECT_TRUE(guarded(pc.events(), c.target));
+  EXPECT_TRUE(guarded(pc.events(), c.target, {LIT}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ServedPage,
-                         ::testing::Values(PageCase{"mode3_page0", 3, 0, {0xB800, COLOUR}},
-                                           PageCase{"mode3_page2", 3, 2, {0xBA00, COLOUR}},
-                                           PageCase{"mode2_page3", 2, 3, {0xBB00, COLOUR}},
-                                           PageCase{"mode7_page0", 7, 0, {0xB000, MONO}},
-                                           PageCase{"mode7_page5", 7, 5, {0xB000, MONO}}),
+                         ::testing::Values(PageCase{"mode3_page0", 3, 0, {0xB800, COLOUR, 0}},
+                                           PageCase{"mode3_page2", 3, 2, {0xBA00, COLOUR, 2}},
+                                           PageCase{"mode2_page3", 2, 3, {0xBB00, COLOUR, 3}},
+                                           PageCase{"mode7_page0", 7, 0, {0xB000, MONO, 0}},
+                                           PageCase{"mode7_page5", 7, 5, {0xB000, MONO, 5}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriterTest, ClearScreenOnPage1FillsB900AndHomesPage1sCursor) {
-  fill_rows(pc, 0xB800);
+  fill_rows(pc, PAGE0.segment);
   fill_rows(pc, 0xB900);
   pc.set_video_mode(3, 1);
   pc.set_cursor(0, 9, 9);
   pc.set_cursor(1, 9, 9);
-  run([] { CLRSCR(); });
+  run([&] { writer.CLRSCR(); });
   for (int cell = 0; cell < ROWS * COLS; ++cell) {
     ASSERT_EQ(pc.load(0xB900, static_cast<std::uint16_t>(cell * 2)), BLANK) << cell;
   }
-  EXPECT_EQ(row_text(pc, 0xB800, 24), std::string(COLS, 'Y'));
+  EXPECT_EQ(row_text(pc, PAGE0.segment, 24), std::string(COLS, 'Y'));
   EXPECT_EQ(cursor(1), std::make_pair(0, 0));
   EXPECT_EQ(cursor(0), std::make_pair(9, 9));
-  EXPECT_TRUE(guarded(pc.events(), {0xB900, COLOUR}));
+  EXPECT_TRUE(guarded(pc.events(), {0xB900, COLOUR, 1}, {LIT}));
+}
+
+// One writer across changes of mode and page: each call probes them afresh,
+// so a writer that kept what it found at its first call would write on.
+TEST_F(WriterTest, ProbesTheModeAndPageAtEveryCall) {
+  const struct {
+    std::uint8_t mode;
+    std::uint8_t page;
+    std::uint16_t segment;  // 0: not served
+    Adapter adapter;
+  } steps[] = {
+      {3, 0, 0xB800, COLOUR}, {7, 0, 0xB000, MONO}, {4, 0, 0, COLOUR},    {3, 2, 0xBA00, COLOUR},
+      {0x83, 0, 0, COLOUR},   {7, 5, 0xB000, MONO}, {3, 4, 0, COLOUR},    {2, 1, 0xB900, COLOUR},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "mode " << int{step.mode} << " page " << int{step.page});
+    pc.set_video_mode(step.mode, step.page);
+    pc.set_cursor(step.page, 6, 0);
+    run([&] { writer.TXTOUT("ab_"); });
+    if (step.segment == 0) {
+      EXPECT_TRUE(pc.events().empty());
+      EXPECT_EQ(cursor(step.page), std::make_pair(6, 0));
+      continue;
+    }
+    EXPECT_EQ(count(Op::Store), 2);
+    EXPECT_EQ(row_text(pc, step.segment, 6).substr(0, 2), "ab");
+    EXPECT_EQ(cursor(step.page), std::make_pair(6, 2));
+    EXPECT_TRUE(guarded(pc.events(), {step.segment, step.adapter, step.page}, {DARK}));
+  }
 }
 
 struct ModePage {
@@ -298,21 +268,21 @@ class UnservedMode : public WriterTest, public ::testing::WithParamInterface<Mod
 TEST_P(UnservedMode, WritesNothingButStillSoundsTheBell) {
   const auto [mode, page] = GetParam();
   pc.set_video_mode(mode, page);
-  fill_rows(pc, 0xB800);
+  fill_rows(pc, PAGE0.segment);
   for (std::uint8_t p = 0; p < 8; ++p) pc.set_cursor(p, 5, 7);
   const std::vector<std::uint16_t> before = all_memory(pc);
 
-  run([] {
-    TXTOUT("hello<");
-    TXTOUT(EIGHTY + "_");
-    CLRSCR();
+  run([&] {
+    writer.TXTOUT("hello<");
+    writer.TXTOUT(EIGHTY + "_");
+    writer.CLRSCR();
   });
   EXPECT_TRUE(pc.events().empty());
   EXPECT_EQ(all_memory(pc), before);
   for (std::uint8_t p = 0; p < 8; ++p) EXPECT_EQ(cursor(p), std::make_pair(5, 7));
-  EXPECT_EQ(vstate().VMODE, 0);
+  EXPECT_EQ(writer.vstate().VMODE, 0);
 
-  run([] { BEEP(); });
+  run([&] { writer.BEEP(); });
   ASSERT_EQ(pc.events().size(), 1u);
   EXPECT_EQ(pc.events()[0].op, Op::Bell);
   EXPECT_EQ(pc.events()[0].a, page);
@@ -330,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, UnservedMode,
 
 TEST_F(WriterTest, BellInAServedModeTouchesNoPortAndNoCell) {
   pc.set_video_mode(3, 2);
-  run([] { BEEP(); });
+  run([&] { writer.BEEP(); });
   ASSERT_EQ(pc.events().size(), 1u);
   EXPECT_EQ(pc.events()[0].op, Op::Bell);
   EXPECT_EQ(pc.events()[0].a, 2);
@@ -338,7 +308,7 @@ TEST_F(WriterTest, BellInAServedModeTouchesNoPortAndNoCell) {
 
 TEST_F(WriterTest, DisplayGoesOffOnlyOnceTheStatusBitReadsOne) {
   pc.delay_retrace(3);
-  run([] { TXTOUT("ab_"); });
+  run([&] { writer.TXTOUT("ab_"); });
   ASSERT_GE(pc.events().size(), 6u);
   std::vector<std::tuple<Op, int, int>> head;
   for (std::size_t i = 0; i < 6; ++i) head.emplace_back(pc.events()[i].op, pc.events()[i].a, pc.events()[i].b);
@@ -348,18 +318,18 @@ TEST_F(WriterTest, DisplayGoesOffOnlyOnceTheStatusBitReadsOne) {
                                                           {Op::In, 0x3DA, 0},
                                                           {Op::In, 0x3DA, 0x08},
                                                           {Op::Out, 0x3D8, 0x25}}));
-  EXPECT_TRUE(guarded(pc.events(), PAGE0));
+  EXPECT_TRUE(guarded(pc.events(), PAGE0, {DARK}));
 }
 
 TEST_F(WriterTest, LongTextFromTheLastCellScrollsEveryRowAndStaysInThePage) {
   pc.set_cursor(0, 24, 79);
   const std::string text(5000, 'x');
-  run([&] { TXTOUT(text); });
+  run([&] { writer.TXTOUT(text); });
   // The first cell fills the bottom row; then 62 full rows and 39 cells.
   EXPECT_EQ(count(Op::Scroll), 63);
   EXPECT_EQ(cursor(0), std::make_pair(24, 39));
-  EXPECT_EQ(row_text(pc, 0xB800, 24), padded(std::string(39, 'x')));
-  EXPECT_TRUE(guarded(pc.events(), PAGE0));
+  EXPECT_EQ(row_text(pc, 24), padded(std::string(39, 'x')));
+  EXPECT_TRUE(guarded(pc.events(), PAGE0, {DARK}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Files in memory for the tests: what a program reads, and reading to the end.
+// Files for the tests: what a program reads, what it wrote, and whole writes.
 #pragma once
 
 #include <sys/mman.h>
@@ -6,17 +6,20 @@
 
 #include <string>
 
+#include "console/fdio.h"
+
 namespace talmo::support {
 
-// A file descriptor of a file holding bytes, at its start.
+using console::write_all;
+
+// A file descriptor of a file in memory holding bytes, at its start.
 inline int file_holding(const std::string& bytes) {
   const int fd = ::memfd_create("input", MFD_CLOEXEC);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+  if (fd >= 0 && !write_all(fd, bytes)) {
+    ::close(fd);
+    return -1;
   }
+  ::lseek(fd, 0, SEEK_SET);
   return fd;
 }
 
@@ -26,6 +29,17 @@ inline std::string read_all(int fd) {
   char chunk[65536];
   ssize_t n;
   while ((n = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+  return bytes;
+}
+
+// The whole of the file behind fd, from its start, wherever fd stands.
+inline std::string file_contents(int fd) {
+  std::string bytes;
+  char chunk[65536];
+  ssize_t n;
+  while ((n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()))) > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
   return bytes;
 }
 

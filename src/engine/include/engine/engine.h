@@ -8,7 +8,6 @@
 // nothing is read or written outside the caller's arrays.
 #pragma once
 
-#include <cfloat>
 #include <cstdint>
 
 namespace talmo {
@@ -17,9 +16,6 @@ namespace talmo {
 inline constexpr std::int16_t NMAX = 20;
 
 namespace engine {
-
-// Every arithmetic step is carried out in the x87 extended format.
-static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
 
 // Element (I, J) of a column-major matrix with leading dimension LD, indices from 1.
 class Mat {
@@ -40,6 +36,16 @@ class Vec {
 
  private:
   double* base_;
+};
+
+// The arrays of one STENCIL call, in a block its caller owns.
+struct Workspace {
+  double S[NMAX];
+  double SMAT[NMAX * NMAX];
+  double WRK1[NMAX * NMAX];
+  double WRK2[NMAX * NMAX];
+  double LMAT[NMAX * NMAX];
+  double WVEC[2 * NMAX];
 };
 
 void STENCIL(double* S, double* SMAT, double* WRK1, double* WRK2, double* LMAT, double* WVEC,

@@ -1,17 +1,17 @@
-// The main loop's fixed texts, the start-up screen they make, and LENTRM.
+// The dialogue's fixed texts, the start-up screen they make, and LENTRM.
+#include "dialogue/dialogue.h"
+
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
-#include "dialogue/loop.h"
-#include "screen/cells.h"
+#include "screen/pc.h"
 #include "screen/writer.h"
+#include "support/screen.h"
 
 namespace talmo::dialogue {
 namespace {
-
-using screen::testing::padded;
-using screen::testing::row_text;
 
 struct LentrmCase {
   std::string text;
@@ -62,27 +62,52 @@ class EmptyConsole final : public console::Console {
   std::string closing;
 };
 
+// The first screen, row by row, without trailing blanks; the cursor stands
+// after the prompt's blank.
+const char* const FIRST_SCREEN = R"(*********************************  TALMO/V1.2  *********************************
+TALMO: least-squares weights to smooth, interpolate, differentiate or integrate
+ Its weights come from the Lagrange basis and the discrete Gram polynomials, and
+ work for two to twenty points.
+
+This program determines coefficients which can be used to smoothen, interpolate,
+extrapolate, or differentiate using a set of equally-spaced points.
+
+One  important use of these coefficients is data reduction - you can use them to
+integrate or differntiate, extrapolate, and smoothen all in one step.
+
+NP number of equally-spaced points (2-20)
+NI point where you want to evaluate
+   (interpolations will be inside the range 1-NP)
+   (extrapolations will be outside the range 1-NP)
+ND order of differentiation or integration
+   (ND=-1 for integration)
+   (ND=0 for neither)
+   (ND=1,2,3... for differentiation)
+NS degree of smoothening desired (0,1,2...)
+
+enter NP,NI,ND,NS
+
+
+
+)";
+
 TEST(StartUp, ShowsTheBannerIntroductionHelpAndPromptOnACleanScreen) {
   screen::Pc pc;
-  screen::attach(pc);
+  screen::Writer screen(pc);
   pc.set_cursor(0, 17, 40);
   EmptyConsole console;
-  EXPECT_EQ(run(console), 0);
+  EXPECT_EQ(run(console, screen), 0);
   EXPECT_EQ(console.reads, 1);
   EXPECT_EQ(console.closing, "Stop - Program terminated.\r\n");
 
-  // Texts of 80 characters fill their row and leave no empty row behind:
-  // text n stands on row n - 1.
-  for (int n = 0; n < 22; ++n) {
-    const std::string_view text = TEXTS[n];
-    EXPECT_EQ(row_text(pc, 0xB800, n), padded(std::string(text.substr(0, text.size() - 1))))
-        << "text " << n + 1;
+  // Texts of 80 characters fill their row and leave no empty row behind.
+  std::istringstream expected(FIRST_SCREEN);
+  std::string row;
+  for (int r = 0; r < screen::ROWS; ++r) {
+    std::getline(expected, row);
+    EXPECT_EQ(support::trimmed(support::row_text(pc, r)), row) << "row " << r;
   }
-  EXPECT_EQ(row_text(pc, 0xB800, 22), padded(""));
-  std::uint8_t row = 0, col = 0;
-  pc.read_cursor(0, row, col);
-  EXPECT_EQ(row, 21);
-  EXPECT_EQ(col, 18);
+  EXPECT_EQ(support::cursor(pc), std::make_pair(21, 18));
 }
 
 }  // namespace

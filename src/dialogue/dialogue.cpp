@@ -1,12 +1,13 @@
-#include "dialogue/loop.h"
+#include "dialogue/dialogue.h"
 
 #include "check.h"
+#include "engine/engine.h"
 #include "report.h"
-#include "screen/writer.h"
 
 namespace talmo::dialogue {
 
-const std::string_view TEXTS[22] = {
+// constexpr, so that it is in place before any dynamic initialisation reads it.
+constexpr std::string_view TEXTS[22] = {
     // banner
     "*********************************  TALMO/V1.2  *********************************<",
     "TALMO: least-squares weights to smooth, interpolate, differentiate or integrate<",
@@ -37,11 +38,8 @@ const std::string_view TEXTS[22] = {
 
 namespace {
 
-constexpr int BANNER_FIRST = 1, HELP_FIRST = 11, PROMPT_FIRST = 21, LAST = 22;
-
-// Shows the texts FIRST up to the one before NEXT (numbered from 1).
-void show_texts(int first, int next) {
-  for (int n = first; n < next; ++n) screen::TXTOUT(TEXTS[n - 1]);
+void show(screen::Writer& screen, std::span<const std::string_view> texts) {
+  for (const std::string_view text : texts) screen.TXTOUT(text);
 }
 
 }  // namespace
@@ -52,24 +50,26 @@ std::int16_t LENTRM(const char* text, const std::int16_t& N) {
   return n;
 }
 
-int run(console::Console& console) {
+int run(console::Console& console, screen::Writer& screen) {
+  // The typed line, and in turn each message and report line composed in it.
   static char LINE[console::LINE_LENGTH];
   static const std::int16_t LINE_CHARS = console::LINE_LENGTH;
+  engine::Workspace workspace{};
 
-  screen::CLRSCR();
-  show_texts(BANNER_FIRST, HELP_FIRST);
+  screen.CLRSCR();
+  show(screen, OPENING);
   bool with_help = true;
   for (;;) {
-    if (with_help) show_texts(HELP_FIRST, PROMPT_FIRST);
-    show_texts(PROMPT_FIRST, LAST + 1);
+    if (with_help) show(screen, HELP);
+    show(screen, PROMPT);
 
     const console::ReadStatus status = console.read_line(LINE);
     if (status == console::ReadStatus::OutputFailed) return console.abandon();
     if (status != console::ReadStatus::Line || LENTRM(LINE, LINE_CHARS) == 0) break;
 
-    const std::optional<Request> request = check_request(LINE);
+    const std::optional<Request> request = check_request(LINE, screen);
     with_help = !request;
-    if (request) report(*request, LINE);
+    if (request) report(*request, workspace, LINE, screen);
   }
   return console.stop(CLOSING);
 }

@@ -1,0 +1,47 @@
+#include "batch.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace talmo::cli {
+
+bool Lines::fill() {
+  constexpr std::size_t BLOCK = 1 << 16;
+  buffer_.erase(0, start_);
+  start_ = 0;
+  out_.flush();
+  const std::size_t had = buffer_.size();
+  buffer_.resize(had + BLOCK);
+  ssize_t n;
+  do n = ::read(fd_, buffer_.data() + had, BLOCK);
+  while (n < 0 && errno == EINTR);
+  buffer_.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+  if (n < 0) error_ = errno;
+  if (n <= 0) ended_ = true;
+  return n > 0;
+}
+
+std::optional<std::string_view> Lines::next() {
+  std::size_t end;
+  while ((end = buffer_.find('\n', start_)) == std::string::npos) {
+    if (ended_ || !fill()) {
+      if (start_ == buffer_.size() || error_ != 0) return std::nullopt;
+      end = buffer_.size();
+      break;
+    }
+  }
+  std::string_view line(buffer_.data() + start_, end - start_);
+  start_ = end < buffer_.size() ? end + 1 : end;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  ++number_;
+  return line;
+}
+
+std::string Lines::why() const {
+  if (error_ == 0) return {};
+  return std::string("cannot read the input: ") + std::strerror(error_);
+}
+
+}  // namespace talmo::cli

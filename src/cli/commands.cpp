@@ -1,0 +1,21 @@
+#include "commands.h"
+
+namespace talmo::cli {
+namespace {
+
+// A new subcommand is one line here.
+constexpr Command COMMANDS[] = {
+    {"weights", setup_weights},
+    {"table", setup_table},
+};
+
+}  // namespace
+
+std::span<const Command> commands() { return COMMANDS; }
+
+const char* const EXIT_STATUS_HELP =
+    "Exit status: 0 every request answered, 1 the output could not be written,\n"
+    "2 a usage error, 3 one or more requests failed (each one reported on\n"
+    "standard error).\n";
+
+}  // namespace talmo::cli

@@ -1,0 +1,117 @@
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+
+#include "number.h"
+#include "status.h"
+#include "talmo/exact.hpp"
+
+namespace talmo::cli {
+namespace {
+
+Format read_format(const std::string& name) {
+  if (name == "csv") return Format::CSV;
+  if (name == "json") return Format::JSON;
+  if (name == "c") return Format::C;
+  return Format::TEXT;
+}
+
+// Options that cannot go together, and why.
+void check_combinations(const AnswerOptions& options) {
+  if (!options.faithful) return;
+  if (options.exact) throw UsageError("--faithful and --exact exclude each other: the dialogue's doubles have no fractions");
+  if (!options.spacing.empty()) throw UsageError("--faithful takes no --spacing: the dialogue's points are one unit apart");
+  if (!options.integral.empty()) throw UsageError("--faithful takes no --integral: the dialogue integrates from 1 to NI");
+  if (options.format == "c") throw UsageError("--format c needs the exact numerators: leave out --faithful");
+}
+
+}  // namespace
+
+void add_spacing_option(CLI::App& app, std::string& spacing) {
+  app.add_option("--spacing", spacing, "the samples' spacing, H > 0 (default 1)")->option_text("H")->type_name("H");
+}
+
+void add_digits_option(CLI::App& app, std::string& digits) {
+  app.add_option("--digits", digits, "significant digits, 1 to 17 (default: as many as it takes)")
+      ->option_text("N")->type_name("N");
+}
+
+void add_answer_options(CLI::App& app, AnswerOptions& options) {
+  add_spacing_option(app, options.spacing);
+  app.add_option("--integral", options.integral, "the integral over [A, B] in place of NI and ND")
+      ->expected(2)
+      ->allow_extra_args(false)
+      ->option_text("A B")->type_name("A B");
+  app.add_flag("--exact", options.exact, "the weights as exact fractions: (-3, 12, 17, 12, -3)/35");
+  add_digits_option(app, options.digits);
+  app.add_flag("--faithful", options.faithful, "the dialogue's own doubles, at full precision");
+  app.add_option("--format", options.format, "text (the default), csv, json, or c (a C header)")
+      ->option_text("FORMAT")->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "csv", "json", "c"}));
+}
+
+const char* const ANSWER_OPTIONS_HELP =
+    "--spacing H divides a derivative of order ND by H^ND and multiplies an\n"
+    "  integral by H.\n"
+    "--integral A B asks for the plain integral from A to B (in the numbers of\n"
+    "  the points) in place of NI and ND.\n"
+    "--faithful gives the very doubles the dialogue prints from, and takes only\n"
+    "  what it takes: NP 2 to 20, a whole NI from -32768 to 32767, ND -1 to\n"
+    "  NP - 1; no --exact, --spacing, --integral or C header.\n"
+    "--digits N rounds each double to N significant digits; without it each\n"
+    "  has the fewest digits that read back as the same double.\n"
+    "--format: text names each request on a line, then gives one line a weight,\n"
+    "  the sum, the length (norm) and the degree up to which the weights are\n"
+    "  exact, with a blank line between requests. csv has the header\n"
+    "  np,ni,nd,ns,i,weight,numerator,denominator and one row a weight. json\n"
+    "  gives one object a request, one a line. c writes a C header of whole-\n"
+    "  number numerators and a divisor for each request. See man talmo.\n"
+    "\n";
+
+std::optional<Typed> read_spacing(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  Typed spacing = read_number("--spacing", text, "a number such as 2, 0.5 or 1/3");
+  if (sgn(spacing.value) <= 0) throw UsageError("--spacing must be greater than 0, not " + shown(text));
+  return spacing;
+}
+
+int read_digits(const std::string& text) {
+  if (text.empty()) return 0;
+  const std::optional<mpq_class> value = exact::parse_rational(text);
+  if (!value || value->get_den() != 1 || *value < 1 || *value > 17)
+    throw UsageError("--digits must be a whole number from 1 to 17, not " + shown(text));
+  return static_cast<int>(value->get_num().get_si());
+}
+
+Settings read_settings(const AnswerOptions& options) {
+  check_combinations(options);
+  Settings settings;
+  settings.faithful = options.faithful;
+  settings.fractions = options.exact;
+  settings.digits = read_digits(options.digits);
+  settings.format = read_format(options.format);
+  settings.spacing = read_spacing(options.spacing);
+  if (!options.integral.empty())
+    settings.integral = {read_number("--integral", options.integral[0], "two numbers A B"),
+                         read_number("--integral", options.integral[1], "two numbers A B")};
+  return settings;
+}
+
+Form request_form(const Settings& settings, std::optional<int> degree) {
+  return Form{!settings.integral, degree, settings.faithful};
+}
+
+std::string describe(const Request& request, const Settings& settings, bool with_ni) {
+  std::string text = "NP " + std::to_string(request.np);
+  if (request.point) {
+    if (with_ni) text += ", NI " + request.point->ni.text;
+    text += ", ND " + std::to_string(request.point->nd);
+  } else if (settings.integral) {
+    text += ", integral from " + (*settings.integral)[0].text + " to " + (*settings.integral)[1].text;
+  }
+  text += ", NS " + std::to_string(request.ns) + " (degree " + std::to_string(request.degree()) + ")";
+  if (settings.spacing) text += ", spacing " + settings.spacing->text;
+  return text;
+}
+
+}  // namespace talmo::cli

@@ -1,0 +1,62 @@
+// The options that `weights`, `table` and the subcommands built on them
+// share: how requests are answered and how the answers are written.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "request.h"
+
+namespace CLI {
+class App;
+}
+
+namespace talmo::cli {
+
+enum class Format { TEXT, CSV, JSON, C };
+
+// How the requests of one invocation are answered and written.
+struct Settings {
+  bool faithful = false;   // the dialogue's own doubles, from its engine
+  bool fractions = false;  // the text shows the exact fractions
+  int digits = 0;          // significant digits of a double; 0: the shortest that reads back
+  Format format = Format::TEXT;
+  std::optional<Typed> spacing;                  // of the samples; 1 when none
+  std::optional<std::array<Typed, 2>> integral;  // [A, B] in place of NI and ND
+};
+
+// The options as typed, before they are checked.
+struct AnswerOptions {
+  std::string spacing;
+  std::vector<std::string> integral;
+  bool exact = false;
+  std::string digits;
+  bool faithful = false;
+  std::string format = "text";
+};
+
+// Adds --spacing, --integral, --exact, --digits, --faithful and --format.
+void add_answer_options(CLI::App& app, AnswerOptions& options);
+// What --help says of them.
+extern const char* const ANSWER_OPTIONS_HELP;
+// Each one alone, for a subcommand that takes only some of them.
+void add_spacing_option(CLI::App& app, std::string& spacing);
+void add_digits_option(CLI::App& app, std::string& digits);
+
+// The settings the options give. Throws UsageError for a malformed value or
+// for options that exclude each other.
+Settings read_settings(const AnswerOptions& options);
+// Each one alone; an empty text is an option not given.
+std::optional<Typed> read_spacing(const std::string& text);
+int read_digits(const std::string& text);
+
+// The form a request's values take under these settings, with --degree when given.
+Form request_form(const Settings& settings, std::optional<int> degree);
+
+// A request in words, as the text output and the messages name it:
+// "NP 5, NI 3, ND 0, NS 2 (degree 2)"; without NI for a matrix's window.
+std::string describe(const Request& request, const Settings& settings, bool with_ni = true);
+
+}  // namespace talmo::cli

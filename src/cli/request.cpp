@@ -1,0 +1,176 @@
+#include "request.h"
+
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "engine/engine.h"
+#include "number.h"
+#include "status.h"
+#include "talmo/exact.hpp"
+
+namespace talmo::cli {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_separator(char c) { return c == ',' || c == ':' || c == '=' || c == '#'; }
+
+std::string_view skip_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+[[noreturn]] void refuse(const std::string& message) { throw UsageError(message); }
+
+// A whole value of the request, from lowest to highest; `range` says so in
+// the message.
+long whole_value(std::string_view name, std::string_view text, long lowest, long highest,
+                 std::string_view range) {
+  const std::optional<mpq_class> value = exact::parse_rational(text);
+  if (!value || value->get_den() != 1)
+    refuse(std::string(name) + " must be a whole number, not " + shown(text));
+  const mpz_class& n = value->get_num();
+  if (!n.fits_slong_p() || n.get_si() < lowest || n.get_si() > highest)
+    refuse(std::string(name) + " must be " + std::string(range) + ", not " + shown(text));
+  return n.get_si();
+}
+
+std::string from_zero_to_np_less_one(std::string_view name, int value, int np) {
+  if (value >= 0 && value <= np - 1) return {};
+  return std::string(name) + " must be from 0 to NP - 1 = " + std::to_string(np - 1) + ", not " +
+         std::to_string(value);
+}
+
+std::string listed(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (const std::string_view name : names) text.append(text.empty() ? "" : " ").append(name);
+  return text;
+}
+
+}  // namespace
+
+bool same_request(const Request& a, const Request& b) {
+  if (a.np != b.np || a.ns != b.ns || a.point.has_value() != b.point.has_value()) return false;
+  return !a.point || (a.point->nd == b.point->nd && a.point->ni.value == b.point->ni.value);
+}
+
+std::vector<std::string_view> value_names(const Form& form) {
+  std::vector<std::string_view> names{"NP"};
+  if (form.point) names.insert(names.end(), {"NI", "ND"});
+  if (!form.degree) names.emplace_back("NS");
+  return names;
+}
+
+std::vector<std::string_view> split_values(std::string_view text) {
+  std::vector<std::string_view> values;
+  text = skip_blanks(text);
+  if (text.empty()) return values;
+  for (;;) {
+    std::size_t length = 0;
+    while (length < text.size() && !is_blank(text[length]) && !is_separator(text[length])) ++length;
+    values.push_back(text.substr(0, length));
+    text = skip_blanks(text.substr(length));
+    if (text.empty()) return values;
+    if (is_separator(text.front())) text = skip_blanks(text.substr(1));
+    if (text.empty()) {
+      values.emplace_back();  // a separator at the end leaves an empty value
+      return values;
+    }
+  }
+}
+
+bool holds_no_request(std::string_view line) {
+  line = skip_blanks(line);
+  return line.empty() || line.front() == '#';
+}
+
+int read_np(std::string_view text, bool faithful) {
+  if (faithful) return static_cast<int>(whole_value("NP", text, 2, NMAX, "from 2 to 20 under --faithful"));
+  return static_cast<int>(whole_value("NP", text, exact::MIN_POINTS, exact::MAX_POINTS,
+                                      "from " + std::to_string(exact::MIN_POINTS) + " to " +
+                                          std::to_string(exact::MAX_POINTS)));
+}
+
+Typed read_ni(std::string_view text, bool faithful) {
+  if (faithful) {
+    const std::optional<mpq_class> value = exact::parse_rational(text);
+    if (!value || value->get_den() != 1 || *value < std::numeric_limits<std::int16_t>::min() ||
+        *value > std::numeric_limits<std::int16_t>::max())
+      refuse("NI must be a whole number from -32768 to 32767 under --faithful, not " + shown(text));
+    return {std::string(text), *value};
+  }
+  return read_number("NI", text, "a number such as 3, -2, 10.5 or 21/2");
+}
+
+Typed read_number(std::string_view name, std::string_view text, std::string_view such_as) {
+  std::optional<mpq_class> value = exact::parse_rational(text);
+  if (!value) refuse(std::string(name) + " must be " + std::string(such_as) + ", not " + shown(text));
+  const auto bits = [](const mpz_class& z) { return mpz_sizeinbase(z.get_mpz_t(), 2); };
+  if (bits(value->get_num()) > exact::MAX_BITS || bits(value->get_den()) > exact::MAX_BITS)
+    refuse(std::string(name) + " is too long: its numerator and denominator must be below 2^" +
+           std::to_string(exact::MAX_BITS) + ", not " + shown(text));
+  return {std::string(text), std::move(*value)};
+}
+
+int read_nd(std::string_view text) {
+  return static_cast<int>(whole_value("ND", text, -1, exact::MAX_ORDER, "from -1 to " + std::to_string(exact::MAX_ORDER)));
+}
+
+int read_ns(std::string_view text) {
+  return static_cast<int>(whole_value("NS", text, 0, INT_MAX, "0 or more"));
+}
+
+int read_degree(std::string_view text) {
+  return static_cast<int>(whole_value("the degree", text, 0, INT_MAX, "0 or more"));
+}
+
+std::string nd_misfit(int nd, int np, bool faithful) {
+  if (!faithful || nd < np) return {};
+  return "ND must be less than NP = " + std::to_string(np) + " under --faithful, not " + std::to_string(nd);
+}
+
+std::string ns_misfit(int ns, int np) { return from_zero_to_np_less_one("NS", ns, np); }
+
+std::string degree_misfit(int degree, int np) { return from_zero_to_np_less_one("the degree", degree, np); }
+
+Request read_request(std::span<const std::string_view> values, const Form& form) {
+  const std::vector<std::string_view> names = value_names(form);
+  const auto usage = [&] { return " (a request is " + listed(names) + ")"; };
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i >= values.size()) refuse(std::string(names[i]) + " is missing" + usage());
+    if (values[i].empty()) refuse(std::string(names[i]) + " is empty" + usage());
+  }
+  if (values.size() > names.size()) {
+    const std::string_view extra = values[names.size()];
+    if (extra.empty()) refuse("a separator ends the line after " + std::string(names.back()) + usage());
+    refuse("too many values: " + shown(extra) + " after " + std::string(names.back()) + usage());
+  }
+
+  std::size_t next = 0;
+  Request request;
+  request.np = read_np(values[next++], form.faithful);
+  if (form.point) {
+    Typed ni = read_ni(values[next++], form.faithful);
+    const int nd = read_nd(values[next++]);
+    if (std::string why = nd_misfit(nd, request.np, form.faithful); !why.empty()) refuse(why);
+    request.point = Point{std::move(ni), nd};
+  }
+  if (form.degree) {
+    if (std::string why = degree_misfit(*form.degree, request.np); !why.empty()) refuse(why);
+    request.ns = request.np - 1 - *form.degree;
+  } else {
+    request.ns = read_ns(values[next]);
+    if (std::string why = ns_misfit(request.ns, request.np); !why.empty()) refuse(why);
+  }
+  return request;
+}
+
+std::string write_values(const Request& request, const Form& form) {
+  std::string text = std::to_string(request.np);
+  if (request.point) text += ' ' + request.point->ni.text + ' ' + std::to_string(request.point->nd);
+  if (!form.degree) text += ' ' + std::to_string(request.ns);
+  return text;
+}
+
+}  // namespace talmo::cli

@@ -1,0 +1,48 @@
+#include "session.h"
+
+#include <string>
+#include <vector>
+
+namespace talmo::cli {
+
+Session::Session(const Settings& settings, Output& out, const Messages& messages)
+    : out_(out), messages_(messages), solver_(settings), writer_(make_writer(settings, out)) {
+  writer_->begin();
+}
+
+void Session::answer(const Request& request, std::string_view where) {
+  try {
+    const Answer answer = solver_.answer(request);
+    writer_->answer(request, answer);
+  } catch (const RequestError& e) {
+    fail(&request, where, e.what());
+  }
+}
+
+void Session::matrix(std::span<const Request> requests, std::string_view where) {
+  try {
+    std::vector<Answer> rows;
+    rows.reserve(requests.size());
+    for (const Request& request : requests) rows.push_back(solver_.answer(request));
+    writer_->matrix(requests, rows);
+  } catch (const RequestError& e) {
+    fail(nullptr, where, e.what());
+  }
+}
+
+void Session::fail(const Request* request, std::string_view where, std::string_view why) {
+  failed_ = true;
+  messages_.say(where.empty() ? std::string(why) : std::string(where) + ": " + std::string(why));
+  writer_->failure(request, why);
+}
+
+Status Session::finish() {
+  if (!out_.failed()) writer_->end();
+  if (!out_.flush()) {
+    if (const std::string why = out_.why(); !why.empty()) messages_.say(why);
+    return Status::OUTPUT_FAILED;
+  }
+  return failed_ ? Status::REQUEST_FAILED : Status::ANSWERED;
+}
+
+}  // namespace talmo::cli

@@ -1,0 +1,42 @@
+// Answering requests one after the other through the writer of the chosen
+// format. A request that fails is reported on standard error, and in the
+// output where its format keeps a record a request; the others are still
+// answered. The status tells at the end.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "answer.h"
+#include "options.h"
+#include "output.h"
+#include "status.h"
+#include "writer.h"
+
+namespace talmo::cli {
+
+class Session {
+ public:
+  Session(const Settings& settings, Output& out, const Messages& messages);
+
+  // `where` begins a failure's message, as in "line 3: ..."; empty for none.
+  void answer(const Request& request, std::string_view where);
+  // The weights at NI = 1..NP of one window, requests[k] for NI = k + 1.
+  void matrix(std::span<const Request> requests, std::string_view where);
+  void fail(const Request* request, std::string_view where, std::string_view why);
+
+  // Once the output has failed nothing more is written: stop.
+  bool stopped() const { return out_.failed(); }
+  // Ends the output and writes it out; the status of the whole invocation.
+  Status finish();
+
+ private:
+  Output& out_;
+  const Messages& messages_;
+  Solver solver_;
+  std::unique_ptr<Writer> writer_;
+  bool failed_ = false;
+};
+
+}  // namespace talmo::cli

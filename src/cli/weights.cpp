@@ -1,0 +1,99 @@
+// talmo weights NP NI ND NS: the weights of one request, or with no values
+// of one request a line from standard input.
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch.h"
+#include "commands.h"
+#include "options.h"
+#include "request.h"
+#include "session.h"
+
+namespace talmo::cli {
+namespace {
+
+const char* const HELP =
+    "NP is the number of equally spaced points x = 1, 2, ..., NP (2 to 1001).\n"
+    "NI is where the polynomial is taken: any number, such as 3, -2, 10.5 or\n"
+    "  21/2; inside 1..NP it interpolates, outside it extrapolates.\n"
+    "ND is what is taken: 0 its value, 1, 2, ... a derivative, -1 its integral\n"
+    "  from 1 to NI divided by the larger of 1 and NI - 1.\n"
+    "NS is the degree of smoothing: the least-squares polynomial has degree\n"
+    "  NP - 1 - NS, so NS = NP - 1 - degree (NS 0: through every point).\n"
+    "--degree D gives the degree itself: a request is then NP NI ND, and with\n"
+    "  --integral NP alone (NP NS without --degree).\n"
+    "\n"
+    "With no values, each line of standard input is a request, its values\n"
+    "separated by blanks or by one of , : = # (5 3 0 2, 5,3,0,2). A blank line,\n"
+    "or one whose first character other than a blank is #, is skipped. A line\n"
+    "with a value missing, malformed or one too many is reported on standard\n"
+    "error with its number, and the other lines are still answered.\n"
+    "\n";
+
+struct Options {
+  std::vector<std::string> values;
+  std::string degree;
+  AnswerOptions answer;
+};
+
+Status answer_lines(const Settings& settings, const Form& form, Context& context) {
+  Session session(settings, context.out, context.messages);
+  Lines lines(context.in, context.out);
+  while (const std::optional<std::string_view> line = lines.next()) {
+    if (holds_no_request(*line)) continue;
+    const std::string where = "line " + std::to_string(lines.number());
+    try {
+      session.answer(read_request(split_values(*line), form), where);
+    } catch (const UsageError& e) {
+      session.fail(nullptr, where, e.what());
+    }
+    if (session.stopped()) break;
+  }
+  const Status status = session.finish();
+  if (const std::string why = lines.why(); !why.empty()) {
+    context.messages.say(why);
+    if (status == Status::ANSWERED) return Status::REQUEST_FAILED;
+  }
+  return status;
+}
+
+Job prepare(const Options& options) {
+  const Settings settings = read_settings(options.answer);
+  const Form form = request_form(settings, options.degree.empty()
+                                               ? std::nullopt
+                                               : std::optional<int>(read_degree(options.degree)));
+  if (options.values.empty())
+    return [settings, form](Context& context) { return answer_lines(settings, form, context); };
+
+  // Each argument may hold several values ("5,3,0,2"); a blank one is an empty value.
+  std::vector<std::string_view> values;
+  for (const std::string& argument : options.values) {
+    const std::vector<std::string_view> split = split_values(argument);
+    if (split.empty()) values.emplace_back();
+    values.insert(values.end(), split.begin(), split.end());
+  }
+  const Request request = read_request(values, form);
+  return [settings, request](Context& context) {
+    Session session(settings, context.out, context.messages);
+    session.answer(request, "");
+    return session.finish();
+  };
+}
+
+}  // namespace
+
+Prepare setup_weights(CLI::App& app) {
+  auto options = std::make_shared<Options>();
+  app.description("The weights of one request, or of one a line from standard input.");
+  app.add_option("values", options->values, "one request; none: one a line from standard input")
+      ->option_text("NP NI ND NS")->type_name("NP NI ND NS");
+  app.add_option("--degree", options->degree, "the polynomial's degree, in place of NS")->option_text("D")->type_name("D");
+  add_answer_options(app, options->answer);
+  app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + EXIT_STATUS_HELP);
+  return [options] { return prepare(*options); };
+}
+
+}  // namespace talmo::cli

@@ -1,0 +1,517 @@
+// The command line, run as a user runs it: invocations with their exact
+// output, messages and exit status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+
+namespace talmo::e2e {
+namespace {
+
+using namespace support;
+
+struct Invocation {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string input;  // standard input
+  std::string out;
+  std::string err;
+  int status;
+};
+
+class CommandLine : public testing::TestWithParam<Invocation> {};
+
+TEST_P(CommandLine, GivesItsOutputMessagesAndStatus) {
+  const Invocation& call = GetParam();
+  const Result result = run_with(call.arguments, call.input);
+  EXPECT_EQ(result.out, call.out) << call.what;
+  EXPECT_EQ(result.err, call.err) << call.what;
+  EXPECT_EQ(result.status, call.status) << call.what;
+}
+
+// 5 3 0 2, quadratic smoothing at the middle point: (-3, 12, 17, 12, -3)/35.
+const std::string SMOOTHED_TEXT = R"(NP 5, NI 3, ND 0, NS 2 (degree 2)
+1  -0.08571428571428572
+2   0.34285714285714286
+3   0.4857142857142857
+4   0.34285714285714286
+5  -0.08571428571428572
+sum   1
+norm  0.6969320524371696
+exact to degree 3
+)";
+
+const std::string SMOOTHED_JSON =
+    R"({"np":5,"ni":"3","nd":0,"ns":2,"degree":2,)"
+    R"("weights":[-0.08571428571428572,0.34285714285714286,0.4857142857142857,0.34285714285714286,-0.08571428571428572],)"
+    R"("numerators":["-3","12","17","12","-3"],"denominator":"35","sum":1,"norm":0.6969320524371696,)"
+    R"("exact_degree":3,"error":null,"integral":null,"leading_error":"-72/35"})"
+    "\n";
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all.append(text);
+  return all;
+}
+
+const std::string CSV_HEADER = "np,ni,nd,ns,i,weight,numerator,denominator\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Weights, CommandLine,
+    testing::Values(
+        Invocation{"text", {"weights", "5", "3", "0", "2"}, "", SMOOTHED_TEXT, "", 0},
+        Invocation{"the degree in place of NS", {"weights", "--degree", "2", "5", "3", "0"}, "", SMOOTHED_TEXT, "", 0},
+        Invocation{"the values in one argument, in the dialogue's notation", {"weights", "5,3:0 = 2"}, "",
+                   SMOOTHED_TEXT, "", 0},
+        Invocation{"the exact fractions",
+                   {"weights", "--exact", "5", "3", "0", "2"},
+                   "",
+                   "NP 5, NI 3, ND 0, NS 2 (degree 2)\n(-3, 12, 17, 12, -3)/35\nsum   1\n"
+                   "norm  0.6969320524371696 (squared 17/35)\nexact to degree 3\n",
+                   "",
+                   0},
+        Invocation{"CSV", {"weights", "--format", "csv", "5", "3", "0", "2"}, "",
+                   CSV_HEADER + "5,3,0,2,1,-0.08571428571428572,-3,35\n5,3,0,2,2,0.34285714285714286,12,35\n"
+                                "5,3,0,2,3,0.4857142857142857,17,35\n5,3,0,2,4,0.34285714285714286,12,35\n"
+                                "5,3,0,2,5,-0.08571428571428572,-3,35\n",
+                   "", 0},
+        Invocation{"JSON", {"weights", "--format", "json", "5", "3", "0", "2"}, "", SMOOTHED_JSON, "", 0},
+        Invocation{"fewer digits",
+                   {"weights", "--digits", "3", "5", "3", "0", "2"},
+                   "",
+                   "NP 5, NI 3, ND 0, NS 2 (degree 2)\n1  -0.0857\n2   0.343\n3   0.486\n4   0.343\n5  -0.0857\n"
+                   "sum   1\nnorm  0.697\nexact to degree 3\n",
+                   "",
+                   0},
+        // Midway between the points, the cubic through four of them: (-1, 9, 9, -1)/16;
+        // NI as typed, whether a decimal or a fraction.
+        Invocation{"NI a fraction, as typed",
+                   {"weights", "--format", "csv", "4", "5/2", "0", "0"},
+                   "",
+                   CSV_HEADER + "4,5/2,0,0,1,-0.0625,-1,16\n4,5/2,0,0,2,0.5625,9,16\n4,5/2,0,0,3,0.5625,9,16\n"
+                                "4,5/2,0,0,4,-0.0625,-1,16\n",
+                   "",
+                   0},
+        Invocation{"NI a decimal, as typed",
+                   {"weights", "--exact", "4", "2.5", "0", "0"},
+                   "",
+                   "NP 4, NI 2.5, ND 0, NS 0 (degree 3)\n(-1, 9, 9, -1)/16\nsum   1\n"
+                   "norm  0.8003905296791061 (squared 41/64)\nexact to degree 3\n",
+                   "",
+                   0},
+        // The first derivative (-2, -1, 0, 1, 2)/10, per unit of a spacing of 1/2.
+        Invocation{"a spacing divides a derivative",
+                   {"weights", "--spacing", "1/2", "5", "3", "1", "2"},
+                   "",
+                   "NP 5, NI 3, ND 1, NS 2 (degree 2), spacing 1/2\n1  -0.4\n2  -0.2\n3   0\n4   0.2\n5   0.4\n"
+                   "sum   0\nnorm  0.6324555320336759\nexact to degree 2\n",
+                   "",
+                   0},
+        // Boole's rule over four unit intervals: 2/45 (7, 32, 12, 32, 7), exact for quintics.
+        Invocation{"the plain integral over an interval",
+                   {"weights", "--integral", "1", "5", "--exact", "5", "0"},
+                   "",
+                   "NP 5, integral from 1 to 5, NS 0 (degree 4)\n(14, 64, 24, 64, 14)/45\nsum   4\n"
+                   "norm  2.126841975823182 (squared 1832/405)\nexact to degree 5\n",
+                   "",
+                   0},
+        // Simpson's rule, in CSV: NI and ND are empty.
+        Invocation{"an integral in CSV, its degree given",
+                   {"weights", "--integral", "1", "3", "--degree", "2", "--format", "csv", "3"},
+                   "",
+                   CSV_HEADER + "3,,,0,1,0.3333333333333333,1,3\n3,,,0,2,1.3333333333333333,4,3\n"
+                                "3,,,0,3,0.3333333333333333,1,3\n",
+                   "",
+                   0},
+        // The mean over [1, 5] of the quartic through five points: (7, 32, 12, 32, 7)/90.
+        Invocation{"ND -1, the dialogue's integral",
+                   {"weights", "--exact", "5", "5", "-1", "0"},
+                   "",
+                   "NP 5, NI 5, ND -1, NS 0 (degree 4)\n(7, 32, 12, 32, 7)/90\nsum   1\n"
+                   "norm  0.5317104939557955 (squared 229/810)\nexact to degree 5\n",
+                   "",
+                   0},
+        // A plain 20-point mean: the dialogue prints .03045 for 1/20, and so
+        // does --faithful, with all its digits; the exact engine gives 0.05.
+        Invocation{"the dialogue's own doubles",
+                   {"weights", "--faithful", "--format", "csv", "3", "2", "0", "0"},
+                   "",
+                   CSV_HEADER + "3,2,0,0,1,0,,\n3,2,0,0,2,1,,\n3,2,0,0,3,0,,\n",
+                   "",
+                   0},
+        Invocation{"the dialogue's own doubles where they are wrong",
+                   {"weights", "--faithful", "--digits", "4", "--format", "json", "20", "20", "0", "19"},
+                   "",
+                   R"({"np":20,"ni":"20","nd":0,"ns":19,"degree":0,"weights":[)" + repeated("0.03045,", 19) +
+                       "0.03045" +
+                       R"(],"numerators":null,"denominator":null,"sum":0.6089,"norm":0.1362,"exact_degree":null,)"
+                       R"("error":null,"integral":null,"leading_error":null})"
+                       "\n",
+                   "",
+                   0}));
+
+// Each usage error: nothing on standard output, one message, status 2.
+Invocation usage(const char* what, std::vector<std::string> arguments, const std::string& message) {
+  return {what, std::move(arguments), "", "", "talmo: " + message + "\n", 2};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsageErrors, CommandLine,
+    testing::Values(
+        usage("a malformed value", {"weights", "5", "3", "0", "2x"}, "NS must be a whole number, not 2x"),
+        usage("a value missing", {"weights", "5", "3", "0"}, "NS is missing (a request is NP NI ND NS)"),
+        usage("a fifth value", {"weights", "5", "3", "0", "2", "7"},
+              "too many values: 7 after NS (a request is NP NI ND NS)"),
+        usage("an empty value", {"weights", "5", "", "0", "2"}, "NI is empty (a request is NP NI ND NS)"),
+        usage("NP too small", {"weights", "1", "3", "0", "0"}, "NP must be from 2 to 1001, not 1"),
+        usage("NP too large", {"weights", "1002", "3", "0", "0"}, "NP must be from 2 to 1001, not 1002"),
+        usage("NP not whole", {"weights", "4.5", "3", "0", "0"}, "NP must be a whole number, not 4.5"),
+        usage("NI not a number", {"weights", "5", "x3", "0", "2"},
+              "NI must be a number such as 3, -2, 10.5 or 21/2, not x3"),
+        usage("ND below -1", {"weights", "5", "3", "-2", "0"}, "ND must be from -1 to 1000, not -2"),
+        usage("NS not below NP", {"weights", "5", "3", "0", "5"}, "NS must be from 0 to NP - 1 = 4, not 5"),
+        usage("a degree beyond NP - 1", {"weights", "--degree", "5", "5", "3", "0"},
+              "the degree must be from 0 to NP - 1 = 4, not 5"),
+        usage("NS beside --degree", {"weights", "--degree", "2", "5", "3", "0", "2"},
+              "too many values: 2 after ND (a request is NP NI ND)"),
+        usage("NI beside --integral", {"weights", "--integral", "1", "5", "5", "3", "0", "0"},
+              "too many values: 0 after NS (a request is NP NS)"),
+        usage("--faithful with a fractional NI", {"weights", "--faithful", "5", "2.5", "0", "0"},
+              "NI must be a whole number from -32768 to 32767 under --faithful, not 2.5"),
+        usage("--faithful with NP beyond 20", {"weights", "--faithful", "21", "3", "0", "0"},
+              "NP must be from 2 to 20 under --faithful, not 21"),
+        usage("--faithful with ND not below NP", {"weights", "--faithful", "5", "3", "5", "0"},
+              "ND must be less than NP = 5 under --faithful, not 5"),
+        usage("--faithful and --exact", {"weights", "--faithful", "--exact", "5", "3", "0", "2"},
+              "--faithful and --exact exclude each other: the dialogue's doubles have no fractions"),
+        usage("--spacing not above 0", {"weights", "--spacing", "0", "5", "3", "1", "2"},
+              "--spacing must be greater than 0, not 0"),
+        usage("--digits out of range", {"weights", "--digits", "18", "5", "3", "0", "2"},
+              "--digits must be a whole number from 1 to 17, not 18"),
+        usage("--integral with one number", {"weights", "--integral", "1"},
+              "--integral: At least 2 required but received 1"),
+        usage("an unknown format", {"weights", "--format", "xml", "5", "3", "0", "2"},
+              "--format: xml not in {text,csv,json,c}"),
+        usage("an unknown option", {"weights", "5", "3", "0", "2", "--smooth", "-x"},
+              "unknown option --smooth for talmo weights"),
+        usage("no subcommand", {"5", "3", "0", "2"}, "5 is not a subcommand: talmo --help lists them"),
+        usage("an option but no subcommand", {"--digits", "3"}, "unknown option --digits for talmo"),
+        usage("nothing but an argument", {"-"}, "- is not a subcommand: talmo --help lists them"),
+        usage("a value without its option", {"table", "5", "--np", "3"},
+              "talmo table takes no 5: every value follows its option")));
+
+// The batch: one request a line. A bad line is reported with its number and
+// the reason; every other line is still answered, and the status is 3.
+INSTANTIATE_TEST_SUITE_P(
+    Batches, CommandLine,
+    testing::Values(
+        Invocation{"every line answered, blank and comment lines skipped",
+                   {"weights", "--format", "csv"},
+                   "# NP NI ND NS\n3 2 0 2\n\n  \t\n3,2,1,1\r\n3 = 1 : 0 # 0",
+                   CSV_HEADER + "3,2,0,2,1,0.3333333333333333,1,3\n3,2,0,2,2,0.3333333333333333,1,3\n"
+                                "3,2,0,2,3,0.3333333333333333,1,3\n"
+                                "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n"
+                                "3,1,0,0,1,1,1,1\n3,1,0,0,2,0,0,1\n3,1,0,0,3,0,0,1\n",
+                   "",
+                   0},
+        Invocation{"bad lines among good ones",
+                   {"weights", "--format", "csv"},
+                   "3 2 0 2\n3 2 0\n3,,0,2\n0 2 0 2\n3 2 0 2x\n3 2 0 2 1\n3 2 0 2,\n3 2 1 1\n",
+                   CSV_HEADER + "3,2,0,2,1,0.3333333333333333,1,3\n3,2,0,2,2,0.3333333333333333,1,3\n"
+                                "3,2,0,2,3,0.3333333333333333,1,3\n"
+                                "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n",
+                   "talmo: line 2: NS is missing (a request is NP NI ND NS)\n"
+                   "talmo: line 3: NI is empty (a request is NP NI ND NS)\n"
+                   "talmo: line 4: NP must be from 2 to 1001, not 0\n"
+                   "talmo: line 5: NS must be a whole number, not 2x\n"
+                   "talmo: line 6: too many values: 1 after NS (a request is NP NI ND NS)\n"
+                   "talmo: line 7: a separator ends the line after NS (a request is NP NI ND NS)\n",
+                   3},
+        Invocation{"JSON keeps one object a request, the failed ones with their error",
+                   {"weights", "--format", "json"},
+                   "5 3 0 2\n5 3 0 9\n",
+                   SMOOTHED_JSON +
+                       R"({"np":null,"ni":null,"nd":null,"ns":null,"degree":null,"weights":null,"numerators":null,)"
+                       R"("denominator":null,"sum":null,"norm":null,"exact_degree":null,)"
+                       R"("error":"NS must be from 0 to NP - 1 = 4, not 9","integral":null,"leading_error":null})"
+                       "\n",
+                   "talmo: line 2: NS must be from 0 to NP - 1 = 4, not 9\n",
+                   3},
+        Invocation{"text separates the requests by a blank line",
+                   {"weights"},
+                   "5 3 0 2\n5 3 0 2\n",
+                   SMOOTHED_TEXT + "\n" + SMOOTHED_TEXT,
+                   "",
+                   0},
+        Invocation{"no requests at all", {"weights", "--format", "csv"}, "\n# nothing\n", CSV_HEADER, "", 0}));
+
+// Tables: every combination of the lists, in the order of NP, NI, ND, NS;
+// combinations outside the domain (NS not below NP) left out.
+INSTANTIATE_TEST_SUITE_P(
+    Tables, CommandLine,
+    testing::Values(
+        Invocation{"ranges, with NS 2 left out for NP 2",
+                   {"table", "--np", "2..3", "--ni", "2", "--nd", "0..1", "--ns", "1..2", "--format", "csv"},
+                   "",
+                   CSV_HEADER + "2,2,0,1,1,0.5,1,2\n2,2,0,1,2,0.5,1,2\n2,2,1,1,1,0,0,1\n2,2,1,1,2,0,0,1\n"
+                                "3,2,0,1,1,0.3333333333333333,1,3\n3,2,0,1,2,0.3333333333333333,1,3\n"
+                                "3,2,0,1,3,0.3333333333333333,1,3\n3,2,0,2,1,0.3333333333333333,1,3\n"
+                                "3,2,0,2,2,0.3333333333333333,1,3\n3,2,0,2,3,0.3333333333333333,1,3\n"
+                                "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n"
+                                "3,2,1,2,1,0,0,1\n3,2,1,2,2,0,0,1\n3,2,1,2,3,0,0,1\n",
+                   "",
+                   0},
+        Invocation{"all, and lists of single values",
+                   {"table", "--np", "2", "--ni", "all,7/2", "--nd", "0", "--degree", "1", "--format", "csv"},
+                   "",
+                   CSV_HEADER + "2,1,0,0,1,1,1,1\n2,1,0,0,2,0,0,1\n2,2,0,0,1,0,0,1\n2,2,0,0,2,1,1,1\n"
+                                "2,7/2,0,0,1,-1.5,-3,2\n2,7/2,0,0,2,2.5,5,2\n",
+                   "",
+                   0},
+        Invocation{"the matrix of one window",
+                   {"table", "--np", "3", "--nd", "0", "--ns", "1", "--matrix"},
+                   "",
+                   "NP 3, ND 0, NS 1 (degree 1): one row for each NI from 1 to 3\n"
+                   "1    0.8333333333333334  0.3333333333333333  -0.16666666666666666\n"
+                   "2    0.3333333333333333  0.3333333333333333    0.3333333333333333\n"
+                   "3  -0.16666666666666666  0.3333333333333333    0.8333333333333334\n",
+                   "",
+                   0},
+        Invocation{"the matrix as fractions",
+                   {"table", "--np", "3", "--nd", "0", "--ns", "1", "--matrix", "--exact"},
+                   "",
+                   "NP 3, ND 0, NS 1 (degree 1): one row for each NI from 1 to 3\n"
+                   "1  (5, 2, -1)/6\n2  (1, 1, 1)/3\n3  (-1, 2, 5)/6\n",
+                   "",
+                   0},
+        usage("a value wrong for every NP", {"table", "--np", "3", "--ni", "1", "--nd", "-2", "--ns", "0"},
+              "ND must be from -1 to 1000, not -2"),
+        usage("a range that runs downwards", {"table", "--np", "5..3", "--ni", "1", "--nd", "0", "--ns", "0"},
+              "--np: the range 5..3 runs downwards"),
+        usage("nothing left", {"table", "--np", "2..3", "--ni", "1", "--nd", "0", "--ns", "3..4"},
+              "no combination of these lists is a request: NS or the degree is beyond NP - 1"),
+        usage("--matrix with --ni", {"table", "--np", "3", "--ni", "1", "--nd", "0", "--ns", "0", "--matrix"},
+              "--matrix gives every NI from 1 to NP: leave out --ni"),
+        usage("no NS nor degree", {"table", "--np", "3", "--ni", "1", "--nd", "0"},
+              "give one of --ns and --degree")));
+
+// What --help and --version write goes to standard output, with status 0.
+TEST(CommandLineHelp, GoesToStandardOutputWithStatusZero) {
+  const Result version = run_with({"--version"});
+  EXPECT_EQ(version.out, "talmo 1.2\n");
+  EXPECT_EQ(version.status, 0);
+  for (const char* subcommand : {"weights", "table"}) {
+    const Result help = run_with({subcommand, "--help"});
+    EXPECT_EQ(help.err, "") << subcommand;
+    EXPECT_EQ(help.status, 0) << subcommand;
+    EXPECT_NE(help.out.find(std::string("Usage: talmo ") + subcommand), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("NS = NP - 1 - degree"), std::string::npos) << help.out;
+  }
+  const Result help = run_with({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* subcommand : {"weights", "table"})
+    EXPECT_NE(help.out.find(std::string("\n  ") + subcommand + " "), std::string::npos) << help.out;
+}
+
+// The dialogue's row for weight i: i in 2 columns, a blank, the weight with 5
+// decimals in 11 columns and no zero before the point; a magnitude below
+// 0.000001 is .00000 whatever its sign, one too wide for its field asterisks.
+std::string dialogue_row(int i, double weight) {
+  char field[64];
+  std::snprintf(field, sizeof field, "%.5f", std::fabs(weight) < 1e-6 ? 0.0 : weight);
+  std::string digits = field;
+  if (const std::size_t zero = digits.find("0."); zero == 0 || (zero == 1 && digits[0] == '-')) digits.erase(zero, 1);
+  if (digits.size() > 11) digits = std::string(11, '*');
+  char row[64];
+  std::snprintf(row, sizeof row, "%2d %11s", i, digits.c_str());
+  return row;
+}
+
+// The rows of every table in a transcript of the dialogue (its header after
+// the prompt, which nothing echoes).
+std::vector<std::string> table_rows(const std::string& transcript) {
+  std::vector<std::string> rows;
+  bool in_table = false;
+  std::size_t start = 0;
+  for (std::size_t end; (end = transcript.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = transcript.substr(start, end - start);
+    if (line.rfind("the sum", 0) == 0) in_table = false;
+    if (in_table) rows.push_back(line);
+    const std::string header = " I        S(I)";
+    if (line.size() >= header.size() && line.compare(line.size() - header.size(), header.size(), header) == 0)
+      in_table = true;
+  }
+  return rows;
+}
+
+// --faithful gives the doubles that the dialogue prints, where its digits
+// are right and where they are not (NP 20 far from the points' middle).
+TEST(CommandLineFaithful, GivesTheDoublesTheDialoguePrints) {
+  const std::string requests =
+      "5 3 0 2\n7 4 0 2\n3 -1 -1 0\n12 -300 -1 3\n15 8 1 4\n20 20 0 19\n20 30 0 19\n20 10 0 0\n"
+      "20 1 2 5\n20 25 1 3\n";
+  const Result dialogue = run_talmo(requests);
+  const Result faithful = run_with({"weights", "--faithful", "--format", "csv"}, requests);
+  ASSERT_EQ(faithful.status, 0) << faithful.err;
+
+  std::vector<std::string> rows;
+  std::size_t start = faithful.out.find('\n') + 1;  // after the header
+  for (std::size_t end; (end = faithful.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string record = faithful.out.substr(start, end - start);
+    int field = 0, i = 0;
+    double weight = 0;
+    for (std::size_t at = 0, comma; field <= 5; at = comma + 1, ++field) {
+      comma = record.find(',', at);
+      if (field == 4) i = std::stoi(record.substr(at, comma - at));
+      if (field == 5) weight = std::strtod(record.substr(at, comma - at).c_str(), nullptr);
+    }
+    rows.push_back(dialogue_row(i, weight));
+  }
+  EXPECT_EQ(rows, table_rows(dialogue.out));
+  EXPECT_EQ(rows.size(), 5u + 7 + 3 + 12 + 15 + 20 * 5);
+}
+
+// The C header compiles as strict C and its numbers give the weights' sums
+// in integer arithmetic: quadratic smoothing reproduces y = i^2 at NI 3, and
+// a mean's weights add up to its divisor.
+TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
+  if (std::system("cc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no C compiler";
+  const Result header = run_with({"weights", "--format", "c"}, "5 3 0 2\n20 30000 0 0\n5 21/2 -1 2\n5 3 0 2\n");
+  EXPECT_EQ(header.err,
+            "talmo: line 2: its numbers need more than 64 bits; --format json gives them whole\n"
+            "talmo: line 4: the same request again: the header has talmo_np5_ni3_nd0_ns2 already\n");
+  EXPECT_EQ(header.status, 3);
+  const Result matrix = run_with({"table", "--np", "5", "--nd", "1", "--ns", "2", "--matrix", "--format", "c"});
+  EXPECT_EQ(matrix.status, 0) << matrix.err;
+
+  char dir[] = "/tmp/talmo-c-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string base = dir;
+  const auto write = [](const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_TRUE(write_all(fd, text));
+    ::close(fd);
+  };
+  write(base + "/weights.h", header.out);
+  write(base + "/matrix.h", matrix.out);
+  write(base + "/weights.c",
+        "#include <stdio.h>\n#include \"weights.h\"\n"
+        "int main(void) {\n"
+        "  long smoothed = 0, mean = 0;\n"
+        "  for (int i = 0; i < 5; ++i) {\n"
+        "    smoothed += talmo_np5_ni3_nd0_ns2[i] * (i + 1) * (i + 1);\n"
+        "    mean += talmo_np5_ni21_2_ndm1_ns2[i];\n"
+        "  }\n"
+        "  printf(\"%ld/%d %ld/%d %zu\\n\", smoothed, talmo_np5_ni3_nd0_ns2_divisor, mean,\n"
+        "         talmo_np5_ni21_2_ndm1_ns2_divisor, sizeof talmo_np5_ni3_nd0_ns2 / sizeof *talmo_np5_ni3_nd0_ns2);\n"
+        "  return 0;\n}\n");
+  // The first derivative of the quadratic fit at each NI, of y = 3i: 3.
+  write(base + "/matrix.c",
+        "#include <stdio.h>\n#include \"matrix.h\"\n"
+        "int main(void) {\n"
+        "  for (int k = 0; k < 5; ++k) {\n"
+        "    long slope = 0;\n"
+        "    for (int i = 0; i < 5; ++i) slope += talmo_np5_nd1_ns2[k][i] * 3 * (i + 1);\n"
+        "    printf(\"%ld/%d \", slope, talmo_np5_nd1_ns2_divisor[k]);\n"
+        "  }\n"
+        "  return 0;\n}\n");
+  const std::string cc = "cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o ";
+  for (const char* program : {"weights", "matrix"}) {
+    const std::string build = cc + base + "/" + program + " " + base + "/" + program + ".c";
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+  }
+  const auto output_of = [&](const char* program) {
+    FILE* pipe = ::popen((base + "/" + program).c_str(), "r");
+    const std::string out = read_all(::fileno(pipe));
+    ::pclose(pipe);
+    return out;
+  };
+  EXPECT_EQ(output_of("weights"), "315/35 420/420 5\n");
+  EXPECT_EQ(output_of("matrix"), "210/70 210/70 30/10 210/70 210/70 ");
+  std::system(("rm -r " + base).c_str());
+}
+
+// The manual page renders without a warning and names every option that
+// each subcommand's help lists.
+TEST(ManualPage, RendersCleanlyAndCoversEveryOption) {
+  const std::string page = std::string(TALMO_SOURCE_DIR) + "/doc/talmo.1";
+  FILE* groff = ::popen(("groff -man -ww -z " + page + " 2>&1").c_str(), "r");
+  ASSERT_NE(groff, nullptr);
+  const std::string warnings = read_all(::fileno(groff));
+  ASSERT_EQ(::pclose(groff), 0) << "groff is missing or failed: " << warnings;
+  EXPECT_EQ(warnings, "");
+
+  const int fd = ::open(page.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string text = read_all(fd);
+  ::close(fd);
+  for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"weights", "--help"},
+                                               {"table", "--help"}}) {
+    const std::string out = run_with(help).out;
+    for (std::size_t at = 0; (at = out.find("\n  -", at)) != std::string::npos; ++at) {
+      std::string option = out.substr(at + 3, out.find(' ', at + 3) - (at + 3));
+      option = option.substr(option.rfind(',') + 1);  // -h,--help
+      std::string in_groff;
+      for (const char c : option) in_groff += c == '-' ? "\\-" : std::string(1, c);
+      EXPECT_NE(text.find(in_groff), std::string::npos) << option << " of " << help.front();
+    }
+  }
+}
+
+// A program at the other end of two pipes gets each answer before it sends
+// the next request.
+TEST(CommandLineBatch, AnswersEachLineBeforeItWaitsForTheNext) {
+  Conversation talmo({"weights", "--format", "csv"});
+  ASSERT_TRUE(talmo.say("2 1 0 1\n"));
+  EXPECT_TRUE(talmo.hear("2,1,0,1,2,0.5,1,2\n")) << talmo.got;
+  ASSERT_TRUE(talmo.say("2 1 1 0\n"));
+  EXPECT_TRUE(talmo.hear("2,1,1,0,2,1,1,1\n")) << talmo.got;
+  const Result result = talmo.finish();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
+}
+
+TEST(CommandLineBatch, AnInputThatCannotBeReadFailsTheBatch) {
+  const Result result =
+      run_on(::open("/", O_RDONLY | O_CLOEXEC), -1, {}, true, nullptr, {"weights", "--format", "csv"});
+  EXPECT_EQ(result.out, CSV_HEADER);
+  EXPECT_EQ(result.err, "talmo: cannot read the input: Is a directory\n");
+  EXPECT_EQ(result.status, 3);
+}
+
+// The output to a descriptor that refuses it (closed here), and how the program ends.
+Result run_into(int out, const std::vector<std::string>& arguments, const std::string& input) {
+  const Result result = run_with_output(out, input, arguments);
+  ::close(out);
+  return result;
+}
+
+TEST(CommandLineOutput, ThatCannotBeWrittenEndsWithStatusOne) {
+  const std::string batch = repeated("20 10 1 3\n", 2000);
+  for (const std::string& input : {std::string(), batch}) {
+    const std::vector<std::string> arguments =
+        input.empty() ? std::vector<std::string>{"weights", "5", "3", "0", "2"} : std::vector<std::string>{"weights"};
+    // A full disk says why.
+    const Result full = run_into(::open("/dev/full", O_WRONLY | O_CLOEXEC), arguments, input);
+    EXPECT_EQ(full.err, "talmo: cannot write the output: No space left on device\n");
+    EXPECT_EQ(full.status, 1);
+    // A reader that went away (as `| head -1` does) ends it quietly.
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ::close(out[0]);
+    const Result closed = run_into(out[1], arguments, input);
+    EXPECT_EQ(closed.err, "");
+    EXPECT_EQ(closed.status, 1);
+  }
+  const Result help = run_into(::open("/dev/full", O_WRONLY | O_CLOEXEC), {"--help"}, "");
+  EXPECT_EQ(help.status, 1);
+}
+
+}  // namespace
+}  // namespace talmo::e2e
