@@ -7,6 +7,7 @@ namespace {
 constexpr Command COMMANDS[] = {
     {"weights", setup_weights},
     {"table", setup_table},
+    {"filter", setup_filter},
 };
 
 }  // namespace

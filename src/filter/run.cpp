@@ -200,6 +200,7 @@ class Run {
   void write(const Blocks& blocks);
   void report(const Problem& problem, std::size_t first_line);
   void too_few(std::size_t samples);
+  void read_failed(const Input& input);
 
   Owned take_block() {
     if (spare_.empty()) return std::make_unique<Block>();
@@ -251,7 +252,11 @@ bool Run::find_layout(Input& input, Block& block) {
       case Start::NO_DATA:
         lines_ = static_cast<std::size_t>(std::count(block.bytes.begin(), block.bytes.end(), '\n'));
         last_line_open_ = !block.bytes.empty() && block.bytes.back() != '\n';
-        if (input.error() == 0) too_few(0);
+        if (input.error() != 0) {
+          read_failed(input);
+        } else {
+          too_few(0);
+        }
         return false;
       case Start::MORE:
         input.more(block.bytes);
@@ -277,6 +282,11 @@ void Run::report(const Problem& p, std::size_t first_line) {
     case Problem::NONE:
       break;
   }
+}
+
+void Run::read_failed(const Input& input) {
+  messages_.say(std::string("cannot read the input: ") + std::strerror(input.error()));
+  problem_ = true;
 }
 
 // Says that the input ended too soon. Nothing has been written: no block is
@@ -388,7 +398,7 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
   Blocks formatting;
   Blocks writing;
   parsing.push_back(take_block());
-  if (!find_layout(input, *parsing.front())) return input.error() != 0 ? OUTPUT_FAILED : BAD_DATA;
+  if (!find_layout(input, *parsing.front())) return BAD_DATA;
   std::size_t samples = 0;
   bool ended = false;  // the stream has had all its samples
   for (;;) {
@@ -418,10 +428,7 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
     }
     parsing.clear();
     parsing.swap(reading);
-    if (!ended && input.error() != 0) {
-      messages_.say(std::string("cannot read the input: ") + std::strerror(input.error()));
-      problem_ = true;
-    }
+    if (!ended && input.error() != 0) read_failed(input);
     if (!ended && (problem_ || write_failed_ || (!more_ && parsing.empty()))) {
       ended = true;
       const bool cut = problem_ || write_failed_;
@@ -437,7 +444,7 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
     if (ended) give_back(parsing);
     if (pass == Pass::FILTER && !write_failed_) formatting = ready(ended);
   }
-  if (write_failed_ || input.error() != 0) return OUTPUT_FAILED;
+  if (write_failed_) return OUTPUT_FAILED;
   if (problem_) return BAD_DATA;
   return not_finite_ ? NOT_FINITE : OK;
 }
@@ -450,22 +457,28 @@ bool rereadable(int fd, off_t& offset) {
   return offset >= 0;
 }
 
-// Wrap's first pass: the last samples, which its first outputs need.
-Status read_wrap_tail(Run& run, std::size_t np, int& in_fd, std::FILE*& spool, std::vector<double>& tail) {
+using Spool = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Wrap's first pass: the last samples, which its first outputs need. The
+// input is read again from where it starts, or from a temporary copy when
+// it cannot be.
+Status read_wrap_tail(Run& run, const Messages& messages, std::size_t np, int& in_fd, Spool& spool,
+                      std::vector<double>& tail) {
   off_t offset = 0;
   const bool again = rereadable(in_fd, offset);
-  if (!again) spool = std::tmpfile();
-  const int tee = spool != nullptr ? ::fileno(spool) : -1;
-  if (!again && tee < 0) return OUTPUT_FAILED;
-  Input first(in_fd, tee);
-  const Status status = run.go(first, Pass::COLLECT, tail);
-  if (status != OK && status != NOT_FINITE) return status;
-  if (again) {
-    ::lseek(in_fd, offset, SEEK_SET);
-  } else {
-    in_fd = tee;
-    ::lseek(in_fd, 0, SEEK_SET);
+  if (!again) spool.reset(std::tmpfile());
+  const int tee = spool ? ::fileno(spool.get()) : -1;
+  if (!again && tee < 0) {
+    messages.say(std::string("cannot keep the input in a temporary file: ") + std::strerror(errno));
+    return OUTPUT_FAILED;
   }
+  Input first(in_fd, tee);
+  if (const Status status = run.go(first, Pass::COLLECT, tail); status != OK) return status;
+  if (!again) {
+    in_fd = tee;
+    offset = 0;
+  }
+  ::lseek(in_fd, offset, SEEK_SET);
   if (tail.size() > np) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(np));
   return OK;
 }
@@ -503,17 +516,15 @@ Status run(const Options& options, int in_fd, int out_fd, int err_fd) {
     return USAGE;
   }
   std::vector<double> tail;
-  std::FILE* spool = nullptr;
+  Spool spool(nullptr, &std::fclose);
   if (options.edges == TALMO_EDGES_WRAP) {
     Run first(options, *planned.plan, messages, out_fd);
-    const Status status = read_wrap_tail(first, static_cast<std::size_t>(options.np), in_fd, spool, tail);
+    const Status status = read_wrap_tail(first, messages, static_cast<std::size_t>(options.np), in_fd, spool, tail);
     if (status != OK) return status;
   }
   Run second(options, *planned.plan, messages, out_fd);
   Input input(in_fd, -1);
-  const Status status = second.go(input, Pass::FILTER, tail);
-  if (spool != nullptr) std::fclose(spool);
-  return status;
+  return second.go(input, Pass::FILTER, tail);
 }
 
 }  // namespace talmo::filter

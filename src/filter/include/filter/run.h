@@ -12,10 +12,12 @@ namespace talmo::filter {
 // How a run ends.
 enum Status {
   OK = 0,
-  OUTPUT_FAILED = 1,  // the input could not be read or the output written
+  OUTPUT_FAILED = 1,  // the output could not be written
   USAGE = 2,          // the options make no filter
-  BAD_DATA = 3,       // a field not a number, a ragged line, fewer samples than the
-                      // window: the output stops before the first output it touches
+  BAD_DATA = 3,       // the input could not be read, or holds a field that is not a
+                      // number, a line with other than the first data line's number
+                      // of fields, or fewer samples than the window: the output
+                      // stops before the first output that this touches
   NOT_FINITE = 4,     // NaN or an infinity among the samples: every output
                       // written, those whose windows hold one not finite
 };
