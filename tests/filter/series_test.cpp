@@ -76,6 +76,27 @@ TEST(Series, PolynomialsUpToTheDegreeExactlyAtEveryPointIncludingTheEdges) {
   }
 }
 
+// Where weights from floating-point least squares fall apart (their sum
+// about 1e-25 instead of 1 for this window), the exact ones still give back
+// a polynomial of the degree, T20 over [-1, 1] here, at every sample.
+TEST(Series, AWideWindowOfHighDegree) {
+  const std::size_t n = 301;
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = -1 + 2 * static_cast<double>(i) / static_cast<double>(n - 1);
+    double before = 1;
+    double now = t;
+    for (int k = 1; k < 20; ++k) {
+      const double next = 2 * t * now - before;
+      before = now;
+      now = next;
+    }
+    x[i] = now;
+  }
+  const std::vector<double> y = filtered(design(101, 20), x);
+  for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(y[i], x[i], 1e-13) << i;
+}
+
 // An integral of a constant is exact whatever fills in beyond the ends,
 // as long as the filling is that constant too.
 TEST(Series, IntegralOfAConstantInEveryEdgeMode) {
