@@ -229,6 +229,10 @@ class Run {
   Layout layout_;
   Blocks spare_;
   std::deque<Owned> waiting_;  // parsed, not yet formatted
+  // Kept from step to step, as every buffer is: the memory stays that of the
+  // first steps.
+  std::vector<double> fresh_;  // outputs that a block's samples made known
+  std::vector<std::function<void()>> tasks_;
   std::size_t lines_ = 0;
   bool last_line_open_ = false;  // the input's last line has no line feed
   bool more_ = true;             // the input has not ended
@@ -336,10 +340,10 @@ void Run::consume(Owned block, Pass pass, Stream& stream, std::vector<double>& t
     give_back(std::move(block));
     return;
   }
-  std::vector<double> outputs;
-  stream.push(parsed.values.data(), parsed.values.size(), outputs);
+  fresh_.clear();
+  stream.push(parsed.values.data(), parsed.values.size(), fresh_);
   waiting_.push_back(std::move(block));
-  hand_out(outputs);
+  hand_out(fresh_);
 }
 
 // The outputs, in order, to the blocks whose samples they belong to.
@@ -402,14 +406,15 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
   std::size_t samples = 0;
   bool ended = false;  // the stream has had all its samples
   for (;;) {
-    std::vector<std::function<void()>> tasks;
-    if (more_ && !ended) tasks.emplace_back([&] { read_round(input, reading); });
-    if (!writing.empty()) tasks.emplace_back([&] { write(writing); });
+    std::vector<std::function<void()>>& tasks = tasks_;
+    tasks.clear();
+    if (more_ && !ended) tasks.emplace_back([this, &input, &reading] { read_round(input, reading); });
+    if (!writing.empty()) tasks.emplace_back([this, &writing] { write(writing); });
     for (const Owned& b : parsing) {
-      tasks.emplace_back([&b, this] { parse_block(b->bytes, b->from, layout_, b->parsed); });
+      tasks.emplace_back([this, &b] { parse_block(b->bytes, b->from, layout_, b->parsed); });
     }
     for (const Owned& b : formatting) {
-      tasks.emplace_back([&b, this] {
+      tasks.emplace_back([this, &b] {
         format_block(b->bytes, b->parsed, b->outputs.data(), b->outputs.size(), b->end, options_.digits, b->text);
       });
     }
@@ -431,15 +436,14 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
     if (!ended && input.error() != 0) read_failed(input);
     if (!ended && (problem_ || write_failed_ || (!more_ && parsing.empty()))) {
       ended = true;
-      const bool cut = problem_ || write_failed_;
-      if (!cut && samples < static_cast<std::size_t>(plan_.np)) too_few(samples);
-      std::vector<double> outputs;
-      if (cut || problem_) {
-        stream.stop(outputs);
+      if (!problem_ && !write_failed_ && samples < static_cast<std::size_t>(plan_.np)) too_few(samples);
+      fresh_.clear();
+      if (problem_ || write_failed_) {
+        stream.stop(fresh_);
       } else {
-        stream.finish(outputs);
+        stream.finish(fresh_);
       }
-      hand_out(outputs);
+      hand_out(fresh_);
     }
     if (ended) give_back(parsing);
     if (pass == Pass::FILTER && !write_failed_) formatting = ready(ended);

@@ -27,6 +27,7 @@ char* Bytes::room(std::size_t n) {
 
 void format_block(std::string_view block, const Parsed& parsed, const double* outputs, std::size_t count,
                   std::size_t end, int digits, Bytes& out) {
+  if (end == 0) return;  // nothing of the block, and no samples
   char* p = out.room(end + count * LONGEST);
   std::size_t copied = 0;
   for (std::size_t k = 0; k < count; ++k) {

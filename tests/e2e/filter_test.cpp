@@ -196,19 +196,20 @@ Result filter_fed(std::size_t samples, std::size_t& lines_out) {
 }
 
 TEST(FilterStream, AHundredMillionSamplesThroughAPipeInConstantMemory) {
-  // Under the sanitizers every sample costs far more, and memory is counted
-  // with their own: fewer samples, and the bound over a short run's.
-  const std::size_t samples = TALMO_SANITIZED ? 2'000'000 : 100'000'000;
+  // Under the sanitizers every sample costs far more and their allocator
+  // holds on to freed memory for a while: fewer samples, a wider margin.
+  const std::size_t samples = TALMO_SANITIZED ? 10'000'000 : 100'000'000;
+  const long margin_kib = TALMO_SANITIZED ? 8 * 1024 : 2 * 1024;
   std::size_t lines = 0;
-  const Result small = filter_fed(100, lines);
-  ASSERT_EQ(small.status, 0) << small.err;
+  const Result tenth = filter_fed(samples / 10, lines);
+  ASSERT_EQ(tenth.status, 0) << tenth.err;
   const Result result = filter_fed(samples, lines);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(lines, samples);
-  if (TALMO_SANITIZED) {
-    EXPECT_LT(result.peak_kib, small.peak_kib + 12 * 1024);
-  } else {
+  // Ten times the samples, hardly more memory.
+  EXPECT_LT(result.peak_kib, tenth.peak_kib + margin_kib);
+  if (!TALMO_SANITIZED) {
     EXPECT_LT(result.peak_kib, 16 * 1024);
   }
 }
