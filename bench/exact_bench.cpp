@@ -114,7 +114,8 @@ void BM_ExactEveryRequest(benchmark::State& state) {
       for (int repeat = 0; repeat < 3; ++repeat) {
         const auto start = std::chrono::steady_clock::now();
         compute(r, tables, state);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
       }
       worst = std::max(worst, best);

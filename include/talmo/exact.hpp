@@ -19,13 +19,19 @@
 // whole numbers at the sample points, and every sum is formed over one
 // common denominator and reduced once at the end.
 //
-// Cost, on a desktop core of 2020 (Release build): a request of np <= 20
-// takes a few microseconds to a few tens; np = 101, degree 20, about
-// 0.1 ms; np = 1001, degree 10, about 1 ms once the tables of that np are
-// kept (the first request of an np builds them). The cost grows with
-// np · degree and with the size of the numbers: np = 1001 with degree 1000
-// takes seconds, and x with a long numerator or denominator makes every
-// number of the result longer.
+// What a request costs (one core of an x86-64 server, Release build, the
+// tables of its np kept from an earlier request; "first" when they are not):
+//   np <= 20, any request                  6 µs on average, 30 µs at most
+//   np = 101, degree 20, the middle        50 µs (first: 80 µs)
+//   np = 1001, degree 10, the middle       0.4 ms (first: 0.6 ms)
+//   np = 1001, degree 1000                 0.8 to 2.6 s; the value at a
+//                                          sample at once; 22 s with x a
+//                                          fraction of two 130-bit numbers
+// A filter's every position of one window (np requests) costs np times one:
+// 0.2 ms for np = 21 with degree 4, 7 ms for 101 with 20, 0.8 s for 1001
+// with 10. The time goes into GMP's arithmetic and memory, most of it once
+// for each weight (reducing it, rounding it, its square); the Gram sums grow
+// with np · degree and with the length of x's numerator and denominator.
 #pragma once
 
 #include <gmpxx.h>
@@ -46,18 +52,24 @@ inline constexpr int MAX_POINTS = 1001;
 // weights and a leading error of -nd!, a number of thousands of digits.
 inline constexpr int MAX_ORDER = MAX_POINTS - 1;
 
-// The numerator and the denominator of x, of an interval's ends and of the
-// spacing must each be below 2^MAX_BITS (a whole number of up to 38 digits,
-// a decimal of up to 38 digits, 1e-38 but not 1e-39). The numbers of a
-// result grow with them, about degree · MAX_BITS bits at most.
-inline constexpr int MAX_BITS = 128;
+// How long the numbers of a request may be. The weights are polynomials of
+// the degree in x (of one degree more for an integral) and of the order in
+// 1/h, so their numbers grow to about that many times as many bits as x's or
+// h's, and their time with them. The numerator and the denominator of x and
+// of an interval's ends may each have at most max_bits(degree + 1) bits,
+// those of the spacing max_bits(order), the order being nd, or 1 for an
+// integral: BIT_BUDGET bits in all. That is never fewer than 130 bits (a
+// whole number or a decimal of 39 digits always serves), and at degree 20
+// about 1900 digits.
+inline constexpr int BIT_BUDGET = 1 << 17;
+constexpr int max_bits(int power) { return BIT_BUDGET / (power > 1 ? power : 1); }
 
 // [a, b] in sample numbers; a > b integrates backwards.
 struct Interval {
   mpq_class a;
   mpq_class b;
-  // The integral divided by b - a: the mean over the interval, which must
-  // then not be empty.
+  // The integral divided by the interval's length: the mean over it, which
+  // must then not be empty.
   bool mean = false;
 };
 
@@ -70,11 +82,15 @@ struct Request {
   //    k  the k-th derivative of p at x (1 <= k <= MAX_ORDER); zero weights
   //       when k is above the degree
   int nd = 0;
-  mpq_class x = 1;  // any rational; inside 1..np interpolates, outside extrapolates
+  // Any rational (not necessarily in lowest terms, like every rational of a
+  // request); inside 1..np interpolates, outside extrapolates.
+  mpq_class x = 1;
   // When set, the integral of p over this interval, in place of nd and x.
   std::optional<Interval> interval;
-  // The samples' spacing h > 0: a derivative of order k is divided by h^k,
-  // an integral (nd = -1 or an interval, mean or not) multiplied by h.
+  // The samples' spacing h > 0, so that the abscissa is X = h·x: a
+  // derivative of order k is divided by h^k, an integral (nd = -1 or an
+  // interval) multiplied by h; a mean over an interval stays as it is. The
+  // divisor of nd = -1, the larger of 1 and x - 1, stays in sample numbers.
   mpq_class spacing = 1;
 };
 
@@ -85,7 +101,7 @@ struct Weights {
   std::vector<mpq_class> fractions;   // w(1..np), each reduced
   std::vector<mpz_class> numerators;  // fractions[i] == numerators[i] / denominator
   mpz_class denominator;              // their least common denominator, >= 1
-  std::vector<double> values;         // each fraction rounded to the nearest double
+  std::vector<double> values;         // each fraction as to_double rounds it
   mpq_class sum;                      // of the weights
   mpq_class squared_norm;             // sum of their squares
   double norm = 0;                    // square root of squared_norm, rounded to nearest
@@ -97,8 +113,8 @@ struct Weights {
   std::optional<int> exact_degree;
   // What the weights give for X^(exact_degree + 1) minus the true result;
   // 0 when exact_degree is none. With the spacing h it is h^(m + 1 - nd)
-  // times the error for h = 1, where m = exact_degree and nd = -1 for every
-  // integral.
+  // times the error for h = 1, where m = exact_degree, and nd = -1 for an
+  // integral, 0 for a mean.
   mpq_class leading_error;
 };
 
@@ -141,10 +157,15 @@ class Tables {
 //   "ND must be -1 or more, not -2", "ND must be at most 1000, not 1001"
 //     (nd is not looked at when an interval is set)
 //   "the spacing must be greater than 0"
-//   "x is too long: its numerator and denominator must be below 2^128"
-//     (likewise "the interval's start", "the interval's end", "the spacing")
-//   "the interval of a mean must not be empty"
+//   "the spacing is too long for ND = 3: its numerator and denominator must
+//      have at most 43690 bits" (see max_bits)
+//   with an interval:
+//     "the interval's start is too long for degree 2: ..." and "the interval's end ..."
+//     "the interval of a mean must not be empty"
+//   without: "x is too long for degree 20: its numerator and denominator must
+//      have at most 6241 bits"
 Result weights(const Request& request, Tables& tables);
+// The same with tables of its own, made anew for the call.
 Result weights(const Request& request);
 
 // A rational rounded to the nearest double, ties to even; beyond the

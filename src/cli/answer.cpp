@@ -1,9 +1,8 @@
 #include "answer.h"
 
-#include <cmath>
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "dialogue/weights.h"
 #include "status.h"
 
 namespace talmo::cli {
@@ -22,25 +21,18 @@ exact::Request exact_request(const Request& request, const Settings& settings) {
   return to;
 }
 
-Answer faithful_answer(const Request& request) {
-  double S[NMAX], SMAT[NMAX * NMAX], WRK1[NMAX * NMAX], WRK2[NMAX * NMAX], LMAT[NMAX * NMAX], WVEC[2 * NMAX];
-  const auto NP = static_cast<std::int16_t>(request.np);
-  const auto NI = static_cast<std::int16_t>(request.point->ni.value.get_num().get_si());
-  const auto ND = static_cast<std::int16_t>(request.point->nd);
-  const auto NS = static_cast<std::int16_t>(request.ns);
+Answer Solver::faithful_answer(const Request& request) {
+  dialogue::FaithfulEngine& engine = faithful_;
   std::int16_t IERR = 0;
-  engine::STENCIL(S, SMAT, WRK1, WRK2, LMAT, WVEC, NMAX, NP, ND, NS, NI, IERR);
-
+  const auto NP = static_cast<std::int16_t>(request.np);
+  const double* S = engine.weights(
+      NP, static_cast<std::int16_t>(request.point->ni.value.get_num().get_si()),
+      static_cast<std::int16_t>(request.point->nd), static_cast<std::int16_t>(request.ns), IERR);
+  const dialogue::Sums sums = dialogue::sums_of(S, NP);
   Answer answer;
   answer.faithful.assign(S, S + NP);
-  // As the dialogue's report: each step in the extended format, each running
-  // sum stored as a double, the square not rounded on its own.
-  for (const double s : answer.faithful) {
-    const long double x = s;
-    answer.sum = static_cast<double>(x + answer.sum);
-    answer.norm = static_cast<double>(x * x + answer.norm);
-  }
-  answer.norm = static_cast<double>(std::sqrt(static_cast<long double>(answer.norm)));
+  answer.sum = sums.SUMS;
+  answer.norm = sums.VMAG;
   return answer;
 }
 

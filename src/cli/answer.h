@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/weights.h"
 #include "options.h"
 #include "request.h"
 #include "talmo/exact.hpp"
@@ -20,7 +21,9 @@ struct Answer {
   double sum = 0;
   double norm = 0;
 
-  std::span<const double> weights() const { return exact ? std::span(exact->values) : std::span(faithful); }
+  std::span<const double> weights() const {
+    return exact ? std::span(exact->values) : std::span(faithful);
+  }
 };
 
 // Answers the requests of one invocation; keeps the engine's tables between them.
@@ -32,14 +35,16 @@ class Solver {
 
  private:
   Answer exact_answer(const Request& request);
+  // The dialogue's weights for a request it accepts, with the sum and the
+  // length of its report.
+  Answer faithful_answer(const Request& request);
+
   const Settings& settings_;
   exact::Tables tables_;
+  dialogue::FaithfulEngine faithful_;
 };
 
 // The request as the exact engine takes it.
 exact::Request exact_request(const Request& request, const Settings& settings);
-
-// The dialogue's weights for a request it accepts, with its sum and length.
-Answer faithful_answer(const Request& request);
 
 }  // namespace talmo::cli

@@ -35,6 +35,9 @@ std::optional<std::string_view> Lines::next() {
   std::string_view line(buffer_.data() + start_, end - start_);
   start_ = end < buffer_.size() ? end + 1 : end;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";  // of UTF-8, before the first line
+  if (number_ == 0 && line.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
+    line.remove_prefix(BYTE_ORDER_MARK.size());
   ++number_;
   return line;
 }

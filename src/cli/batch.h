@@ -15,9 +15,9 @@ class Lines {
  public:
   Lines(int fd, Output& out) : fd_(fd), out_(out) {}
 
-  // The next line, without its line feed and a carriage return before it;
-  // a last line without a line feed counts. None at the end of the input or
-  // when a read failed.
+  // The next line, without its line feed and a carriage return before it,
+  // the first without a UTF-8 byte-order mark; a last line without a line
+  // feed counts. None at the end of the input or when a read failed.
   std::optional<std::string_view> next();
   // The number of the line last given, from 1.
   long number() const { return number_; }

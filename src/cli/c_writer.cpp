@@ -32,7 +32,8 @@ class Range {
  public:
   void add(const mpz_class& z) {
     if (bits_ < 64 && !fits(z, bits_)) bits_ = fits(z, 32) ? 32 : 64;
-    if (!fits(z, 64)) throw RequestError("its numbers need more than 64 bits; --format json gives them whole");
+    if (!fits(z, 64))
+      throw RequestError("its numbers need more than 64 bits; --format json gives them whole");
   }
   std::string type() const { return "int" + std::to_string(bits_) + "_t"; }
 
@@ -69,7 +70,11 @@ class CWriter : public Writer {
     out.append("static const ").append(range.type()).append(" ").append(name);
     out.append("[").append(std::to_string(request.np)).append("] = ");
     append_initializer(out, weights.numerators, "");
-    out.append(";\nstatic const ").append(range.type()).append(" ").append(name).append("_divisor = ");
+    out.append(";\nstatic const ")
+        .append(range.type())
+        .append(" ")
+        .append(name)
+        .append("_divisor = ");
     append_whole(out, weights.denominator);
     out.append(";\n");
     if (out_.full()) out_.flush();
@@ -113,7 +118,8 @@ class CWriter : public Writer {
       if (with_ni) name += "_ni" + name_of(request.point->ni.value);
       name += "_nd" + name_of(request.point->nd);
     } else if (settings_.integral) {
-      name += "_a" + name_of((*settings_.integral)[0].value) + "_b" + name_of((*settings_.integral)[1].value);
+      name += "_a" + name_of((*settings_.integral)[0].value) + "_b" +
+              name_of((*settings_.integral)[1].value);
     }
     name += "_ns" + std::to_string(request.ns);
     if (settings_.spacing) name += "_h" + name_of(settings_.spacing->value);
@@ -122,18 +128,22 @@ class CWriter : public Writer {
 
   // The name, once: C has no room for the same name twice.
   std::string claim(std::string name) {
-    if (!names_.insert(name).second) throw RequestError("the same request again: the header has " + name + " already");
+    if (!names_.insert(name).second)
+      throw RequestError("the same request again: the header has " + name + " already");
     return name;
   }
 
   // {n1, n2, ...}, eight numbers a line when there are more.
-  static void append_initializer(std::string& out, const std::vector<mpz_class>& numbers, std::string_view indent) {
+  static void append_initializer(std::string& out, const std::vector<mpz_class>& numbers,
+                                 std::string_view indent) {
     constexpr std::size_t A_LINE = 8;
     const bool wrapped = numbers.size() > A_LINE;
     out.push_back('{');
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-      if (wrapped && i % A_LINE == 0) out.append(i > 0 ? ",\n" : "\n").append(indent).append("    ");
-      else if (i > 0) out.append(", ");
+      if (wrapped && i % A_LINE == 0)
+        out.append(i > 0 ? ",\n" : "\n").append(indent).append("    ");
+      else if (i > 0)
+        out.append(", ");
       append_whole(out, numbers[i]);
     }
     if (wrapped) out.append("\n").append(indent);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "exact_engine.h"
 #include "number.h"
 #include "parser.h"
 
@@ -12,7 +13,8 @@ namespace talmo::cli {
 namespace {
 
 const char* const HELP =
-    "With no arguments, talmo runs its dialogue on the terminal's text screen.\n"
+    "With no arguments, talmo runs its dialogue on the terminal's text screen;\n"
+    "talmo --exact runs the same dialogue with the exact engine's weights.\n"
     "talmo SUBCOMMAND --help tells of each subcommand; man talmo of them all.\n"
     "\n";
 
@@ -22,20 +24,24 @@ void refuse_extras(const CLI::App& app, const std::string& name) {
   const std::vector<std::string> extras = app.remaining();
   if (extras.empty()) return;
   const std::string& extra = extras.front();
-  if (extra.size() > 1 && extra.front() == '-') throw UsageError("unknown option " + shown(extra) + " for " + name);
-  if (name == "talmo") throw UsageError(shown(extra) + " is not a subcommand: talmo --help lists them");
+  if (extra.size() > 1 && extra.front() == '-')
+    throw UsageError("unknown option " + shown(extra) + " for " + name);
+  if (name == "talmo")
+    throw UsageError(shown(extra) + " is not a subcommand: talmo --help lists them");
   throw UsageError(name + " takes no " + shown(extra) + ": every value follows its option");
 }
 
 }  // namespace
 
 Parser::Parser()
-    : app_("TALMO: the weights that smooth, interpolate, extrapolate, differentiate or\n"
-           "integrate equally spaced data in one sum.",
-           "talmo") {
+    : app_(
+          "TALMO: the weights that smooth, interpolate, extrapolate, differentiate or\n"
+          "integrate equally spaced data in one sum.",
+          "talmo") {
   app_.set_help_flag("-h,--help", "show this help and exit");
   app_.set_version_flag("--version", "talmo " TALMO_VERSION, "show the version and exit");
   app_.get_formatter()->column_width(22);
+  app_.add_flag("--exact", exact_dialogue_, "the dialogue, with the exact engine's weights");
   app_.require_subcommand(0, 1);
   app_.allow_extras();
   app_.footer(std::string(HELP) + EXIT_STATUS_HELP);
@@ -50,13 +56,23 @@ Parser::Parser()
 Job Parser::parse(std::vector<std::string> arguments) {
   std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them last first
   app_.parse(arguments);
+  if (exact_dialogue_ && !app_.remaining().empty())
+    throw UsageError("talmo --exact runs the dialogue and takes nothing more, not " +
+                     shown(app_.remaining().front()));
   refuse_extras(app_, "talmo");
   for (const auto& [sub, prepare] : prepares_) {
     if (!sub->parsed()) continue;
+    if (exact_dialogue_)
+      throw UsageError(
+          "--exact before a subcommand runs the dialogue: give it after the subcommand");
     refuse_extras(*sub, "talmo " + sub->get_name());
     return prepare();
   }
-  throw UsageError("give a subcommand: talmo --help lists them");
+  if (!exact_dialogue_) throw UsageError("give a subcommand: talmo --help lists them");
+  return [](Context& context) {
+    ExactEngine exact;
+    return static_cast<Status>(context.dialogue(exact));
+  };
 }
 
 Status run_arguments(const std::vector<std::string>& arguments, Context& context) {
@@ -82,11 +98,11 @@ Status run_arguments(const std::vector<std::string>& arguments, Context& context
   return status;
 }
 
-int run(int argc, const char* const* argv) {
+int run(int argc, const char* const* argv, const Dialogue& dialogue) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported by its status
   Output out(STDOUT_FILENO);
   const Messages messages(STDERR_FILENO);
-  Context context{out, messages, STDIN_FILENO};
+  Context context{out, messages, STDIN_FILENO, dialogue};
   return static_cast<int>(run_arguments({argv + 1, argv + argc}, context));
 }
 

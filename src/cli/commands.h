@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 
+#include "cli/cli.h"
 #include "output.h"
 #include "status.h"
 
@@ -15,9 +16,10 @@ namespace talmo::cli {
 
 // What an invocation runs with.
 struct Context {
-  Output& out;              // results, standard output
-  const Messages& messages; // messages, standard error
-  int in;                   // standard input
+  Output& out;               // results, standard output
+  const Messages& messages;  // messages, standard error
+  int in;                    // standard input
+  const Dialogue& dialogue;  // runs the dialogue with an engine's weights
 };
 
 // An invocation whose options have been checked, ready to run.

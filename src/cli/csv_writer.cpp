@@ -17,8 +17,10 @@ class CsvWriter : public Writer {
 
   void answer(const Request& request, const Answer& answer) override {
     std::string prefix = std::to_string(request.np) + ',';
-    if (request.point) prefix += request.point->ni.text + ',' + std::to_string(request.point->nd);
-    else prefix += ',';
+    if (request.point)
+      prefix += request.point->ni.text + ',' + std::to_string(request.point->nd);
+    else
+      prefix += ',';
     prefix += ',' + std::to_string(request.ns) + ',';
 
     const std::span<const double> weights = answer.weights();

@@ -56,15 +56,19 @@ class JsonWriter : public Writer {
       out.append("null");
     }
     out.append(",\"denominator\":");
-    if (exact) append_whole_string(out, exact->denominator);
-    else out.append("null");
+    if (exact)
+      append_whole_string(out, exact->denominator);
+    else
+      out.append("null");
     out.append(",\"sum\":");
     append_number(out, answer.sum);
     out.append(",\"norm\":");
     append_number(out, answer.norm);
     out.append(",\"exact_degree\":");
-    if (exact && exact->exact_degree) out.append(std::to_string(*exact->exact_degree));
-    else out.append("null");
+    if (exact && exact->exact_degree)
+      out.append(std::to_string(*exact->exact_degree));
+    else
+      out.append("null");
     out.append(",\"error\":null");
     append_extras(out);
     out.append(",\"leading_error\":");
@@ -82,8 +86,9 @@ class JsonWriter : public Writer {
   void failure(const Request* request, std::string_view why) override {
     std::string& out = out_.buffer();
     append_request(out, request);
-    out.append(",\"weights\":null,\"numerators\":null,\"denominator\":null,\"sum\":null,\"norm\":null,"
-               "\"exact_degree\":null,\"error\":");
+    out.append(
+        ",\"weights\":null,\"numerators\":null,\"denominator\":null,\"sum\":null,\"norm\":null,"
+        "\"exact_degree\":null,\"error\":");
     append_string(out, why);
     append_extras(out);
     out.append(",\"leading_error\":null}\n");
@@ -95,8 +100,10 @@ class JsonWriter : public Writer {
     const Point* point = request && request->point ? &*request->point : nullptr;
     out.append("{\"np\":").append(request ? std::to_string(request->np) : "null");
     out.append(",\"ni\":");
-    if (point) append_string(out, point->ni.text);
-    else out.append("null");
+    if (point)
+      append_string(out, point->ni.text);
+    else
+      out.append("null");
     out.append(",\"nd\":").append(point ? std::to_string(point->nd) : "null");
     out.append(",\"ns\":").append(request ? std::to_string(request->ns) : "null");
     out.append(",\"degree\":").append(request ? std::to_string(request->degree()) : "null");
@@ -117,8 +124,10 @@ class JsonWriter : public Writer {
 
   // A double as a JSON number; JSON has none for an infinity or NaN.
   void append_number(std::string& out, double x) const {
-    if (std::isfinite(x)) append_double(out, x, settings_.digits);
-    else out.append("null");
+    if (std::isfinite(x))
+      append_double(out, x, settings_.digits);
+    else
+      out.append("null");
   }
 
   static void append_whole_string(std::string& out, const mpz_class& z) {

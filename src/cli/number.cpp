@@ -8,9 +8,9 @@ namespace talmo::cli {
 
 void append_double(std::string& out, double x, int digits) {
   char text[32];
-  const std::to_chars_result end =
-      digits == 0 ? std::to_chars(std::begin(text), std::end(text), x)
-                  : std::to_chars(std::begin(text), std::end(text), x, std::chars_format::general, digits);
+  const std::to_chars_result end = digits == 0 ? std::to_chars(std::begin(text), std::end(text), x)
+                                               : std::to_chars(std::begin(text), std::end(text), x,
+                                                               std::chars_format::general, digits);
   out.append(text, end.ptr);
 }
 

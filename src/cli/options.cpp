@@ -19,21 +19,29 @@ Format read_format(const std::string& name) {
 // Options that cannot go together, and why.
 void check_combinations(const AnswerOptions& options) {
   if (!options.faithful) return;
-  if (options.exact) throw UsageError("--faithful and --exact exclude each other: the dialogue's doubles have no fractions");
-  if (!options.spacing.empty()) throw UsageError("--faithful takes no --spacing: the dialogue's points are one unit apart");
-  if (!options.integral.empty()) throw UsageError("--faithful takes no --integral: the dialogue integrates from 1 to NI");
-  if (options.format == "c") throw UsageError("--format c needs the exact numerators: leave out --faithful");
+  if (options.exact)
+    throw UsageError(
+        "--faithful and --exact exclude each other: the dialogue's doubles have no fractions");
+  if (!options.spacing.empty())
+    throw UsageError("--faithful takes no --spacing: the dialogue's points are one unit apart");
+  if (!options.integral.empty())
+    throw UsageError("--faithful takes no --integral: the dialogue integrates from 1 to NI");
+  if (options.format == "c")
+    throw UsageError("--format c needs the exact numerators: leave out --faithful");
 }
 
 }  // namespace
 
 void add_spacing_option(CLI::App& app, std::string& spacing) {
-  app.add_option("--spacing", spacing, "the samples' spacing, H > 0 (default 1)")->option_text("H")->type_name("H");
+  app.add_option("--spacing", spacing, "the samples' spacing, H > 0 (default 1)")
+      ->option_text("H")
+      ->type_name("H");
 }
 
 void add_digits_option(CLI::App& app, std::string& digits) {
   app.add_option("--digits", digits, "significant digits, 1 to 17 (default: as many as it takes)")
-      ->option_text("N")->type_name("N");
+      ->option_text("N")
+      ->type_name("N");
 }
 
 void add_answer_options(CLI::App& app, AnswerOptions& options) {
@@ -41,12 +49,14 @@ void add_answer_options(CLI::App& app, AnswerOptions& options) {
   app.add_option("--integral", options.integral, "the integral over [A, B] in place of NI and ND")
       ->expected(2)
       ->allow_extra_args(false)
-      ->option_text("A B")->type_name("A B");
+      ->option_text("A B")
+      ->type_name("A B");
   app.add_flag("--exact", options.exact, "the weights as exact fractions: (-3, 12, 17, 12, -3)/35");
   add_digits_option(app, options.digits);
   app.add_flag("--faithful", options.faithful, "the dialogue's own doubles, at full precision");
   app.add_option("--format", options.format, "text (the default), csv, json, or c (a C header)")
-      ->option_text("FORMAT")->type_name("FORMAT")
+      ->option_text("FORMAT")
+      ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "csv", "json", "c"}));
 }
 
@@ -64,14 +74,18 @@ const char* const ANSWER_OPTIONS_HELP =
     "  the sum, the length (norm) and the degree up to which the weights are\n"
     "  exact, with a blank line between requests. csv has the header\n"
     "  np,ni,nd,ns,i,weight,numerator,denominator and one row a weight. json\n"
-    "  gives one object a request, one a line. c writes a C header of whole-\n"
-    "  number numerators and a divisor for each request. See man talmo.\n"
+    "  gives one object a request, one a line, NI a string as typed and the\n"
+    "  numerators strings of whole numbers. c writes a C header: for each\n"
+    "  request an array of the numerators and a divisor, named as in\n"
+    "  talmo_np5_ni3_nd0_ns2; one whose numbers need more than 64 bits fails.\n"
+    "  NI as typed (10.5 or 21/2) names the request everywhere; see man talmo.\n"
     "\n";
 
 std::optional<Typed> read_spacing(const std::string& text) {
   if (text.empty()) return std::nullopt;
   Typed spacing = read_number("--spacing", text, "a number such as 2, 0.5 or 1/3");
-  if (sgn(spacing.value) <= 0) throw UsageError("--spacing must be greater than 0, not " + shown(text));
+  if (sgn(spacing.value) <= 0)
+    throw UsageError("--spacing must be greater than 0, not " + shown(text));
   return spacing;
 }
 
@@ -107,9 +121,11 @@ std::string describe(const Request& request, const Settings& settings, bool with
     if (with_ni) text += ", NI " + request.point->ni.text;
     text += ", ND " + std::to_string(request.point->nd);
   } else if (settings.integral) {
-    text += ", integral from " + (*settings.integral)[0].text + " to " + (*settings.integral)[1].text;
+    text +=
+        ", integral from " + (*settings.integral)[0].text + " to " + (*settings.integral)[1].text;
   }
-  text += ", NS " + std::to_string(request.ns) + " (degree " + std::to_string(request.degree()) + ")";
+  text +=
+      ", NS " + std::to_string(request.ns) + " (degree " + std::to_string(request.degree()) + ")";
   if (settings.spacing) text += ", spacing " + settings.spacing->text;
   return text;
 }

@@ -15,7 +15,8 @@ void Output::write(std::string_view text) {
 }
 
 bool Output::flush() {
-  if (!failed() && !buffer_.empty() && !console::write_all(fd_, buffer_)) error_ = errno != 0 ? errno : EIO;
+  if (!failed() && !buffer_.empty() && !console::write_all(fd_, buffer_))
+    error_ = errno != 0 ? errno : EIO;
   buffer_.clear();
   return !failed();
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@ class Parser {
 
  private:
   CLI::App app_;
+  bool exact_dialogue_ = false;  // talmo --exact
   std::vector<std::pair<CLI::App*, Prepare>> prepares_;
 };
 

@@ -16,7 +16,8 @@ namespace {
 long range_end(std::string_view option, std::string_view item, std::string_view end) {
   const std::optional<mpq_class> value = exact::parse_rational(end);
   if (!value || value->get_den() != 1 || !value->get_num().fits_slong_p())
-    throw UsageError(std::string(option) + ": a range A..B runs over whole numbers, not " + shown(item));
+    throw UsageError(std::string(option) + ": a range A..B runs over whole numbers, not " +
+                     shown(item));
   return value->get_num().get_si();
 }
 
@@ -32,7 +33,8 @@ List List::read(std::string_view option, std::string_view text, bool all) {
     if (item.empty()) {
       throw UsageError(std::string(option) + ": an empty item in " + shown(text));
     } else if (item == "all") {
-      if (!all) throw UsageError(std::string(option) + " takes no \"all\": list the values, such as 5..25");
+      if (!all)
+        throw UsageError(std::string(option) + " takes no \"all\": list the values, such as 5..25");
       it.all = true;
     } else if (const std::size_t dots = item.find(".."); dots != std::string_view::npos) {
       it.range = true;
@@ -67,7 +69,9 @@ bool List::each(long first, long last, const std::function<bool(const std::strin
 long List::lowest(long first) const {
   long lowest = std::numeric_limits<long>::max();
   for (const Item& item : items_) {
-    const long low = item.all ? first : item.range ? item.low : exact::parse_rational(item.text)->get_num().get_si();
+    const long low = item.all     ? first
+                     : item.range ? item.low
+                                  : exact::parse_rational(item.text)->get_num().get_si();
     lowest = std::min(lowest, low);
   }
   return lowest;

@@ -86,10 +86,11 @@ bool holds_no_request(std::string_view line) {
 }
 
 int read_np(std::string_view text, bool faithful) {
-  if (faithful) return static_cast<int>(whole_value("NP", text, 2, NMAX, "from 2 to 20 under --faithful"));
-  return static_cast<int>(whole_value("NP", text, exact::MIN_POINTS, exact::MAX_POINTS,
-                                      "from " + std::to_string(exact::MIN_POINTS) + " to " +
-                                          std::to_string(exact::MAX_POINTS)));
+  if (faithful)
+    return static_cast<int>(whole_value("NP", text, 2, NMAX, "from 2 to 20 under --faithful"));
+  return static_cast<int>(whole_value(
+      "NP", text, exact::MIN_POINTS, exact::MAX_POINTS,
+      "from " + std::to_string(exact::MIN_POINTS) + " to " + std::to_string(exact::MAX_POINTS)));
 }
 
 Typed read_ni(std::string_view text, bool faithful) {
@@ -105,16 +106,14 @@ Typed read_ni(std::string_view text, bool faithful) {
 
 Typed read_number(std::string_view name, std::string_view text, std::string_view such_as) {
   std::optional<mpq_class> value = exact::parse_rational(text);
-  if (!value) refuse(std::string(name) + " must be " + std::string(such_as) + ", not " + shown(text));
-  const auto bits = [](const mpz_class& z) { return mpz_sizeinbase(z.get_mpz_t(), 2); };
-  if (bits(value->get_num()) > exact::MAX_BITS || bits(value->get_den()) > exact::MAX_BITS)
-    refuse(std::string(name) + " is too long: its numerator and denominator must be below 2^" +
-           std::to_string(exact::MAX_BITS) + ", not " + shown(text));
+  if (!value)
+    refuse(std::string(name) + " must be " + std::string(such_as) + ", not " + shown(text));
   return {std::string(text), std::move(*value)};
 }
 
 int read_nd(std::string_view text) {
-  return static_cast<int>(whole_value("ND", text, -1, exact::MAX_ORDER, "from -1 to " + std::to_string(exact::MAX_ORDER)));
+  return static_cast<int>(whole_value("ND", text, -1, exact::MAX_ORDER,
+                                      "from -1 to " + std::to_string(exact::MAX_ORDER)));
 }
 
 int read_ns(std::string_view text) {
@@ -127,12 +126,28 @@ int read_degree(std::string_view text) {
 
 std::string nd_misfit(int nd, int np, bool faithful) {
   if (!faithful || nd < np) return {};
-  return "ND must be less than NP = " + std::to_string(np) + " under --faithful, not " + std::to_string(nd);
+  return "ND must be less than NP = " + std::to_string(np) + " under --faithful, not " +
+         std::to_string(nd);
+}
+
+std::string ni_misfit(const Typed& ni, int degree) {
+  // The weights are polynomials of the degree in NI (one more for an
+  // integral), so the engine bounds NI's length by the degree.
+  const int most = exact::max_bits(degree + 1);
+  const auto bits = [](const mpz_class& z) { return mpz_sizeinbase(z.get_mpz_t(), 2); };
+  if (bits(ni.value.get_num()) <= static_cast<std::size_t>(most) &&
+      bits(ni.value.get_den()) <= static_cast<std::size_t>(most))
+    return {};
+  return "NI is too long for degree " + std::to_string(degree) +
+         ": its numerator and denominator must have at most " + std::to_string(most) +
+         " bits, not " + shown(ni.text);
 }
 
 std::string ns_misfit(int ns, int np) { return from_zero_to_np_less_one("NS", ns, np); }
 
-std::string degree_misfit(int degree, int np) { return from_zero_to_np_less_one("the degree", degree, np); }
+std::string degree_misfit(int degree, int np) {
+  return from_zero_to_np_less_one("the degree", degree, np);
+}
 
 Request read_request(std::span<const std::string_view> values, const Form& form) {
   const std::vector<std::string_view> names = value_names(form);
@@ -143,7 +158,8 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
   }
   if (values.size() > names.size()) {
     const std::string_view extra = values[names.size()];
-    if (extra.empty()) refuse("a separator ends the line after " + std::string(names.back()) + usage());
+    if (extra.empty())
+      refuse("a separator ends the line after " + std::string(names.back()) + usage());
     refuse("too many values: " + shown(extra) + " after " + std::string(names.back()) + usage());
   }
 
@@ -162,6 +178,9 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
   } else {
     request.ns = read_ns(values[next]);
     if (std::string why = ns_misfit(request.ns, request.np); !why.empty()) refuse(why);
+  }
+  if (request.point) {
+    if (std::string why = ni_misfit(request.point->ni, request.degree()); !why.empty()) refuse(why);
   }
   return request;
 }

@@ -66,8 +66,8 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
 std::string write_values(const Request& request, const Form& form);
 
 // Each value on its own; they throw UsageError like read_request.
-// read_number reads a value that may be any number the engine takes; the
-// message names it and gives examples of what it must be.
+// read_number reads a value that may be any number; the message names it
+// and gives examples of what it must be.
 Typed read_number(std::string_view name, std::string_view text, std::string_view such_as);
 int read_np(std::string_view text, bool faithful);
 Typed read_ni(std::string_view text, bool faithful);
@@ -75,8 +75,10 @@ int read_nd(std::string_view text);
 int read_ns(std::string_view text);
 int read_degree(std::string_view text);
 
-// Why a value does not suit a request of NP points; empty when it does.
+// Why a value does not suit a request of NP points, or of this degree;
+// empty when it does.
 std::string nd_misfit(int nd, int np, bool faithful);
+std::string ni_misfit(const Typed& ni, int degree);
 std::string ns_misfit(int ns, int np);
 std::string degree_misfit(int degree, int np);
 

@@ -32,6 +32,7 @@ void Session::matrix(std::span<const Request> requests, std::string_view where) 
 
 void Session::fail(const Request* request, std::string_view where, std::string_view why) {
   failed_ = true;
+  out_.flush();  // the answers before it come first, where both go to one terminal
   messages_.say(where.empty() ? std::string(why) : std::string(where) + ": " + std::string(why));
   writer_->failure(request, why);
 }

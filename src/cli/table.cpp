@@ -1,7 +1,6 @@
 // talmo table: the weights of every combination of lists of NP, NI, ND and
 // NS, or the matrix of one window's weights at every NI from 1 to NP.
 #include <CLI/CLI.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,11 +69,13 @@ Table::Table(const Options& options)
       by_degree_(!options.degree.empty()) {
   const bool point = !settings_.integral;
   const bool faithful = settings_.faithful;
-  if (options.ns.empty() == options.degree.empty()) throw UsageError("give one of --ns and --degree");
+  if (options.ns.empty() == options.degree.empty())
+    throw UsageError("give one of --ns and --degree");
   if (!point && (!options.ni.empty() || !options.nd.empty()))
     throw UsageError("--integral takes the place of --ni and --nd");
   if (matrix_ && !point) throw UsageError("--matrix and --integral exclude each other");
-  if (matrix_ && !options.ni.empty()) throw UsageError("--matrix gives every NI from 1 to NP: leave out --ni");
+  if (matrix_ && !options.ni.empty())
+    throw UsageError("--matrix gives every NI from 1 to NP: leave out --ni");
   if (point && !matrix_ && options.ni.empty()) throw UsageError("--ni is missing");
   if (point && options.nd.empty()) throw UsageError("--nd is missing");
 
@@ -94,7 +95,9 @@ Table::Table(const Options& options)
     smoothing_ = List::read("--ns", options.ns, true);
     check_ends(smoothing_, [](const std::string& v) { read_ns(v); });
   }
-  if (!anything_left()) throw UsageError("no combination of these lists is a request: NS or the degree is beyond NP - 1");
+  if (!anything_left())
+    throw UsageError(
+        "no combination of these lists is a request: NS or the degree is beyond NP - 1");
 }
 
 std::optional<int> Table::ns_of(const std::string& text, int np) const {
@@ -111,14 +114,16 @@ std::optional<int> Table::ns_of(const std::string& text, int np) const {
 bool Table::anything_left() const {
   return !np_.each(0, 0, [&](const std::string& text) {
     const int np = read_np(text, settings_.faithful);
-    const bool fits = smoothing_.lowest(0) <= np - 1 && (!settings_.faithful || !nd_ || nd_->lowest(-1) <= np - 1);
+    const bool fits = smoothing_.lowest(0) <= np - 1 &&
+                      (!settings_.faithful || !nd_ || nd_->lowest(-1) <= np - 1);
     return !fits;  // stops at the first NP that fits
   });
 }
 
 bool Table::answer_window(Session& session, int np, int nd, int ns) const {
   std::vector<Request> rows;
-  for (int ni = 1; ni <= np; ++ni) rows.push_back(Request{np, Point{{std::to_string(ni), ni}, nd}, ns});
+  for (int ni = 1; ni <= np; ++ni)
+    rows.push_back(Request{np, Point{{std::to_string(ni), ni}, nd}, ns});
   session.matrix(rows, describe(rows.front(), settings_, false));
   return !session.stopped();
 }
@@ -139,18 +144,28 @@ Status Table::run(Context& context) const {
     });
   };
   const auto answer = [&](const Request& request) {
-    session.answer(request, describe(request, settings_));
+    const std::string where = describe(request, settings_);
+    const std::string why = request.point ? ni_misfit(request.point->ni, request.degree()) : "";
+    if (why.empty())
+      session.answer(request, where);
+    else
+      session.fail(&request, where, why);
     return !session.stopped();
   };
 
   np_.each(0, 0, [&](const std::string& np_text) {
     const int np = read_np(np_text, faithful);
     if (matrix_)
-      return each_nd(np, [&](int nd) { return each_ns(np, [&](int ns) { return answer_window(session, np, nd, ns); }); });
-    if (settings_.integral) return each_ns(np, [&](int ns) { return answer(Request{np, std::nullopt, ns}); });
+      return each_nd(np, [&](int nd) {
+        return each_ns(np, [&](int ns) { return answer_window(session, np, nd, ns); });
+      });
+    if (settings_.integral)
+      return each_ns(np, [&](int ns) { return answer(Request{np, std::nullopt, ns}); });
     return ni_->each(1, np, [&](const std::string& ni_text) {
       const Typed ni = read_ni(ni_text, faithful);
-      return each_nd(np, [&](int nd) { return each_ns(np, [&](int ns) { return answer(Request{np, Point{ni, nd}, ns}); }); });
+      return each_nd(np, [&](int nd) {
+        return each_ns(np, [&](int ns) { return answer(Request{np, Point{ni, nd}, ns}); });
+      });
     });
   });
   return session.finish();
@@ -161,11 +176,22 @@ Status Table::run(Context& context) const {
 Prepare setup_table(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("The weights of every combination of lists of NP, NI, ND, NS.");
-  app.add_option("--np", options->np, "the numbers of points (required)")->option_text("LIST")->type_name("LIST")->required();
-  app.add_option("--ni", options->ni, "where the polynomial is taken")->option_text("LIST")->type_name("LIST");
-  app.add_option("--nd", options->nd, "-1 integral, 0 value, 1, 2, ... derivative")->option_text("LIST")->type_name("LIST");
-  app.add_option("--ns", options->ns, "the degrees of smoothing")->option_text("LIST")->type_name("LIST");
-  app.add_option("--degree", options->degree, "the polynomial's degrees, in place of --ns")->option_text("LIST")->type_name("LIST");
+  app.add_option("--np", options->np, "the numbers of points (required)")
+      ->option_text("LIST")
+      ->type_name("LIST")
+      ->required();
+  app.add_option("--ni", options->ni, "where the polynomial is taken")
+      ->option_text("LIST")
+      ->type_name("LIST");
+  app.add_option("--nd", options->nd, "-1 integral, 0 value, 1, 2, ... derivative")
+      ->option_text("LIST")
+      ->type_name("LIST");
+  app.add_option("--ns", options->ns, "the degrees of smoothing")
+      ->option_text("LIST")
+      ->type_name("LIST");
+  app.add_option("--degree", options->degree, "the polynomial's degrees, in place of --ns")
+      ->option_text("LIST")
+      ->type_name("LIST");
   app.add_flag("--matrix", options->matrix, "each window's weights at every NI from 1 to NP");
   add_answer_options(app, options->answer);
   app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + EXIT_STATUS_HELP);

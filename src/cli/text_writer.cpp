@@ -42,8 +42,10 @@ class TextWriter : public Writer {
       append_weights(out, answer.weights());
     }
     out.append("sum   ");
-    if (settings_.fractions) append_fraction(out, answer.exact->sum);
-    else append_double(out, answer.sum, settings_.digits);
+    if (settings_.fractions)
+      append_fraction(out, answer.exact->sum);
+    else
+      append_double(out, answer.sum, settings_.digits);
     out.append("\nnorm  ");
     append_double(out, answer.norm, settings_.digits);
     if (settings_.fractions) {
@@ -58,7 +60,8 @@ class TextWriter : public Writer {
 
   void matrix(std::span<const Request> requests, std::span<const Answer> rows) override {
     const std::string window = describe(requests.front(), settings_, false);
-    std::string& out = start(window + ": one row for each NI from 1 to " + std::to_string(rows.size()));
+    std::string& out =
+        start(window + ": one row for each NI from 1 to " + std::to_string(rows.size()));
     if (settings_.fractions) {
       for (std::size_t k = 0; k < rows.size(); ++k) {
         pad_left(out, std::to_string(k + 1), std::to_string(rows.size()).size());
@@ -119,8 +122,10 @@ class TextWriter : public Writer {
   }
 
   static void append_exact_degree(std::string& out, const exact::Weights& weights) {
-    if (weights.exact_degree) out.append("exact to degree ").append(std::to_string(*weights.exact_degree));
-    else out.append("exact for every polynomial");
+    if (weights.exact_degree)
+      out.append("exact to degree ").append(std::to_string(*weights.exact_degree));
+    else
+      out.append("exact for every polynomial");
     out.push_back('\n');
   }
 

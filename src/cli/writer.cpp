@@ -8,10 +8,14 @@ void Writer::matrix(std::span<const Request> requests, std::span<const Answer> r
 
 std::unique_ptr<Writer> make_writer(const Settings& settings, Output& out) {
   switch (settings.format) {
-    case Format::CSV: return make_csv_writer(settings, out);
-    case Format::JSON: return make_json_writer(settings, out);
-    case Format::C: return make_c_writer(settings, out);
-    case Format::TEXT: break;
+    case Format::CSV:
+      return make_csv_writer(settings, out);
+    case Format::JSON:
+      return make_json_writer(settings, out);
+    case Format::C:
+      return make_c_writer(settings, out);
+    case Format::TEXT:
+      break;
   }
   return make_text_writer(settings, out);
 }

@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 #include "console/fdio.h"
-#include "parts.h"
+#include "display.h"
+#include "line_source.h"
+#include "terminal_info.h"
 
 namespace talmo::console {
 namespace {
@@ -17,7 +20,7 @@ class StdConsole final : public Console {
   StdConsole(screen::Pc& pc, std::unique_ptr<Display> display, int in_fd, bool typed)
       : pc_(pc), display_(std::move(display)) {
     pc_.set_observer(display_.get());
-    source_ = typed ? make_keyboard(pc_, *display_, in_fd) : make_stream_source(*display_, in_fd);
+    source_ = typed ? make_keyboard(pc_, *display_, in_fd) : make_redirected_lines(*display_, in_fd);
   }
 
   ~StdConsole() override { release(); }
@@ -26,21 +29,36 @@ class StdConsole final : public Console {
     line_.clear();
     const SourceStatus status = source_->next(line_);
     if (display_->failed()) return ReadStatus::OutputFailed;
-    if (status == SourceStatus::Error) return ReadStatus::Error;
+    if (status == SourceStatus::Interrupted) {
+      interrupted_ = true;
+      return ReadStatus::Interrupted;
+    }
+    if (status == SourceStatus::Error) {
+      read_error_ = source_->error();
+      read_failed_ = true;
+      return ReadStatus::Error;
+    }
     if (status == SourceStatus::End || line_.marks_end()) return ReadStatus::End;
     line_.copy_to(LINE);
     return ReadStatus::Line;
   }
 
+  // After a read error the closing message stands as after the end of the
+  // input, but the run has failed.
   int stop(std::string_view closing) override {
     const bool shown = display_->close(closing);
     release();
-    return shown ? 0 : output_failure(display_->error());
+    if (!shown) return output_failure(display_->error());
+    if (read_failed_) return failure("cannot read the input", read_error_);
+    return 0;
   }
 
+  // After Ctrl-C, the screen stays as it is and the terminal's own output
+  // goes on on a fresh row.
   int abandon() override {
+    if (interrupted_) display_->close("\r\n");
     release();
-    return output_failure(display_->error());
+    return interrupted_ ? 128 + SIGINT : output_failure(display_->error());
   }
 
  private:
@@ -52,13 +70,13 @@ class StdConsole final : public Console {
 
   // What was to be shown could not be: say why, unless the reader simply
   // went away.
-  static int output_failure(int why) {
-    if (why != EPIPE) {
-      std::string message = "talmo: cannot write the output";
-      if (why != 0) message += std::string(": ") + std::strerror(why);
-      message += "\n";
-      write_all(STDERR_FILENO, message);
-    }
+  static int output_failure(int why) { return why == EPIPE ? 1 : failure("cannot write the output", why); }
+
+  static int failure(std::string_view what, int why) {
+    std::string message = "talmo: " + std::string(what);
+    if (why != 0) message += std::string(": ") + std::strerror(why);
+    message += "\n";
+    write_all(STDERR_FILENO, message);
     return 1;
   }
 
@@ -66,6 +84,9 @@ class StdConsole final : public Console {
   std::unique_ptr<Display> display_;
   std::unique_ptr<LineSource> source_;
   TypedLine line_;
+  bool read_failed_ = false;
+  int read_error_ = 0;
+  bool interrupted_ = false;
 };
 
 }  // namespace
@@ -74,8 +95,10 @@ std::unique_ptr<Console> open_console(screen::Pc& pc) {
   // A reader that goes away shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
   const bool typed = ::isatty(STDIN_FILENO);
-  auto display = ::isatty(STDOUT_FILENO) ? make_terminal_display(pc, STDOUT_FILENO)
-                                         : make_transcript_display(pc, STDOUT_FILENO, !typed);
+  const Charset charset = locale_charset();
+  auto display = ::isatty(STDOUT_FILENO) && can_draw_screen(std::getenv("TERM"))
+                     ? make_screen_display(pc, STDOUT_FILENO, charset)
+                     : make_line_display(pc, STDOUT_FILENO, typed ? STDIN_FILENO : -1, charset);
   return std::make_unique<StdConsole>(pc, std::move(display), STDIN_FILENO, typed);
 }
 

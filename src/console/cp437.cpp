@@ -2,9 +2,10 @@
 // included, so nothing sent to a terminal or a transcript acts as a control.
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
-#include "parts.h"
+#include "cp437.h"
 
 namespace talmo::console {
 namespace {
@@ -63,11 +64,58 @@ constexpr std::array<Glyph, 256> all_glyphs() {
 
 constexpr std::array<Glyph, 256> GLYPHS = all_glyphs();
 
+// The nearest ASCII of 00h..1Fh, 7Fh and 80h..FFh, in the order of their
+// glyphs; "_" where none is near, shown as "?".
+constexpr std::string_view ASCII_LOW = " _______*#o#____><|!__-|^v><L-^v";
+constexpr char ASCII_HOUSE = '_';
+constexpr char NONE_NEAR = '_';
+constexpr std::string_view ASCII_HIGH =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--__!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFTOd_fen"
+    "=+><||/~o..vn2# ";
+static_assert(ASCII_LOW.size() == 0x20 && ASCII_HIGH.size() == 0x80);
+
+constexpr char nearest_ascii(unsigned code) {
+  if (code < 0x20) return ASCII_LOW[code];
+  if (code == 0x7F) return ASCII_HOUSE;
+  return ASCII_HIGH[code - 0x80];
+}
+
+constexpr char ascii_of(unsigned code) {
+  if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
+  const char near = nearest_ascii(code);
+  return near == NONE_NEAR ? '?' : near;
+}
+
+constexpr std::array<char, 256> all_ascii() {
+  std::array<char, 256> ascii{};
+  for (unsigned code = 0; code < ascii.size(); ++code) ascii[code] = ascii_of(code);
+  return ascii;
+}
+
+constexpr std::array<char, 256> ASCII = all_ascii();
+
 }  // namespace
 
 std::string_view cp437_utf8(unsigned char code) {
   const Glyph& g = GLYPHS[code];
   return {g.bytes.data(), g.size};
+}
+
+std::string_view cp437_glyph(unsigned char code, Charset charset) {
+  if (charset == Charset::Utf8) return cp437_utf8(code);
+  return {&ASCII[code], 1};
+}
+
+std::optional<unsigned char> cp437_high_code(char32_t code_point) {
+  for (std::size_t code = 0x80; code <= 0xFF; ++code)
+    if (code_point == HIGH[code - 0x80]) return static_cast<unsigned char>(code);
+  return std::nullopt;
 }
 
 }  // namespace talmo::console

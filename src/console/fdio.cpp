@@ -1,7 +1,11 @@
 #include "console/fdio.h"
 
-#include <cerrno>
+#include "output.h"
+
+#include <fcntl.h>
 #include <poll.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 namespace talmo::console {
@@ -21,6 +25,23 @@ bool write_all(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool Output::send() {
+  if (failed_) return false;
+  if (!write_all(fd_, pending_)) {
+    failed_ = true;
+    error_ = errno;
+  }
+  pending_.clear();
+  return !failed_;
+}
+
+int keep_above_standard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
 }
 
 }  // namespace talmo::console

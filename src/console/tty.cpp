@@ -1,5 +1,7 @@
 #include "tty.h"
 
+#include "console/fdio.h"
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,6 +102,7 @@ void install() {
   if (installed) return;
   installed = true;
   if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  for (int& end : wake_pipe) end = keep_above_standard(end);
   std::atexit(leave_raw);
   // Every signal that ends the program by default gives the terminal back first.
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
@@ -115,6 +118,9 @@ bool enter_raw(int fd) {
   if (::tcgetattr(fd, &saved_settings) != 0) return false;
   raw_settings = saved_settings;
   ::cfmakeraw(&raw_settings);
+  // Output as it was: what another program writes to the terminal meanwhile
+  // (tee, say) keeps its line ends.
+  raw_settings.c_oflag = saved_settings.c_oflag;
   raw_settings.c_cc[VMIN] = 1;
   raw_settings.c_cc[VTIME] = 0;
   if (::tcsetattr(fd, TCSADRAIN, &raw_settings) != 0) return false;

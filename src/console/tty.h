@@ -5,14 +5,17 @@
 
 namespace talmo::console::tty {
 
-// Installs the handlers, once: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT
-// restore the terminal and then end the program as the signal would;
-// SIGTSTP suspends it with the terminal restored; SIGCONT puts raw mode
-// back; SIGCONT and SIGWINCH ask for a redraw. The settings are also
+// Installs the handlers, once. Every signal that ends the program by
+// default and may be sent or raised while it runs (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2 and
+// SIGALRM) restores the terminal and then ends the program as the signal
+// would; SIGTSTP suspends it with the terminal restored; SIGCONT puts raw
+// mode back; SIGCONT and SIGWINCH ask for a redraw. The settings are also
 // restored at exit.
 void install();
 
-// Puts the terminal fd in raw mode, keeping its settings to restore.
+// Puts the terminal fd in raw mode for its input, its output processing
+// left as it was, keeping its settings to restore.
 // False when fd is not a terminal.
 bool enter_raw(int fd);
 // Gives the terminal the settings that enter_raw found (idempotent).

@@ -1,7 +1,6 @@
 #include "dialogue/dialogue.h"
 
 #include "check.h"
-#include "engine/engine.h"
 #include "report.h"
 
 namespace talmo::dialogue {
@@ -51,10 +50,14 @@ std::int16_t LENTRM(const char* text, const std::int16_t& N) {
 }
 
 int run(console::Console& console, screen::Writer& screen) {
+  FaithfulEngine faithful;
+  return run(console, screen, faithful);
+}
+
+int run(console::Console& console, screen::Writer& screen, Engine& engine) {
   // The typed line, and in turn each message and report line composed in it.
   static char LINE[console::LINE_LENGTH];
   static const std::int16_t LINE_CHARS = console::LINE_LENGTH;
-  engine::Workspace workspace{};
 
   screen.CLRSCR();
   show(screen, OPENING);
@@ -64,12 +67,13 @@ int run(console::Console& console, screen::Writer& screen) {
     show(screen, PROMPT);
 
     const console::ReadStatus status = console.read_line(LINE);
-    if (status == console::ReadStatus::OutputFailed) return console.abandon();
+    if (status == console::ReadStatus::OutputFailed || status == console::ReadStatus::Interrupted)
+      return console.abandon();
     if (status != console::ReadStatus::Line || LENTRM(LINE, LINE_CHARS) == 0) break;
 
     const std::optional<Request> request = check_request(LINE, screen);
     with_help = !request;
-    if (request) report(*request, workspace, LINE, screen);
+    if (request) report(*request, engine, LINE, screen);
   }
   return console.stop(CLOSING);
 }

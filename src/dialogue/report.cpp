@@ -37,20 +37,24 @@ Sums sums_of(const double* S, std::int16_t NP) {
   return r;
 }
 
-void report(const Request& request, engine::Workspace& workspace, char (&LINE)[80],
-            screen::Writer& screen) {
+const double* FaithfulEngine::weights(std::int16_t NP, std::int16_t NI, std::int16_t ND,
+                                      std::int16_t NS, std::int16_t& IERR) {
   const std::int16_t nmax = NMAX;
+  engine::Workspace& w = workspace_;
+  engine::STENCIL(w.S, w.SMAT, w.WRK1, w.WRK2, w.LMAT, w.WVEC, nmax, NP, ND, NS, NI, IERR);
+  return w.S;
+}
+
+void report(const Request& request, Engine& engine, char (&LINE)[80], screen::Writer& screen) {
   std::int16_t IERR = 0;
-  engine::Workspace& w = workspace;
-  engine::STENCIL(w.S, w.SMAT, w.WRK1, w.WRK2, w.LMAT, w.WVEC, nmax, request.NP, request.ND,
-                  request.NS, request.NI, IERR);
+  const double* S = engine.weights(request.NP, request.NI, request.ND, request.NS, IERR);
   if (IERR != 0) show_line(screen, LINE, {"ERROR:", format_whole(IERR, 2)});
 
   screen.TXTOUT(HEADER);
   for (std::int16_t I = 1; I <= request.NP; ++I) {
-    show_line(screen, LINE, {format_row(I, w.S[I - 1])});
+    show_line(screen, LINE, {format_row(I, S[I - 1])});
   }
-  const Sums sums = sums_of(w.S, request.NP);
+  const Sums sums = sums_of(S, request.NP);
   show_line(screen, LINE, {"the sum of the vector components=", format_general(sums.SUMS)});
   show_line(screen, LINE, {"the magnitude of the vector=", format_general(sums.VMAG)});
 }

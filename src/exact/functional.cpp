@@ -24,10 +24,6 @@ mpz_class power(const mpz_class& base, int exponent) {
   return p;
 }
 
-mpq_class power(const mpq_class& base, int exponent) {
-  return {power(base.get_num(), exponent), power(base.get_den(), exponent)};
-}
-
 mpz_class factorial(int n) {
   mpz_class f;
   mpz_fac_ui(f.get_mpz_t(), static_cast<unsigned long>(n));
@@ -103,7 +99,8 @@ GramImages integral_images(const Operation& op, int np, int degree) {
   const mpz_class& q = u0.get_den();
   const mpz_class& q_step = step.get_den();
   mpz_class lcm = 1;
-  for (int j = 2; j <= degree + 1; ++j) mpz_lcm_ui(lcm.get_mpz_t(), lcm.get_mpz_t(), static_cast<unsigned long>(j));
+  for (int j = 2; j <= degree + 1; ++j)
+    mpz_lcm_ui(lcm.get_mpz_t(), lcm.get_mpz_t(), static_cast<unsigned long>(j));
   // T_k[j]/(j + 1) = U_k[j]·weight[j]·q^(degree-k) / (q^degree·qδ^degree·lcm)
   std::vector<mpz_class> weight(static_cast<std::size_t>(degree) + 1);
   for (int j = 0; j <= degree; ++j) {
@@ -112,7 +109,8 @@ GramImages integral_images(const Operation& op, int np, int degree) {
   const std::vector<mpz_class> qs = powers(q, degree);
   taylor(np, degree, u0, step, degree + 1, [&](int k, const std::vector<mpz_class>& u) {
     mpz_class& sum = images.numerators[k];
-    for (int j = 0; j <= k; ++j) mpz_addmul(sum.get_mpz_t(), u[j].get_mpz_t(), weight[j].get_mpz_t());
+    for (int j = 0; j <= k; ++j)
+      mpz_addmul(sum.get_mpz_t(), u[j].get_mpz_t(), weight[j].get_mpz_t());
     scale(sum, qs, degree - k);
   });
   // dx = du/2 and the integral over τ in [0, 1] is δ times: (to - at) in all.
@@ -122,6 +120,16 @@ GramImages integral_images(const Operation& op, int np, int degree) {
 }
 
 }  // namespace
+
+mpq_class power(const mpq_class& base, int exponent) {
+  const int e = exponent < 0 ? -exponent : exponent;
+  mpz_class num = power(base.get_num(), e);
+  mpz_class den = power(base.get_den(), e);
+  if (exponent < 0) std::swap(num, den);
+  mpq_class q(num, den);
+  q.canonicalize();  // only for the sign, when the base is negative
+  return q;
+}
 
 mpq_class Operation::of_power(int n) const {
   if (integral) {

@@ -31,4 +31,8 @@ struct GramImages {
 
 GramImages gram_images(const Operation& operation, int np, int degree);
 
+// base^exponent, for an exponent of either sign (a base of 0 only to a
+// power of 0 or more).
+mpq_class power(const mpq_class& base, int exponent);
+
 }  // namespace talmo::exact

@@ -11,32 +11,34 @@ std::size_t bytes_of(const mpz_class& z) {
 }
 
 std::size_t bytes_of(const std::vector<mpz_class>& v) {
-  std::size_t n = sizeof v;
+  std::size_t n = sizeof(std::vector<mpz_class>);
   for (const mpz_class& z : v) n += bytes_of(z);
   return n;
 }
 
 long centred(int np, int sample) { return 2L * sample - np - 1; }
 
-// t_(k+1) at the first half of the samples from t_k and t_(k-1).
-void next_row(int np, int k, const std::vector<mpz_class>& before, const std::vector<mpz_class>& row,
-              std::vector<mpz_class>& next) {
-  const auto shrink = static_cast<unsigned long>(k) * (static_cast<unsigned long>(np) * np -
-                                                       static_cast<unsigned long>(k) * k);
-  next.resize(row.size());
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    mpz_class& t = next[i];
-    mpz_mul_si(t.get_mpz_t(), row[i].get_mpz_t(),
-               (2L * k + 1) * centred(np, static_cast<int>(i) + 1));
-    mpz_submul_ui(t.get_mpz_t(), before[i].get_mpz_t(), shrink);
-    mpz_divexact_ui(t.get_mpz_t(), t.get_mpz_t(), static_cast<unsigned long>(k) + 1);
+// t_k at the first half of the samples, from t_(k-2) and t_(k-1) when k >= 2.
+void make_row(const Grid& grid, int k, const std::vector<mpz_class>& two_before,
+              const std::vector<mpz_class>& before, std::vector<mpz_class>& row) {
+  const auto half = static_cast<std::size_t>(grid.half);
+  row.resize(half);
+  if (k < 2) {
+    for (std::size_t i = 0; i < half; ++i)
+      row[i] = k == 0 ? 1 : centred(grid.np, static_cast<int>(i) + 1);
+    return;
   }
-}
-
-std::vector<mpz_class> first_row(const Grid& grid, int k) {
-  std::vector<mpz_class> row(static_cast<std::size_t>(grid.half));
-  for (int i = 0; i < grid.half; ++i) row[i] = k == 0 ? 1 : centred(grid.np, i + 1);
-  return row;
+  // k·t_k = (2k - 1)·u·t_(k-1) - (k - 1)·(np² - (k - 1)²)·t_(k-2)
+  const auto np = static_cast<unsigned long>(grid.np);
+  const auto j = static_cast<unsigned long>(k) - 1;
+  const unsigned long shrink = j * (np * np - j * j);
+  for (std::size_t i = 0; i < half; ++i) {
+    mpz_class& t = row[i];
+    mpz_mul_si(t.get_mpz_t(), before[i].get_mpz_t(),
+               (2L * k - 1) * centred(grid.np, static_cast<int>(i) + 1));
+    mpz_submul_ui(t.get_mpz_t(), two_before[i].get_mpz_t(), shrink);
+    mpz_divexact_ui(t.get_mpz_t(), t.get_mpz_t(), static_cast<unsigned long>(k));
+  }
 }
 
 // Adds t_k·c to the even or odd sums, by the parity of k.
@@ -71,7 +73,11 @@ void extend_norms(Grid& grid, int degree) {
 
 Grid::Grid(int np) : np(np), half((np + 1) / 2) {}
 
-long gram_beta(int np, int k) { return static_cast<long>(k) * k * (static_cast<long>(np) * np - static_cast<long>(k) * k); }
+long gram_beta(int np, int k) {
+  const long n = np;
+  const long j = k;
+  return j * j * (n * n - j * j);
+}
 
 std::vector<mpz_class> gram_sums(const Grid& grid, const std::vector<mpz_class>& coefficients) {
   const auto half = static_cast<std::size_t>(grid.half);
@@ -81,18 +87,14 @@ std::vector<mpz_class> gram_sums(const Grid& grid, const std::vector<mpz_class>&
   const int kept = std::min(static_cast<int>(grid.rows.size()), degree + 1);
   for (int k = 0; k < kept; ++k) add_row(k, grid.rows[k], coefficients[k], even, odd);
   // Beyond the kept rows, the last two rows roll on.
-  std::vector<mpz_class> before = kept >= 2 ? grid.rows[kept - 2] : std::vector<mpz_class>{};
-  std::vector<mpz_class> row = kept >= 1 ? grid.rows[kept - 1] : std::vector<mpz_class>{};
-  std::vector<mpz_class> next;
+  std::vector<mpz_class> two_before = kept >= 2 ? grid.rows[kept - 2] : std::vector<mpz_class>{};
+  std::vector<mpz_class> before = kept >= 1 ? grid.rows[kept - 1] : std::vector<mpz_class>{};
+  std::vector<mpz_class> row;
   for (int k = kept; k <= degree; ++k) {
-    if (k < 2) {
-      next = first_row(grid, k);
-    } else {
-      next_row(grid.np, k - 1, before, row, next);
-    }
-    add_row(k, next, coefficients[k], even, odd);
+    make_row(grid, k, two_before, before, row);
+    add_row(k, row, coefficients[k], even, odd);
+    std::swap(two_before, before);
     std::swap(before, row);
-    std::swap(row, next);
   }
   std::vector<mpz_class> sums(static_cast<std::size_t>(grid.np));
   for (std::size_t i = 0; i < half; ++i) {
@@ -121,11 +123,7 @@ const Grid& Tables::Impl::grid(int np, int degree) {
     }
     const int k = static_cast<int>(g.rows.size());
     std::vector<mpz_class> row;
-    if (k < 2) {
-      row = first_row(g, k);
-    } else {
-      next_row(np, k - 1, g.rows[k - 2], g.rows[k - 1], row);
-    }
+    make_row(g, k, k >= 2 ? g.rows[k - 2] : row, k >= 1 ? g.rows[k - 1] : row, row);
     g.bytes += bytes_of(row);
     g.rows.push_back(std::move(row));
   }

@@ -2,12 +2,12 @@
 // floating-point unit's rounding mode is the caller's: every decision here is
 // taken on integers, and the one floating-point operation, std::ldexp of a
 // whole number of at most 53 bits, is exact.
+#include "rounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
-#include "rounding.h"
 #include "talmo/exact.hpp"
 
 namespace talmo::exact {
@@ -25,8 +25,8 @@ long bit_length(const mpz_class& z) { return static_cast<long>(mpz_sizeinbase(z.
 
 // The nonnegative value m·2^e, or a value strictly between m·2^e and
 // (m + 1)·2^e when inexact, rounded to the nearest double, ties to even.
-// When inexact, m has at least KEPT_BITS bits.
-double round_scaled(mpz_class m, bool inexact, long e) {
+// When inexact, m has at least KEPT_BITS bits. m is used up.
+double round_scaled(mpz_class& m, bool inexact, long e) {
   if (m == 0) return 0.0;
   const long top = bit_length(m) - 1 + e;  // the exponent of m's leading bit
   if (top >= MAX_EXPONENT) return std::numeric_limits<double>::infinity();
@@ -34,7 +34,8 @@ double round_scaled(mpz_class m, bool inexact, long e) {
   const long drop = ulp - e;
   if (drop <= 0) return std::ldexp(m.get_d(), static_cast<int>(e));  // exact: at most 53 bits
   const bool above_half_set = mpz_tstbit(m.get_mpz_t(), drop - 1) != 0;
-  const bool below_half = inexact || mpz_scan1(m.get_mpz_t(), 0) < static_cast<mp_bitcnt_t>(drop - 1);
+  const bool below_half =
+      inexact || mpz_scan1(m.get_mpz_t(), 0) < static_cast<mp_bitcnt_t>(drop - 1);
   mpz_fdiv_q_2exp(m.get_mpz_t(), m.get_mpz_t(), static_cast<mp_bitcnt_t>(drop));
   if (above_half_set && (below_half || mpz_odd_p(m.get_mpz_t()))) ++m;
   if (bit_length(m) - 1 + ulp >= MAX_EXPONENT) return std::numeric_limits<double>::infinity();
@@ -47,25 +48,31 @@ double with_sign(int sign, double magnitude) { return sign < 0 ? -magnitude : ma
 
 }  // namespace
 
-double to_double(const mpq_class& q) {
-  const int sign = sgn(q);
+double to_double(const mpz_class& n, const mpz_class& d, RoundingScratch& s) {
+  const int sign = sgn(n);
   if (sign == 0) return 0.0;
-  mpz_class n = abs(q.get_num());
-  mpz_class d = q.get_den();
-  const long e = bit_length(n) - bit_length(d);  // n/d lies in [2^(e-1), 2^(e+1))
+  const long e = bit_length(n) - bit_length(d);  // |n|/d lies in [2^(e-1), 2^(e+1))
   if (e - 1 >= MAX_EXPONENT) return with_sign(sign, std::numeric_limits<double>::infinity());
   if (e + 1 < MIN_EXPONENT - 1) return with_sign(sign, 0.0);  // below half the smallest subnormal
   // Scale so that the quotient has KEPT_BITS bits or one more.
   const long shift = KEPT_BITS - e;
+  const mpz_class* divisor = &d;
   if (shift >= 0) {
-    mpz_mul_2exp(n.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
+    mpz_mul_2exp(s.scaled.get_mpz_t(), n.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
   } else {
-    mpz_mul_2exp(d.get_mpz_t(), d.get_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
+    s.scaled = n;
+    mpz_mul_2exp(s.divisor.get_mpz_t(), d.get_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
+    divisor = &s.divisor;
   }
-  mpz_class quotient;
-  mpz_class remainder;
-  mpz_tdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
-  return with_sign(sign, round_scaled(std::move(quotient), remainder != 0, -shift));
+  mpz_abs(s.scaled.get_mpz_t(), s.scaled.get_mpz_t());
+  mpz_tdiv_qr(s.quotient.get_mpz_t(), s.remainder.get_mpz_t(), s.scaled.get_mpz_t(),
+              divisor->get_mpz_t());
+  return with_sign(sign, round_scaled(s.quotient, s.remainder != 0, -shift));
+}
+
+double to_double(const mpq_class& q) {
+  RoundingScratch s;
+  return to_double(q.get_num(), q.get_den(), s);
 }
 
 double sqrt_to_double(const mpq_class& q) {
@@ -89,7 +96,7 @@ double sqrt_to_double(const mpq_class& q) {
   mpz_class root;
   mpz_class root_remainder;
   mpz_sqrtrem(root.get_mpz_t(), root_remainder.get_mpz_t(), whole.get_mpz_t());
-  return round_scaled(std::move(root), remainder != 0 || root_remainder != 0, -k);
+  return round_scaled(root, remainder != 0 || root_remainder != 0, -k);
 }
 
 }  // namespace talmo::exact

@@ -11,14 +11,14 @@
 namespace talmo::exact {
 namespace {
 
-bool too_long(const mpq_class& q) {
-  return mpz_sizeinbase(q.get_num_mpz_t(), 2) > static_cast<std::size_t>(MAX_BITS) ||
-         mpz_sizeinbase(q.get_den_mpz_t(), 2) > static_cast<std::size_t>(MAX_BITS);
+bool too_long(const mpq_class& q, int power) {
+  const auto most = static_cast<std::size_t>(max_bits(power));
+  return mpz_sizeinbase(q.get_num_mpz_t(), 2) > most || mpz_sizeinbase(q.get_den_mpz_t(), 2) > most;
 }
 
-std::string too_long_message(const std::string& what) {
-  return what + " is too long: its numerator and denominator must be below 2^" +
-         std::to_string(MAX_BITS);
+std::string too_long_message(const std::string& what, const std::string& making, int power) {
+  return what + " is too long for " + making + ": its numerator and denominator must have at most " +
+         std::to_string(max_bits(power)) + " bits";
 }
 
 std::string check(const Request& r) {
@@ -35,15 +35,24 @@ std::string check(const Request& r) {
     return "ND must be at most " + std::to_string(MAX_ORDER) + ", not " + std::to_string(r.nd);
   }
   if (r.spacing <= 0) return "the spacing must be greater than 0";
-  if (too_long(r.spacing)) return too_long_message("the spacing");
+  const int order = r.interval || r.nd == -1 ? 1 : r.nd;
+  if (too_long(r.spacing, order)) {
+    return too_long_message("the spacing", r.interval ? "an integral" : "ND = " + std::to_string(r.nd),
+                            order);
+  }
+  const std::string degree = "degree " + std::to_string(r.degree);
   if (r.interval) {
-    if (too_long(r.interval->a)) return too_long_message("the interval's start");
-    if (too_long(r.interval->b)) return too_long_message("the interval's end");
+    if (too_long(r.interval->a, r.degree + 1)) {
+      return too_long_message("the interval's start", degree, r.degree + 1);
+    }
+    if (too_long(r.interval->b, r.degree + 1)) {
+      return too_long_message("the interval's end", degree, r.degree + 1);
+    }
     if (r.interval->mean && r.interval->a == r.interval->b) {
       return "the interval of a mean must not be empty";
     }
-  } else if (too_long(r.x)) {
-    return too_long_message("x");
+  } else if (too_long(r.x, r.degree + 1)) {
+    return too_long_message("x", degree, r.degree + 1);
   }
   return {};
 }
@@ -67,21 +76,32 @@ Operation operation_of(const Request& r) {
   return op;
 }
 
-// The exponent of h in the operation: -order for a derivative, 1 for an integral.
-int spacing_exponent(const Operation& op) { return op.integral ? 1 : -op.order; }
+// The power of h that the result for unit spacing is multiplied by: h^-k for
+// a derivative of order k, h for an integral, none for a mean, which is
+// divided by the interval's length h·(b - a).
+int spacing_exponent(const Request& r) {
+  if (r.interval) return r.interval->mean ? 0 : 1;
+  return r.nd == -1 ? 1 : -r.nd;
+}
 
-mpq_class power(const mpq_class& base, int exponent) {
-  mpz_class num;
-  mpz_class den;
-  const unsigned long e = static_cast<unsigned long>(exponent < 0 ? -exponent : exponent);
-  mpz_pow_ui(num.get_mpz_t(), base.get_num_mpz_t(), e);
-  mpz_pow_ui(den.get_mpz_t(), base.get_den_mpz_t(), e);
-  return exponent < 0 ? mpq_class(den, num) : mpq_class(num, den);
+// Whether the weights give every polynomial exactly: the value at a sample
+// through every sample, or an integral over nothing.
+bool exact_for_every_polynomial(const Request& r, const Operation& op) {
+  if (op.integral) return op.at == op.to;
+  return op.order == 0 && r.degree == r.np - 1 && op.at.get_den() == 1 && op.at >= 1 &&
+         op.at <= r.np;
 }
 
 // The weights' numerators over the denominator, unreduced.
-std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r, const Operation& op,
+std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r,
+                                                               const Operation& op,
                                                                Tables& tables) {
+  if (exact_for_every_polynomial(r, op)) {
+    // The value at a sample itself, or nothing at all.
+    std::vector<mpz_class> numerators(static_cast<std::size_t>(r.np));
+    if (!op.integral) numerators[op.at.get_num().get_ui() - 1] = 1;
+    return {std::move(numerators), 1};
+  }
   const Grid& grid = tables.impl().grid(r.np, r.degree);
   GramImages images = gram_images(op, r.np, r.degree);
   // w(i) = sum of t_k(i)·L(s_k)/norms[k]; each L(s_k)/norms[k] in lowest
@@ -102,7 +122,7 @@ std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r,
     c[k] *= below[k];
   }
   std::vector<mpz_class> numerators = gram_sums(grid, c);
-  mpq_class factor = images.factor * power(r.spacing, spacing_exponent(op)) / common;
+  mpq_class factor = images.factor * power(r.spacing, spacing_exponent(r)) / common;
   factor.canonicalize();
   if (factor.get_num() != 1) {
     for (mpz_class& n : numerators) n *= factor.get_num();
@@ -122,26 +142,18 @@ void reduce(std::vector<mpz_class>& numerators, mpz_class& denominator) {
   mpz_divexact(denominator.get_mpz_t(), denominator.get_mpz_t(), g.get_mpz_t());
 }
 
-// Whether the weights give every polynomial exactly: the value at a sample
-// through every sample, or an integral over nothing.
-bool exact_for_every_polynomial(const Request& r, const Operation& op) {
-  if (op.integral) return op.at == op.to;
-  return op.order == 0 && r.degree == r.np - 1 && op.at.get_den() == 1 && op.at >= 1 &&
-         op.at <= r.np;
-}
-
 void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
   if (exact_for_every_polynomial(r, op)) return;
   // Exact up to the degree by construction, and for every polynomial whose
   // derivative of the order asked is zero.
-  int m = std::max(r.degree, op.order - 1);
-  const mpq_class spacing_factor = power(r.spacing, spacing_exponent(op));
+  const int first = std::max(r.degree, op.order - 1);
+  const mpq_class spacing_factor = power(r.spacing, spacing_exponent(r));
   std::vector<mpz_class> powers(w.numerators.size());
   for (std::size_t i = 0; i < powers.size(); ++i) {
-    mpz_ui_pow_ui(powers[i].get_mpz_t(), i + 1, static_cast<unsigned long>(m + 1));
+    mpz_ui_pow_ui(powers[i].get_mpz_t(), i + 1, static_cast<unsigned long>(first) + 1);
   }
   mpz_class sum;
-  for (;; ++m) {
+  for (int m = first;; ++m) {
     sum = 0;
     for (std::size_t i = 0; i < powers.size(); ++i) {
       mpz_addmul(sum.get_mpz_t(), w.numerators[i].get_mpz_t(), powers[i].get_mpz_t());
@@ -152,7 +164,8 @@ void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
     error.canonicalize();
     if (error != 0) {
       w.exact_degree = m;
-      w.leading_error = error * power(r.spacing, m + 1 - (op.integral ? -1 : op.order));
+      // X^(m+1) = h^(m+1)·x^(m+1)
+      w.leading_error = error * power(r.spacing, m + 1 + spacing_exponent(r));
       return;
     }
   }
@@ -161,15 +174,19 @@ void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
 Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
   Weights w;
   reduce(numerators, denominator);
-  w.fractions.reserve(numerators.size());
+  w.fractions.resize(numerators.size());
   w.values.reserve(numerators.size());
+  RoundingScratch scratch;
+  mpz_class common;
   mpz_class sum;
   mpz_class squares;
-  for (const mpz_class& n : numerators) {
-    mpq_class f(n, denominator);
-    f.canonicalize();
-    w.values.push_back(to_double(f));
-    w.fractions.push_back(std::move(f));
+  for (std::size_t i = 0; i < numerators.size(); ++i) {
+    const mpz_class& n = numerators[i];
+    mpz_gcd(common.get_mpz_t(), n.get_mpz_t(), denominator.get_mpz_t());
+    mpq_class& f = w.fractions[i];
+    mpz_divexact(f.get_num_mpz_t(), n.get_mpz_t(), common.get_mpz_t());
+    mpz_divexact(f.get_den_mpz_t(), denominator.get_mpz_t(), common.get_mpz_t());
+    w.values.push_back(to_double(n, denominator, scratch));
     sum += n;
     mpz_addmul(squares.get_mpz_t(), n.get_mpz_t(), n.get_mpz_t());
   }

@@ -1,10 +1,11 @@
 // The lists of values of talmo table: what each gives, and what is refused.
+#include "ranges.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ranges.h"
 #include "status.h"
 
 namespace talmo::cli {
@@ -33,9 +34,10 @@ TEST(List, GivesItsItemsInOrder) {
 
 TEST(List, StopsWhenTheTakerSaysSo) {
   int taken = 0;
-  const bool finished = List::read("--ni", "1..1000000000", false).each(0, 0, [&](const std::string&) {
-    return ++taken < 3;
-  });
+  const bool finished =
+      List::read("--ni", "1..1000000000", false).each(0, 0, [&](const std::string&) {
+        return ++taken < 3;
+      });
   EXPECT_FALSE(finished);
   EXPECT_EQ(taken, 3);
 }

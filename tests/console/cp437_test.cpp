@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "parts.h"
+#include "cp437.h"
 
 namespace talmo::console {
 namespace {
@@ -44,6 +44,35 @@ TEST(Cp437, EveryCodeIsOnePrintableCharacterOfItsOwn) {
     EXPECT_FALSE(cp >= 0x7F && cp < 0xA0) << "code " << code;
     EXPECT_TRUE(seen.insert(cp).second) << "code " << code << " repeats a glyph";
   }
+}
+
+// The keyboard finds the upper half's codes by their glyphs; the glyphs of
+// the control codes and characters of no glyph find none.
+TEST(Cp437, HighCodesFromTheirCharacters) {
+  for (int code = 0x80; code < 0x100; ++code) {
+    const long cp = single_code_point(cp437_utf8(static_cast<unsigned char>(code)));
+    EXPECT_EQ(cp437_high_code(static_cast<char32_t>(cp)), code) << "code " << code;
+  }
+  for (const char32_t none : {U'☺', U'⌂', U'€', U'A', U'\uFFFD'}) EXPECT_EQ(cp437_high_code(none), std::nullopt);
+}
+
+TEST(Cp437, InAsciiEveryCodeIsOnePrintableCharacter) {
+  for (int code = 0; code < 256; ++code) {
+    const std::string_view glyph = cp437_glyph(static_cast<unsigned char>(code), Charset::Ascii);
+    ASSERT_EQ(glyph.size(), 1u) << "code " << code;
+    EXPECT_TRUE(glyph[0] >= 0x20 && glyph[0] < 0x7F) << "code " << code;
+    if (code >= 0x20 && code < 0x7F) {
+      EXPECT_EQ(glyph[0], code);
+    }
+  }
+  const std::pair<unsigned char, char> nearest[] = {
+      {0x00, ' '}, {0x1A, '>'}, {0x82, 'e'}, {0x9A, 'U'}, {0xB3, '|'}, {0xC4, '-'}, {0xC5, '+'},
+      {0xCD, '='}, {0xDB, '#'}, {0xE3, 'p'}, {0xF1, '+'}, {0xF8, 'o'}, {0xFD, '2'}, {0xFF, ' '},
+      {0x01, '?'}, {0xAB, '?'}, {0x7F, '?'},
+  };
+  for (const auto& [code, ascii] : nearest)
+    EXPECT_EQ(cp437_glyph(code, Charset::Ascii), std::string(1, ascii)) << "code " << +code;
+  EXPECT_EQ(cp437_glyph(0x82, Charset::Utf8), "é");
 }
 
 }  // namespace

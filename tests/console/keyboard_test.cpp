@@ -3,26 +3,22 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "parts.h"
+#include "display.h"
+#include "line_source.h"
 #include "console/pty.h"
-#include "screen/cells.h"
+#include "support/screen.h"
+#include "support/texts.h"
 
 namespace talmo::console {
 namespace {
 
-using screen::testing::row_text;
+using support::row_text;
+using support::trimmed;
 
-constexpr std::uint16_t PAGE0 = 0xB800;
-const std::string PROMPT = "enter NP,NI,ND,NS ";
-
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+const std::string PROMPT{support::shown(dialogue::TEXTS[21])};
 
 // What the screen held when the keyboard was about to wait for a key.
 struct Shot {
@@ -40,30 +36,21 @@ class Typist final : public Display {
   Typist(screen::Pc& pc, testing::Pty& pty, std::vector<std::string> batches)
       : pc_(pc), pty_(pty), batches_(std::move(batches)) {}
 
-  bool refresh() override {
+  bool refresh(const std::optional<TypedEcho>&) override {
     shots.push_back(shot());
     if (next_ == batches_.size()) return false;
     pty_.type(batches_[next_++]);
     return true;
   }
-  // The row of the cursor, for a test whose program ends in here.
-  bool close(std::string_view closing) override {
-    const Shot now = shot();
-    std::fprintf(stderr, "[%s]%.*s", now.rows[static_cast<std::size_t>(now.row)].c_str(),
-                 static_cast<int>(closing.size()), closing.data());
-    return true;
-  }
+  bool close(std::string_view) override { return true; }
   bool failed() const override { return false; }
   void row_scrolled_off(const std::uint16_t*) override {}
   void bell() override { ++bells; }
 
   Shot shot() const {
     Shot s;
-    for (int row = 0; row < screen::ROWS; ++row) s.rows.push_back(trimmed(row_text(pc_, PAGE0, row)));
-    std::uint8_t row = 0, col = 0;
-    pc_.read_cursor(0, row, col);
-    s.row = row;
-    s.col = col;
+    for (int row = 0; row < screen::ROWS; ++row) s.rows.push_back(trimmed(row_text(pc_, row)));
+    std::tie(s.row, s.col) = support::cursor(pc_);
     termios settings{};
     ::tcgetattr(pty_.terminal, &settings);
     s.raw = (settings.c_lflag & (ICANON | ECHO | ISIG)) == 0;
@@ -101,9 +88,7 @@ Session type_at_prompt(const std::vector<std::string>& batches, int row = 5) {
   testing::Pty pty;
   EXPECT_TRUE(pty.ok());
   screen::Pc pc;
-  for (std::size_t col = 0; col < PROMPT.size(); ++col)
-    pc.store(PAGE0, static_cast<std::uint16_t>((row * screen::COLS + static_cast<int>(col)) * 2),
-             static_cast<std::uint16_t>(0x0700 | PROMPT[col]));
+  support::put_text(pc, row, 0, PROMPT);
   pc.set_cursor(0, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(PROMPT.size()));
   Typist typist(pc, pty, batches);
   pc.set_observer(&typist);
@@ -153,11 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"backspace", {"5 3 0 3\x7f" "2\r"}, {"5 3 0 2"}, {PROMPT + "5 3 0 2"}},
         Case{"Ctrl-H is a backspace too", {"12\b3\r"}, {"13"}, {PROMPT + "13"}},
         Case{"backspace on an empty line leaves the prompt", {"\x7f\x7f" "1\r"}, {"1"}, {PROMPT + "1"}},
-        Case{"Esc followed by a key", {"99 9\x1b" "5 3\r"}, {"5 3"}, {PROMPT + "5 3"}},
+        Case{"Esc and a key at once are an Alt key, which does nothing", {"99 9\x1b" "5 3\r"}, {"99 9 3"},
+             {PROMPT + "99 9 3"}},
         Case{"Esc alone", {"99 9\x1b", "5 3\r"}, {"5 3"}, {PROMPT + "5 3"}},
         Case{"Ctrl-Z is the end-of-file character", {"\x1a\r"}, {"\x1a"}, {PROMPT + "^Z"}},
-        Case{"a control character shows as ^ and its letter", {"a\x01" "b\r"}, {"a\x01" "b"}, {PROMPT + "a^Ab"}},
-        Case{"backspace takes back both cells of ^A", {"a\x01\x7f\r"}, {"a"}, {PROMPT + "a"}},
+        Case{"a control character shows as ^ and its letter", {"a\x02" "b\r"}, {"a\x02" "b"}, {PROMPT + "a^Bb"}},
+        Case{"backspace takes back both cells of ^B", {"a\x02\x7f\r"}, {"a"}, {PROMPT + "a"}},
         Case{"a tab shows as blanks to the next tab stop", {"\tx\r"}, {"\tx"}, {PROMPT + "      x"}},
         Case{"UTF-8 becomes code page 437", {"é½\r"}, {"\x82\xab"}, {PROMPT + "\x82\xab"}},
         Case{"keys and characters that mean nothing here are dropped",
@@ -181,12 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"F3 as a function-key sequence", {"1\r", "\x1b[13~\r"}, {"1", "1"}, {PROMPT + "1", "1"}},
         Case{"F3 as the Linux console sends it", {"1\r", "\x1b[[C\r"}, {"1", "1"}, {PROMPT + "1", "1"}}));
 
-TEST(Keyboard, TakesAtMost127CharactersAndRingsForMore) {
+// Only the first 80 characters of a line count: the keyboard takes no more.
+TEST(Keyboard, TakesAtMost80CharactersAndRingsForMore) {
   const Session session = type_at_prompt({std::string(130, '7') + "\r"});
-  EXPECT_EQ(session.lengths, std::vector<std::size_t>{127});
-  EXPECT_EQ(session.bells, 3);
+  EXPECT_EQ(session.lengths, std::vector<std::size_t>{80});
+  EXPECT_EQ(session.bells, 50);
   EXPECT_EQ(echoed_rows(session),
-            (std::vector<std::string>{PROMPT + std::string(62, '7'), std::string(65, '7')}));
+            (std::vector<std::string>{PROMPT + std::string(62, '7'), std::string(18, '7')}));
 }
 
 // The echo wraps after column 79 and scrolls after row 24; backspace goes
@@ -212,9 +199,7 @@ TEST(Keyboard, BackspaceTakesBackAcrossTheWrapAndTheScroll) {
   EXPECT_EQ(erased.rows[23], "");
   EXPECT_EQ(erased.rows[24], "");
   EXPECT_EQ(std::pair(erased.row, erased.col), std::pair(23, 78));
-  std::uint8_t row = 0, col = 0;
-  pc.read_cursor(0, row, col);
-  EXPECT_EQ(std::pair(+row, +col), std::pair(24, 0));
+  EXPECT_EQ(support::cursor(pc), std::pair(24, 0));
 }
 
 TEST(Keyboard, KeepsTheTerminalRawWhileReadingAndRestoresIt) {
@@ -256,10 +241,12 @@ TEST(Keyboard, TheTerminalGoingAwayEndsTheInput) {
   EXPECT_EQ(keyboard->next(line), SourceStatus::End);
 }
 
-TEST(KeyboardDeathTest, CtrlCShowsItselfAndEndsTheProgramWith130) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(type_at_prompt({"12\x03"}), ::testing::ExitedWithCode(130),
-              "\\[enter NP,NI,ND,NS 12\\^C\\]\r\n");
+TEST(Keyboard, CtrlCShowsItselfAndInterruptsTheReading) {
+  const Session session = type_at_prompt({"12\x03"});
+  EXPECT_EQ(session.last, SourceStatus::Interrupted);
+  EXPECT_TRUE(session.lines.empty());
+  EXPECT_EQ(session.end.rows[5], PROMPT + "12^C");
+  EXPECT_EQ(std::pair(session.end.row, session.end.col), std::pair(5, 22));
 }
 
 }  // namespace

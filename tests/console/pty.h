@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/fdio.h"
+
 namespace talmo::console::testing {
 
 class Pty {
@@ -31,13 +33,7 @@ class Pty {
 
   bool ok() const { return user >= 0 && terminal >= 0; }
 
-  void type(std::string_view keys) const {
-    while (!keys.empty()) {
-      const ssize_t n = ::write(user, keys.data(), keys.size());
-      if (n <= 0) return;
-      keys.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  void type(std::string_view keys) const { write_all(user, keys); }
 
   // Everything the program has written so far.
   std::string output() const {

@@ -57,13 +57,13 @@ constexpr long WHOLE_NUMBERS[] = {0, 7, -5, 100, -32768, std::numeric_limits<lon
 TEST(Allocation, NoneWhileReportLinesAreComposed) {
   screen::Pc pc;
   screen::Writer screen(pc);
-  engine::Workspace workspace{};
+  FaithfulEngine engine;
   char LINE[80];
   std::size_t characters = 0;
 
   allocations = 0;
   counting = true;
-  for (const Request& request : REQUESTS) report(request, workspace, LINE, screen);
+  for (const Request& request : REQUESTS) report(request, engine, LINE, screen);
   for (const double value : VALUES) {
     characters += format_fixed(value).size() + format_general(value).size() + format_row(12, value).size();
   }

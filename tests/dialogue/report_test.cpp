@@ -32,7 +32,7 @@ class Report : public testing::Test {
   Rows shown(const Request& request) {
     char LINE[80];
     std::fill(std::begin(LINE), std::end(LINE), 'x');
-    report(request, workspace_, LINE, screen_);
+    report(request, engine_, LINE, screen_);
     EXPECT_EQ(support::cursor(pc_).second, 0);
     return support::rows_above_cursor(pc_);
   }
@@ -41,7 +41,7 @@ class Report : public testing::Test {
  private:
   screen::Pc pc_;
   screen::Writer screen_{pc_};
-  engine::Workspace workspace_{};
+  FaithfulEngine engine_;
 };
 
 // The header, one row for each weight, the sum line and the length line, as

@@ -1,17 +1,19 @@
 // The command line, run as a user runs it: invocations with their exact
 // output, messages and exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/invocation.h"
 #include "support/program.h"
+#include "support/texts.h"
 
 namespace talmo::e2e {
 namespace {
@@ -53,9 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
     Weights, CommandLine,
     testing::Values(
         Invocation{"text", {"weights", "5", "3", "0", "2"}, "", SMOOTHED_TEXT, "", 0},
-        Invocation{"the degree in place of NS", {"weights", "--degree", "2", "5", "3", "0"}, "", SMOOTHED_TEXT, "", 0},
-        Invocation{"the values in one argument, in the dialogue's notation", {"weights", "5,3:0 = 2"}, "",
-                   SMOOTHED_TEXT, "", 0},
+        Invocation{"the degree in place of NS",
+                   {"weights", "--degree", "2", "5", "3", "0"},
+                   "",
+                   SMOOTHED_TEXT,
+                   "",
+                   0},
+        Invocation{"the values in one argument, in the dialogue's notation",
+                   {"weights", "5,3:0 = 2"},
+                   "",
+                   SMOOTHED_TEXT,
+                   "",
+                   0},
         Invocation{"the exact fractions",
                    {"weights", "--exact", "5", "3", "0", "2"},
                    "",
@@ -63,28 +74,36 @@ INSTANTIATE_TEST_SUITE_P(
                    "norm  0.6969320524371696 (squared 17/35)\nexact to degree 3\n",
                    "",
                    0},
-        Invocation{"CSV", {"weights", "--format", "csv", "5", "3", "0", "2"}, "",
-                   CSV_HEADER + "5,3,0,2,1,-0.08571428571428572,-3,35\n5,3,0,2,2,0.34285714285714286,12,35\n"
-                                "5,3,0,2,3,0.4857142857142857,17,35\n5,3,0,2,4,0.34285714285714286,12,35\n"
-                                "5,3,0,2,5,-0.08571428571428572,-3,35\n",
-                   "", 0},
-        Invocation{"JSON", {"weights", "--format", "json", "5", "3", "0", "2"}, "", SMOOTHED_JSON, "", 0},
+        Invocation{"CSV",
+                   {"weights", "--format", "csv", "5", "3", "0", "2"},
+                   "",
+                   CSV_HEADER +
+                       "5,3,0,2,1,-0.08571428571428572,-3,35\n5,3,0,2,2,0.34285714285714286,12,35\n"
+                       "5,3,0,2,3,0.4857142857142857,17,35\n5,3,0,2,4,0.34285714285714286,12,35\n"
+                       "5,3,0,2,5,-0.08571428571428572,-3,35\n",
+                   "",
+                   0},
+        Invocation{
+            "JSON", {"weights", "--format", "json", "5", "3", "0", "2"}, "", SMOOTHED_JSON, "", 0},
         Invocation{"fewer digits",
                    {"weights", "--digits", "3", "5", "3", "0", "2"},
                    "",
-                   "NP 5, NI 3, ND 0, NS 2 (degree 2)\n1  -0.0857\n2   0.343\n3   0.486\n4   0.343\n5  -0.0857\n"
+                   "NP 5, NI 3, ND 0, NS 2 (degree 2)\n1  -0.0857\n2   0.343\n3   0.486\n4   "
+                   "0.343\n5  -0.0857\n"
                    "sum   1\nnorm  0.697\nexact to degree 3\n",
                    "",
                    0},
         // Midway between the points, the cubic through four of them: (-1, 9, 9, -1)/16;
         // NI as typed, whether a decimal or a fraction.
-        Invocation{"NI a fraction, as typed",
-                   {"weights", "--format", "csv", "4", "5/2", "0", "0"},
-                   "",
-                   CSV_HEADER + "4,5/2,0,0,1,-0.0625,-1,16\n4,5/2,0,0,2,0.5625,9,16\n4,5/2,0,0,3,0.5625,9,16\n"
-                                "4,5/2,0,0,4,-0.0625,-1,16\n",
-                   "",
-                   0},
+        Invocation{
+            "NI a fraction, as typed",
+            {"weights", "--format", "csv", "4", "5/2", "0", "0"},
+            "",
+            CSV_HEADER +
+                "4,5/2,0,0,1,-0.0625,-1,16\n4,5/2,0,0,2,0.5625,9,16\n4,5/2,0,0,3,0.5625,9,16\n"
+                "4,5/2,0,0,4,-0.0625,-1,16\n",
+            "",
+            0},
         Invocation{"NI a decimal, as typed",
                    {"weights", "--exact", "4", "2.5", "0", "0"},
                    "",
@@ -96,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"a spacing divides a derivative",
                    {"weights", "--spacing", "1/2", "5", "3", "1", "2"},
                    "",
-                   "NP 5, NI 3, ND 1, NS 2 (degree 2), spacing 1/2\n1  -0.4\n2  -0.2\n3   0\n4   0.2\n5   0.4\n"
+                   "NP 5, NI 3, ND 1, NS 2 (degree 2), spacing 1/2\n1  -0.4\n2  -0.2\n3   0\n4   "
+                   "0.2\n5   0.4\n"
                    "sum   0\nnorm  0.6324555320336759\nexact to degree 2\n",
                    "",
                    0},
@@ -132,16 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
                    CSV_HEADER + "3,2,0,0,1,0,,\n3,2,0,0,2,1,,\n3,2,0,0,3,0,,\n",
                    "",
                    0},
-        Invocation{"the dialogue's own doubles where they are wrong",
-                   {"weights", "--faithful", "--digits", "4", "--format", "json", "20", "20", "0", "19"},
-                   "",
-                   R"({"np":20,"ni":"20","nd":0,"ns":19,"degree":0,"weights":[)" + repeated("0.03045,", 19) +
-                       "0.03045" +
-                       R"(],"numerators":null,"denominator":null,"sum":0.6089,"norm":0.1362,"exact_degree":null,)"
-                       R"("error":null,"integral":null,"leading_error":null})"
-                       "\n",
-                   "",
-                   0}));
+        Invocation{
+            "the dialogue's own doubles where they are wrong",
+            {"weights", "--faithful", "--digits", "4", "--format", "json", "20", "20", "0", "19"},
+            "",
+            R"({"np":20,"ni":"20","nd":0,"ns":19,"degree":0,"weights":[)" +
+                repeated("0.03045,", 19) + "0.03045" +
+                R"(],"numerators":null,"denominator":null,"sum":0.6089,"norm":0.1362,"exact_degree":null,)"
+                R"("error":null,"integral":null,"leading_error":null})"
+                "\n",
+            "",
+            0}));
 
 // Each usage error: nothing on standard output, one message, status 2.
 Invocation usage(const char* what, std::vector<std::string> arguments, const std::string& message) {
@@ -151,18 +172,28 @@ Invocation usage(const char* what, std::vector<std::string> arguments, const std
 INSTANTIATE_TEST_SUITE_P(
     UsageErrors, CommandLine,
     testing::Values(
-        usage("a malformed value", {"weights", "5", "3", "0", "2x"}, "NS must be a whole number, not 2x"),
-        usage("a value missing", {"weights", "5", "3", "0"}, "NS is missing (a request is NP NI ND NS)"),
+        usage("a malformed value", {"weights", "5", "3", "0", "2x"},
+              "NS must be a whole number, not 2x"),
+        usage("a value missing", {"weights", "5", "3", "0"},
+              "NS is missing (a request is NP NI ND NS)"),
         usage("a fifth value", {"weights", "5", "3", "0", "2", "7"},
               "too many values: 7 after NS (a request is NP NI ND NS)"),
-        usage("an empty value", {"weights", "5", "", "0", "2"}, "NI is empty (a request is NP NI ND NS)"),
+        usage("an empty value", {"weights", "5", "", "0", "2"},
+              "NI is empty (a request is NP NI ND NS)"),
         usage("NP too small", {"weights", "1", "3", "0", "0"}, "NP must be from 2 to 1001, not 1"),
-        usage("NP too large", {"weights", "1002", "3", "0", "0"}, "NP must be from 2 to 1001, not 1002"),
-        usage("NP not whole", {"weights", "4.5", "3", "0", "0"}, "NP must be a whole number, not 4.5"),
+        usage("NP too large", {"weights", "1002", "3", "0", "0"},
+              "NP must be from 2 to 1001, not 1002"),
+        usage("NP not whole", {"weights", "4.5", "3", "0", "0"},
+              "NP must be a whole number, not 4.5"),
         usage("NI not a number", {"weights", "5", "x3", "0", "2"},
               "NI must be a number such as 3, -2, 10.5 or 21/2, not x3"),
-        usage("ND below -1", {"weights", "5", "3", "-2", "0"}, "ND must be from -1 to 1000, not -2"),
-        usage("NS not below NP", {"weights", "5", "3", "0", "5"}, "NS must be from 0 to NP - 1 = 4, not 5"),
+        usage("NI too long for its degree", {"weights", "20", "1e2000", "0", "0"},
+              "NI is too long for degree 19: its numerator and denominator must have at most "
+              "6553 bits, not 1e2000"),
+        usage("ND below -1", {"weights", "5", "3", "-2", "0"},
+              "ND must be from -1 to 1000, not -2"),
+        usage("NS not below NP", {"weights", "5", "3", "0", "5"},
+              "NS must be from 0 to NP - 1 = 4, not 5"),
         usage("a degree beyond NP - 1", {"weights", "--degree", "5", "5", "3", "0"},
               "the degree must be from 0 to NP - 1 = 4, not 5"),
         usage("NS beside --degree", {"weights", "--degree", "2", "5", "3", "0", "2"},
@@ -175,8 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
               "NP must be from 2 to 20 under --faithful, not 21"),
         usage("--faithful with ND not below NP", {"weights", "--faithful", "5", "3", "5", "0"},
               "ND must be less than NP = 5 under --faithful, not 5"),
-        usage("--faithful and --exact", {"weights", "--faithful", "--exact", "5", "3", "0", "2"},
-              "--faithful and --exact exclude each other: the dialogue's doubles have no fractions"),
+        usage(
+            "--faithful and --exact", {"weights", "--faithful", "--exact", "5", "3", "0", "2"},
+            "--faithful and --exact exclude each other: the dialogue's doubles have no fractions"),
         usage("--spacing not above 0", {"weights", "--spacing", "0", "5", "3", "1", "2"},
               "--spacing must be greater than 0, not 0"),
         usage("--digits out of range", {"weights", "--digits", "18", "5", "3", "0", "2"},
@@ -187,32 +219,40 @@ INSTANTIATE_TEST_SUITE_P(
               "--format: xml not in {text,csv,json,c}"),
         usage("an unknown option", {"weights", "5", "3", "0", "2", "--smooth", "-x"},
               "unknown option --smooth for talmo weights"),
-        usage("no subcommand", {"5", "3", "0", "2"}, "5 is not a subcommand: talmo --help lists them"),
-        usage("an option but no subcommand", {"--digits", "3"}, "unknown option --digits for talmo"),
+        usage("no subcommand", {"5", "3", "0", "2"},
+              "5 is not a subcommand: talmo --help lists them"),
+        usage("an option but no subcommand", {"--digits", "3"},
+              "unknown option --digits for talmo"),
         usage("nothing but an argument", {"-"}, "- is not a subcommand: talmo --help lists them"),
         usage("a value without its option", {"table", "5", "--np", "3"},
-              "talmo table takes no 5: every value follows its option")));
+              "talmo table takes no 5: every value follows its option"),
+        usage("the exact dialogue with a value", {"--exact", "5"},
+              "talmo --exact runs the dialogue and takes nothing more, not 5"),
+        usage("the exact dialogue before a subcommand", {"--exact", "weights", "5", "3", "0", "2"},
+              "--exact before a subcommand runs the dialogue: give it after the subcommand")));
 
 // The batch: one request a line. A bad line is reported with its number and
 // the reason; every other line is still answered, and the status is 3.
 INSTANTIATE_TEST_SUITE_P(
     Batches, CommandLine,
     testing::Values(
-        Invocation{"every line answered, blank and comment lines skipped",
+        Invocation{"every line answered, blank and comment lines and a byte-order mark skipped",
                    {"weights", "--format", "csv"},
-                   "# NP NI ND NS\n3 2 0 2\n\n  \t\n3,2,1,1\r\n3 = 1 : 0 # 0",
-                   CSV_HEADER + "3,2,0,2,1,0.3333333333333333,1,3\n3,2,0,2,2,0.3333333333333333,1,3\n"
-                                "3,2,0,2,3,0.3333333333333333,1,3\n"
-                                "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n"
-                                "3,1,0,0,1,1,1,1\n3,1,0,0,2,0,0,1\n3,1,0,0,3,0,0,1\n",
+                   "\xEF\xBB\xBF# NP NI ND NS\n3 2 0 2\n\n  \t\n3,2,1,1\r\n3 = 1 : 0 # 0",
+                   CSV_HEADER +
+                       "3,2,0,2,1,0.3333333333333333,1,3\n3,2,0,2,2,0.3333333333333333,1,3\n"
+                       "3,2,0,2,3,0.3333333333333333,1,3\n"
+                       "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n"
+                       "3,1,0,0,1,1,1,1\n3,1,0,0,2,0,0,1\n3,1,0,0,3,0,0,1\n",
                    "",
                    0},
         Invocation{"bad lines among good ones",
                    {"weights", "--format", "csv"},
                    "3 2 0 2\n3 2 0\n3,,0,2\n0 2 0 2\n3 2 0 2x\n3 2 0 2 1\n3 2 0 2,\n3 2 1 1\n",
-                   CSV_HEADER + "3,2,0,2,1,0.3333333333333333,1,3\n3,2,0,2,2,0.3333333333333333,1,3\n"
-                                "3,2,0,2,3,0.3333333333333333,1,3\n"
-                                "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n",
+                   CSV_HEADER +
+                       "3,2,0,2,1,0.3333333333333333,1,3\n3,2,0,2,2,0.3333333333333333,1,3\n"
+                       "3,2,0,2,3,0.3333333333333333,1,3\n"
+                       "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n",
                    "talmo: line 2: NS is missing (a request is NP NI ND NS)\n"
                    "talmo: line 3: NI is empty (a request is NP NI ND NS)\n"
                    "talmo: line 4: NP must be from 2 to 1001, not 0\n"
@@ -220,23 +260,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "talmo: line 6: too many values: 1 after NS (a request is NP NI ND NS)\n"
                    "talmo: line 7: a separator ends the line after NS (a request is NP NI ND NS)\n",
                    3},
-        Invocation{"JSON keeps one object a request, the failed ones with their error",
-                   {"weights", "--format", "json"},
-                   "5 3 0 2\n5 3 0 9\n",
-                   SMOOTHED_JSON +
-                       R"({"np":null,"ni":null,"nd":null,"ns":null,"degree":null,"weights":null,"numerators":null,)"
-                       R"("denominator":null,"sum":null,"norm":null,"exact_degree":null,)"
-                       R"("error":"NS must be from 0 to NP - 1 = 4, not 9","integral":null,"leading_error":null})"
-                       "\n",
-                   "talmo: line 2: NS must be from 0 to NP - 1 = 4, not 9\n",
-                   3},
+        Invocation{
+            "JSON keeps one object a request, the failed ones with their error",
+            {"weights", "--format", "json"},
+            "5 3 0 2\n5 3 0 9\n",
+            SMOOTHED_JSON +
+                R"({"np":null,"ni":null,"nd":null,"ns":null,"degree":null,"weights":null,"numerators":null,)"
+                R"("denominator":null,"sum":null,"norm":null,"exact_degree":null,)"
+                R"("error":"NS must be from 0 to NP - 1 = 4, not 9","integral":null,"leading_error":null})"
+                "\n",
+            "talmo: line 2: NS must be from 0 to NP - 1 = 4, not 9\n",
+            3},
         Invocation{"text separates the requests by a blank line",
                    {"weights"},
                    "5 3 0 2\n5 3 0 2\n",
                    SMOOTHED_TEXT + "\n" + SMOOTHED_TEXT,
                    "",
                    0},
-        Invocation{"no requests at all", {"weights", "--format", "csv"}, "\n# nothing\n", CSV_HEADER, "", 0}));
+        Invocation{"no requests at all",
+                   {"weights", "--format", "csv"},
+                   "\n# nothing\n",
+                   CSV_HEADER,
+                   "",
+                   0}));
 
 // Tables: every combination of the lists, in the order of NP, NI, ND, NS;
 // combinations outside the domain (NS not below NP) left out.
@@ -244,21 +290,25 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, CommandLine,
     testing::Values(
         Invocation{"ranges, with NS 2 left out for NP 2",
-                   {"table", "--np", "2..3", "--ni", "2", "--nd", "0..1", "--ns", "1..2", "--format", "csv"},
+                   {"table", "--np", "2..3", "--ni", "2", "--nd", "0..1", "--ns", "1..2",
+                    "--format", "csv"},
                    "",
-                   CSV_HEADER + "2,2,0,1,1,0.5,1,2\n2,2,0,1,2,0.5,1,2\n2,2,1,1,1,0,0,1\n2,2,1,1,2,0,0,1\n"
-                                "3,2,0,1,1,0.3333333333333333,1,3\n3,2,0,1,2,0.3333333333333333,1,3\n"
-                                "3,2,0,1,3,0.3333333333333333,1,3\n3,2,0,2,1,0.3333333333333333,1,3\n"
-                                "3,2,0,2,2,0.3333333333333333,1,3\n3,2,0,2,3,0.3333333333333333,1,3\n"
-                                "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n"
-                                "3,2,1,2,1,0,0,1\n3,2,1,2,2,0,0,1\n3,2,1,2,3,0,0,1\n",
+                   CSV_HEADER +
+                       "2,2,0,1,1,0.5,1,2\n2,2,0,1,2,0.5,1,2\n2,2,1,1,1,0,0,1\n2,2,1,1,2,0,0,1\n"
+                       "3,2,0,1,1,0.3333333333333333,1,3\n3,2,0,1,2,0.3333333333333333,1,3\n"
+                       "3,2,0,1,3,0.3333333333333333,1,3\n3,2,0,2,1,0.3333333333333333,1,3\n"
+                       "3,2,0,2,2,0.3333333333333333,1,3\n3,2,0,2,3,0.3333333333333333,1,3\n"
+                       "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n"
+                       "3,2,1,2,1,0,0,1\n3,2,1,2,2,0,0,1\n3,2,1,2,3,0,0,1\n",
                    "",
                    0},
         Invocation{"all, and lists of single values",
-                   {"table", "--np", "2", "--ni", "all,7/2", "--nd", "0", "--degree", "1", "--format", "csv"},
+                   {"table", "--np", "2", "--ni", "all,7/2", "--nd", "0", "--degree", "1",
+                    "--format", "csv"},
                    "",
-                   CSV_HEADER + "2,1,0,0,1,1,1,1\n2,1,0,0,2,0,0,1\n2,2,0,0,1,0,0,1\n2,2,0,0,2,1,1,1\n"
-                                "2,7/2,0,0,1,-1.5,-3,2\n2,7/2,0,0,2,2.5,5,2\n",
+                   CSV_HEADER +
+                       "2,1,0,0,1,1,1,1\n2,1,0,0,2,0,0,1\n2,2,0,0,1,0,0,1\n2,2,0,0,2,1,1,1\n"
+                       "2,7/2,0,0,1,-1.5,-3,2\n2,7/2,0,0,2,2.5,5,2\n",
                    "",
                    0},
         Invocation{"the matrix of one window",
@@ -277,13 +327,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "1  (5, 2, -1)/6\n2  (1, 1, 1)/3\n3  (-1, 2, 5)/6\n",
                    "",
                    0},
-        usage("a value wrong for every NP", {"table", "--np", "3", "--ni", "1", "--nd", "-2", "--ns", "0"},
+        usage("a value wrong for every NP",
+              {"table", "--np", "3", "--ni", "1", "--nd", "-2", "--ns", "0"},
               "ND must be from -1 to 1000, not -2"),
-        usage("a range that runs downwards", {"table", "--np", "5..3", "--ni", "1", "--nd", "0", "--ns", "0"},
+        usage("a range that runs downwards",
+              {"table", "--np", "5..3", "--ni", "1", "--nd", "0", "--ns", "0"},
               "--np: the range 5..3 runs downwards"),
         usage("nothing left", {"table", "--np", "2..3", "--ni", "1", "--nd", "0", "--ns", "3..4"},
               "no combination of these lists is a request: NS or the degree is beyond NP - 1"),
-        usage("--matrix with --ni", {"table", "--np", "3", "--ni", "1", "--nd", "0", "--ns", "0", "--matrix"},
+        usage("--matrix with --ni",
+              {"table", "--np", "3", "--ni", "1", "--nd", "0", "--ns", "0", "--matrix"},
               "--matrix gives every NI from 1 to NP: leave out --ni"),
         usage("no NS nor degree", {"table", "--np", "3", "--ni", "1", "--nd", "0"},
               "give one of --ns and --degree")));
@@ -297,7 +350,8 @@ TEST(CommandLineHelp, GoesToStandardOutputWithStatusZero) {
     const Result help = run_with({subcommand, "--help"});
     EXPECT_EQ(help.err, "") << subcommand;
     EXPECT_EQ(help.status, 0) << subcommand;
-    EXPECT_NE(help.out.find(std::string("Usage: talmo ") + subcommand), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find(std::string("Usage: talmo ") + subcommand), std::string::npos)
+        << help.out;
     EXPECT_NE(help.out.find("NS = NP - 1 - degree"), std::string::npos) << help.out;
   }
   const Result help = run_with({"--help"});
@@ -313,7 +367,8 @@ std::string dialogue_row(int i, double weight) {
   char field[64];
   std::snprintf(field, sizeof field, "%.5f", std::fabs(weight) < 1e-6 ? 0.0 : weight);
   std::string digits = field;
-  if (const std::size_t zero = digits.find("0."); zero == 0 || (zero == 1 && digits[0] == '-')) digits.erase(zero, 1);
+  if (const std::size_t zero = digits.find("0."); zero == 0 || (zero == 1 && digits[0] == '-'))
+    digits.erase(zero, 1);
   if (digits.size() > 11) digits = std::string(11, '*');
   char row[64];
   std::snprintf(row, sizeof row, "%2d %11s", i, digits.c_str());
@@ -326,12 +381,14 @@ std::vector<std::string> table_rows(const std::string& transcript) {
   std::vector<std::string> rows;
   bool in_table = false;
   std::size_t start = 0;
-  for (std::size_t end; (end = transcript.find('\n', start)) != std::string::npos; start = end + 1) {
+  for (std::size_t end; (end = transcript.find('\n', start)) != std::string::npos;
+       start = end + 1) {
     const std::string line = transcript.substr(start, end - start);
     if (line.rfind("the sum", 0) == 0) in_table = false;
     if (in_table) rows.push_back(line);
     const std::string header = " I        S(I)";
-    if (line.size() >= header.size() && line.compare(line.size() - header.size(), header.size(), header) == 0)
+    if (line.size() >= header.size() &&
+        line.compare(line.size() - header.size(), header.size(), header) == 0)
       in_table = true;
   }
   return rows;
@@ -349,7 +406,8 @@ TEST(CommandLineFaithful, GivesTheDoublesTheDialoguePrints) {
 
   std::vector<std::string> rows;
   std::size_t start = faithful.out.find('\n') + 1;  // after the header
-  for (std::size_t end; (end = faithful.out.find('\n', start)) != std::string::npos; start = end + 1) {
+  for (std::size_t end; (end = faithful.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
     const std::string record = faithful.out.substr(start, end - start);
     int field = 0, i = 0;
     double weight = 0;
@@ -369,17 +427,19 @@ TEST(CommandLineFaithful, GivesTheDoublesTheDialoguePrints) {
 // a mean's weights add up to its divisor.
 TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
   if (std::system("cc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no C compiler";
-  const Result header = run_with({"weights", "--format", "c"}, "5 3 0 2\n20 30000 0 0\n5 21/2 -1 2\n5 3 0 2\n");
-  EXPECT_EQ(header.err,
-            "talmo: line 2: its numbers need more than 64 bits; --format json gives them whole\n"
-            "talmo: line 4: the same request again: the header has talmo_np5_ni3_nd0_ns2 already\n");
+  const Result header =
+      run_with({"weights", "--format", "c"}, "5 3 0 2\n20 30000 0 0\n5 21/2 -1 2\n5 3 0 2\n");
+  EXPECT_EQ(
+      header.err,
+      "talmo: line 2: its numbers need more than 64 bits; --format json gives them whole\n"
+      "talmo: line 4: the same request again: the header has talmo_np5_ni3_nd0_ns2 already\n");
   EXPECT_EQ(header.status, 3);
-  const Result matrix = run_with({"table", "--np", "5", "--nd", "1", "--ns", "2", "--matrix", "--format", "c"});
+  const Result matrix =
+      run_with({"table", "--np", "5", "--nd", "1", "--ns", "2", "--matrix", "--format", "c"});
   EXPECT_EQ(matrix.status, 0) << matrix.err;
 
-  char dir[] = "/tmp/talmo-c-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string base = dir;
+  std::string base = (std::filesystem::temp_directory_path() / "talmo-c-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(base.data()), nullptr);
   const auto write = [](const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_TRUE(write_all(fd, text));
@@ -396,7 +456,8 @@ TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
         "    mean += talmo_np5_ni21_2_ndm1_ns2[i];\n"
         "  }\n"
         "  printf(\"%ld/%d %ld/%d %zu\\n\", smoothed, talmo_np5_ni3_nd0_ns2_divisor, mean,\n"
-        "         talmo_np5_ni21_2_ndm1_ns2_divisor, sizeof talmo_np5_ni3_nd0_ns2 / sizeof *talmo_np5_ni3_nd0_ns2);\n"
+        "         talmo_np5_ni21_2_ndm1_ns2_divisor, sizeof talmo_np5_ni3_nd0_ns2 / sizeof "
+        "*talmo_np5_ni3_nd0_ns2);\n"
         "  return 0;\n}\n");
   // The first derivative of the quadratic fit at each NI, of y = 3i: 3.
   write(base + "/matrix.c",
@@ -421,7 +482,7 @@ TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
   };
   EXPECT_EQ(output_of("weights"), "315/35 420/420 5\n");
   EXPECT_EQ(output_of("matrix"), "210/70 210/70 30/10 210/70 210/70 ");
-  std::system(("rm -r " + base).c_str());
+  std::filesystem::remove_all(base);
 }
 
 // The manual page renders without a warning and names every option that
@@ -437,8 +498,8 @@ TEST(ManualPage, RendersCleanlyAndCoversEveryOption) {
   const int fd = ::open(page.c_str(), O_RDONLY | O_CLOEXEC);
   const std::string text = read_all(fd);
   ::close(fd);
-  for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"weights", "--help"},
-                                               {"table", "--help"}}) {
+  for (const std::vector<std::string>& help :
+       {std::vector<std::string>{"--help"}, {"weights", "--help"}, {"table", "--help"}}) {
     const std::string out = run_with(help).out;
     for (std::size_t at = 0; (at = out.find("\n  -", at)) != std::string::npos; ++at) {
       std::string option = out.substr(at + 3, out.find(' ', at + 3) - (at + 3));
@@ -460,15 +521,108 @@ TEST(CommandLineBatch, AnswersEachLineBeforeItWaitsForTheNext) {
   EXPECT_TRUE(talmo.hear("2,1,1,0,2,1,1,1\n")) << talmo.got;
   const Result result = talmo.finish();
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
+  EXPECT_EQ(
+      result.out,
+      CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
+}
+
+// Where answers and messages go to one terminal or file, each message comes
+// after the answers before it.
+TEST(CommandLineBatch, AMessageFollowsTheAnswersBeforeIt) {
+  int both[2];
+  ASSERT_EQ(::pipe2(both, O_CLOEXEC), 0);
+  const int in = file_holding("2 1 0 1\n2 1 0 2\n2 2 0 0\n");
+  const pid_t pid = spawn(in, both[1], both[1], {"weights", "--format", "csv"});
+  ::close(in);
+  ::close(both[1]);
+  Result result;
+  result.out = read_all(both[0]);
+  ::close(both[0]);
+  reap(pid, result);
+  EXPECT_EQ(result.out, CSV_HEADER +
+                            "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n"
+                            "talmo: line 2: NS must be from 0 to NP - 1 = 1, not 2\n"
+                            "2,2,0,0,1,0,0,1\n2,2,0,0,2,1,1,1\n");
+  EXPECT_EQ(result.status, 3);
 }
 
 TEST(CommandLineBatch, AnInputThatCannotBeReadFailsTheBatch) {
-  const Result result =
-      run_on(::open("/", O_RDONLY | O_CLOEXEC), -1, {}, true, nullptr, {"weights", "--format", "csv"});
+  const Result result = run_on(::open("/", O_RDONLY | O_CLOEXEC), -1, {}, true, nullptr,
+                               {"weights", "--format", "csv"});
   EXPECT_EQ(result.out, CSV_HEADER);
   EXPECT_EQ(result.err, "talmo: cannot read the input: Is a directory\n");
   EXPECT_EQ(result.status, 3);
+}
+
+// The answers of a dialogue's transcript, one a request: what follows each
+// prompt up to the next.
+std::vector<std::string> answers(const std::string& transcript) {
+  const std::string prompt = "enter NP,NI,ND,NS ";
+  std::vector<std::string> answers;
+  std::size_t start = transcript.find(prompt);
+  for (std::size_t next;
+       (next = transcript.find(prompt, start + prompt.size())) != std::string::npos; start = next)
+    answers.push_back(transcript.substr(start + prompt.size(), next - start - prompt.size()));
+  return answers;
+}
+
+// Lines that begin as a row of the table does: the weight's number in 2 columns.
+std::string rows_of(const std::string& answer) {
+  std::string rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = answer.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = answer.substr(start, end - start);
+    if (line.size() == 14 && std::isdigit(static_cast<unsigned char>(line[1])) && line[2] == ' ')
+      rows += line + '\n';
+  }
+  return rows;
+}
+
+// talmo --exact shows the dialogue's screens with the exact weights. Where the
+// faithful digits are right, the two agree to the byte: every value and
+// integral of up to ten points inside them; for a derivative the rows, as
+// the faithful sum and length of its weights are residues of rounding where
+// the truth is 0 (3 1 1 2: -8.32667E-17 and 4.80741E-17).
+TEST(CommandLineExactDialogue, AgreesWithTheFaithfulOneWhereItsDigitsAreRight) {
+  std::string values, derivatives;
+  for (int np = 2; np <= 10; ++np)
+    for (int ni = 1; ni <= np; ++ni)
+      for (int nd = -1; nd < np; ++nd)
+        for (int ns = 0; ns < np; ++ns) {
+          char request[32];
+          std::snprintf(request, sizeof request, "%d %d %d %d\n", np, ni, nd, ns);
+          (nd <= 0 ? values : derivatives) += request;
+        }
+  const Result faithful = run_talmo(values);
+  const Result exact = run_with({"--exact"}, values);
+  EXPECT_EQ(exact.out, faithful.out);
+  EXPECT_EQ(exact.status, 0);
+  EXPECT_EQ(answers(exact.out).size(), 768u);
+
+  const std::vector<std::string> faithful_answers = answers(run_talmo(derivatives).out);
+  const std::vector<std::string> exact_answers = answers(run_with({"--exact"}, derivatives).out);
+  ASSERT_EQ(exact_answers.size(), faithful_answers.size());
+  for (std::size_t k = 0; k < exact_answers.size(); ++k)
+    EXPECT_EQ(rows_of(exact_answers[k]), rows_of(faithful_answers[k])) << exact_answers[k];
+  const std::string exact_closing =
+      "the sum of the vector components=  .00000\nthe magnitude of the vector=  .00000\n";
+  EXPECT_NE(answers(run_with({"--exact"}, "3 1 1 2\n").out).front().find(exact_closing),
+            std::string::npos);
+}
+
+// Where the faithful digits are wrong, the exact ones are not: a plain mean
+// of 20 points is 1/20 for each, .05000 and not .03045.
+TEST(CommandLineExactDialogue, GivesTheRightDigitsWhereTheFaithfulAreWrong) {
+  const Result exact = run_with({"--exact"}, "20 20 0 19\n");
+  std::string table = " I        S(I)\n";
+  for (int i = 1; i <= 20; ++i) {
+    char row[32];
+    std::snprintf(row, sizeof row, "%2d      .05000\n", i);
+    table += row;
+  }
+  table += "the sum of the vector components=  1.0000\nthe magnitude of the vector=  .22361\n";
+  EXPECT_EQ(exact.out, BANNER + HELP + PROMPT + table + PROMPT + STOP);
+  EXPECT_EQ(exact.status, 0);
 }
 
 TEST(CommandLineOutput, ThatCannotBeWrittenEndsWithStatusOne) {

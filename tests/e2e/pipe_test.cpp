@@ -46,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
             Session{"1Ah at the end of a line ends the input", "5 3 0 2\x1a\nabc\n", START},
             Session{"1Ah and NUL at the very end are dropped", std::string("abc\x1a\0", 5),
                     BANNER + HELP + PROMPT + rejected(INPUT_ERROR) + STOP},
+            Session{"a UTF-8 byte-order mark at the start is skipped", "\xEF\xBB\xBF" "2 1 0 0\n",
+                    BANNER + HELP + PROMPT + " I        S(I)\n 1     1.00000\n 2      .00000\n" +
+                        "the sum of the vector components=  1.0000\nthe magnitude of the vector=  1.0000\n" +
+                        PROMPT + STOP},
             // Only the first 80 characters count: "1", not "15 3 0 2"; and
             // the rest of the line is not read as the next one.
             Session{"an 86-character line", std::string(79, ' ') + "15 3 0 2\n",
@@ -67,20 +71,16 @@ TEST(PipeDialogue, ShowsEachPromptAndAnswerBeforeItWaits) {
   EXPECT_EQ(result.out.substr(result.out.size() - STOP.size() - 1), " " + STOP);
 }
 
-TEST(PipeFaults, ClosedOrUnreadableInputEndsLikeTheEndOfInput) {
-  for (const int in : {-1, ::open("/", O_RDONLY | O_CLOEXEC)}) {
-    int out[2];
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    const pid_t pid = spawn(in, out[1], STDERR_FILENO);
-    ::close(out[1]);
-    Result result;
-    result.out = read_all(out[0]);
-    ::close(out[0]);
-    reap(pid, result);
-    EXPECT_EQ(result.out, START) << "stdin " << in;
-    EXPECT_EQ(result.status, 0) << "stdin " << in;
-    if (in >= 0) ::close(in);
+// The session ends as at the end of the input, but the run has failed.
+TEST(PipeFaults, ClosedOrUnreadableInputEndsLikeTheEndOfInputButFails) {
+  const int directory = ::open("/", O_RDONLY | O_CLOEXEC);
+  for (const auto& [in, why] : {std::pair(-1, "Bad file descriptor"), std::pair(directory, "Is a directory")}) {
+    const Result result = run_on(in < 0 ? -1 : ::dup(in), -1, {}, true, nullptr);
+    EXPECT_EQ(result.out, START) << why;
+    EXPECT_EQ(result.status, 1) << why;
+    EXPECT_EQ(result.err, std::string("talmo: cannot read the input: ") + why + "\n");
   }
+  ::close(directory);
 }
 
 TEST(PipeFaults, AFullDiskStopsWithAMessageAndAFailure) {

@@ -4,14 +4,14 @@
 // (b) is itself the values at 1..np of a polynomial of at most that degree.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
 #include <string>
 
+#include "rounding.h"
 #include "talmo/exact.hpp"
 
 namespace talmo::exact::testing {
@@ -49,7 +49,7 @@ inline mpq_class true_result(const Request& r, int n) {
   };
   if (r.interval) {
     const mpq_class i = integral(r.interval->a, r.interval->b);
-    return r.interval->mean ? mpq_class(i / (r.interval->b - r.interval->a)) : i;
+    return r.interval->mean ? mpq_class(i / (h * (r.interval->b - r.interval->a))) : i;
   }
   if (r.nd == -1) return integral(1, r.x) / std::max(mpq_class(1), mpq_class(r.x - 1));
   if (r.nd > n) return 0;
@@ -98,6 +98,7 @@ inline void expect_least_squares(const Request& r, const Weights& w) {
   EXPECT_EQ(common, 1) << "the denominator is not the least";
   EXPECT_EQ(w.sum, sum);
   EXPECT_EQ(w.squared_norm, squares);
+  EXPECT_EQ(w.norm, sqrt_to_double(squares));
 
   EXPECT_TRUE(values_of_a_polynomial_of_the_degree(r, w));
   const int exact_up_to = w.exact_degree.value_or(r.degree + 2);

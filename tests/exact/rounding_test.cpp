@@ -1,6 +1,8 @@
 // Rounding to the nearest double, ties to even, in integer arithmetic: the
 // weights and the norm. Halfway cases, subnormals, the largest finite double
 // and beyond, and the nearest-double property over a wide spread.
+#include "rounding.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,7 +11,6 @@
 #include <limits>
 #include <random>
 
-#include "rounding.h"
 #include "talmo/exact.hpp"
 
 namespace talmo::exact {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "exact/checks.h"
@@ -48,31 +49,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Published{"smoothing, quadratic, 5 points", 5, 2, 0, 3, {-3, 12, 17, 12, -3}, 35, 3},
         Published{"smoothing, quadratic, 7 points", 7, 2, 0, 4, {-2, 3, 6, 7, 6, 3, -2}, 21, 3},
-        Published{"smoothing, quadratic, 9 points", 9, 2, 0, 5,
-                  {-21, 14, 39, 54, 59, 54, 39, 14, -21}, 231, 3},
-        Published{"smoothing, cubic, 11 points", 11, 3, 0, 6,
-                  {-36, 9, 44, 69, 84, 89, 84, 69, 44, 9, -36}, 429, 3},
-        Published{"smoothing, quartic, 7 points", 7, 4, 0, 4, {5, -30, 75, 131, 75, -30, 5}, 231, 5},
-        Published{"smoothing, quartic, 9 points", 9, 4, 0, 5,
-                  {15, -55, 30, 135, 179, 135, 30, -55, 15}, 429, 5},
+        Published{"smoothing, quadratic, 9 points",
+                  9,
+                  2,
+                  0,
+                  5,
+                  {-21, 14, 39, 54, 59, 54, 39, 14, -21},
+                  231,
+                  3},
+        Published{"smoothing, cubic, 11 points",
+                  11,
+                  3,
+                  0,
+                  6,
+                  {-36, 9, 44, 69, 84, 89, 84, 69, 44, 9, -36},
+                  429,
+                  3},
+        Published{
+            "smoothing, quartic, 7 points", 7, 4, 0, 4, {5, -30, 75, 131, 75, -30, 5}, 231, 5},
+        Published{"smoothing, quartic, 9 points",
+                  9,
+                  4,
+                  0,
+                  5,
+                  {15, -55, 30, 135, 179, 135, 30, -55, 15},
+                  429,
+                  5},
         Published{"smoothing, cubic, first of 5 points", 5, 3, 0, 1, {69, 4, -6, 4, -1}, 70, 3},
         Published{"first derivative, quadratic, 5 points", 5, 2, 1, 3, {-2, -1, 0, 1, 2}, 10, 2},
-        Published{"first derivative, quadratic, 7 points", 7, 2, 1, 4,
-                  {-3, -2, -1, 0, 1, 2, 3}, 28, 2},
+        Published{
+            "first derivative, quadratic, 7 points", 7, 2, 1, 4, {-3, -2, -1, 0, 1, 2, 3}, 28, 2},
         Published{"first derivative, cubic, 5 points", 5, 3, 1, 3, {1, -8, 0, 8, -1}, 12, 4},
-        Published{"first derivative, cubic, 7 points", 7, 3, 1, 4,
-                  {22, -67, -58, 0, 58, 67, -22}, 252, 4},
+        Published{"first derivative, cubic, 7 points",
+                  7,
+                  3,
+                  1,
+                  4,
+                  {22, -67, -58, 0, 58, 67, -22},
+                  252,
+                  4},
         Published{"second derivative, quadratic, 5 points", 5, 2, 2, 3, {2, -1, -2, -1, 2}, 7, 3},
-        Published{"second derivative, quadratic, 7 points", 7, 2, 2, 4,
-                  {5, 0, -3, -4, -3, 0, 5}, 42, 3},
+        Published{
+            "second derivative, quadratic, 7 points", 7, 2, 2, 4, {5, 0, -3, -4, -3, 0, 5}, 42, 3},
         Published{"third derivative, cubic, 5 points", 5, 3, 3, 3, {-1, 2, 0, -2, 1}, 2, 4},
         Published{"trapezoidal rule", 2, 1, -1, 2, {1, 1}, 2, 1},
         Published{"Simpson's rule", 3, 2, -1, 3, {1, 4, 1}, 6, 3},
         Published{"Simpson's 3/8 rule", 4, 3, -1, 4, {1, 3, 3, 1}, 8, 3},
         Published{"Boole's rule", 5, 4, -1, 5, {7, 32, 12, 32, 7}, 90, 5},
         Published{"six-point Newton-Cotes rule", 6, 5, -1, 6, {19, 75, 50, 50, 75, 19}, 288, 5},
-        Published{"seven-point Newton-Cotes rule", 7, 6, -1, 7,
-                  {41, 216, 27, 272, 27, 216, 41}, 840, 7},
+        Published{
+            "seven-point Newton-Cotes rule", 7, 6, -1, 7, {41, 216, 27, 272, 27, 216, 41}, 840, 7},
         Published{"cubic extrapolation one step on", 4, 3, 0, 5, {-1, 4, -6, 4}, 1, 3},
         Published{"integral from 1 down to 0", 3, 2, -1, 0, {-23, 16, -5}, 12, 2},
         Published{"a plain mean of 20 points", 20, 0, 0, 20, std::vector<long>(20, 1), 20, 0},
@@ -99,8 +125,14 @@ TEST(Exact, SpacingScalesDerivativesAndIntegrals) {
   r.spacing = 2;
   result = weights(r);
   ASSERT_TRUE(result.weights);
-  EXPECT_EQ(result.weights->fractions, (std::vector<mpq_class>{mpq_class(1, 3), mpq_class(4, 3),
-                                                                mpq_class(1, 3)}));
+  EXPECT_EQ(result.weights->fractions,
+            (std::vector<mpq_class>{mpq_class(1, 3), mpq_class(4, 3), mpq_class(1, 3)}));
+
+  r.interval = Interval{1, 3, true};  // a mean stays as it is
+  result = weights(r);
+  ASSERT_TRUE(result.weights);
+  EXPECT_EQ(result.weights->numerators, (std::vector<mpz_class>{1, 4, 1}));
+  EXPECT_EQ(result.weights->denominator, 6);
 }
 
 TEST(Exact, IntervalGivesThePlainIntegral) {
@@ -183,7 +215,7 @@ TEST(Exact, KeptTablesChangeNothing) {
 
 struct Refused {
   Request request;
-  const char* error;
+  std::string error;
 };
 
 Request make(int np, int degree, int nd, mpq_class x = 1, mpq_class spacing = 1) {
@@ -203,7 +235,13 @@ Request over(int np, const mpq_class& a, const mpq_class& b, bool mean) {
 }
 
 TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
-  const mpq_class too_long = mpq_class(mpz_class(1) << MAX_BITS, 3);
+  // Too long for degree 2, for an integral of degree 1, and for ND = 1.
+  const mpq_class too_long_x = mpq_class(mpz_class(1) << max_bits(3), 3);
+  const mpq_class too_long_interval = mpq_class(mpz_class(1) << max_bits(2), 3);
+  const mpq_class too_long_h = mpq_class(mpz_class(1) << max_bits(1), 3);
+  const std::string x_limit = "its numerator and denominator must have at most 43690 bits";
+  const std::string interval_limit = "its numerator and denominator must have at most 65536 bits";
+  const std::string h_limit = "its numerator and denominator must have at most 131072 bits";
   const Refused cases[] = {
       {make(1, 0, 0), "NP must be from 2 to 1001, not 1"},
       {make(1002, 0, 0), "NP must be from 2 to 1001, not 1002"},
@@ -214,15 +252,13 @@ TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
       {make(5, 2, 32767), "ND must be at most 1000, not 32767"},
       {make(5, 2, 0, 1, 0), "the spacing must be greater than 0"},
       {make(5, 2, 0, 1, mpq_class(-1, 2)), "the spacing must be greater than 0"},
-      {make(5, 2, 0, too_long), "x is too long: its numerator and denominator must be below 2^128"},
-      {make(5, 2, 0, 1 / too_long),
-       "x is too long: its numerator and denominator must be below 2^128"},
-      {make(5, 2, 0, 1, too_long),
-       "the spacing is too long: its numerator and denominator must be below 2^128"},
-      {over(5, too_long, 1, false),
-       "the interval's start is too long: its numerator and denominator must be below 2^128"},
-      {over(5, 1, too_long, false),
-       "the interval's end is too long: its numerator and denominator must be below 2^128"},
+      {make(5, 2, 0, too_long_x), "x is too long for degree 2: " + x_limit},
+      {make(5, 2, 0, 1 / too_long_x), "x is too long for degree 2: " + x_limit},
+      {make(5, 2, 1, 1, too_long_h), "the spacing is too long for ND = 1: " + h_limit},
+      {over(5, too_long_interval, 1, false),
+       "the interval's start is too long for degree 1: " + interval_limit},
+      {over(5, 1, too_long_interval, false),
+       "the interval's end is too long for degree 1: " + interval_limit},
       {over(5, 2, 2, true), "the interval of a mean must not be empty"},
   };
   for (const Refused& c : cases) {
@@ -230,9 +266,12 @@ TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
     EXPECT_FALSE(result.weights) << c.error;
     EXPECT_EQ(result.error, c.error);
   }
-  // The largest numbers that are not too long.
-  const mpq_class longest((mpz_class(1) << MAX_BITS) - 1, (mpz_class(1) << MAX_BITS) - 3);
+  // The longest numbers that are not too long, and what that is at the
+  // highest degree and order.
+  const mpq_class longest((mpz_class(1) << max_bits(3)) - 1, (mpz_class(1) << max_bits(3)) - 3);
   EXPECT_TRUE(weights(make(5, 2, 0, longest, longest)).weights);
+  EXPECT_EQ(max_bits(MAX_POINTS), 130);
+  EXPECT_EQ(max_bits(MAX_ORDER), 131);
 }
 
 }  // namespace

@@ -14,8 +14,15 @@ namespace {
 // Sample points, far points on both sides, the middle, fractions in between
 // and beyond.
 std::vector<mpq_class> points(int np) {
-  return {1,        np,       fraction(np + 1, 2), 0, -32768, 32767, fraction(2 * np + 1, 3),
-          fraction(-7, 3), fraction(1001, 2) + np};
+  return {1,
+          np,
+          fraction(np + 1, 2),
+          0,
+          -32768,
+          32767,
+          fraction(2 * np + 1, 3),
+          fraction(-7, 3),
+          fraction(1001, 2) + np};
 }
 
 class EveryRequest : public ::testing::TestWithParam<int> {};
@@ -43,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Exact, EveryRequest, ::testing::Range(2, 31));
 TEST(Exact, IntervalsAndSpacings) {
   Tables tables;
   const std::vector<Interval> intervals = {
-      {1, 2, false}, {3, 1, false}, {mpq_class(1, 2), mpq_class(17, 3), true},
+      {1, 2, false},   {3, 1, false}, {mpq_class(1, 2), mpq_class(17, 3), true},
       {-40, 90, true}, {4, 4, false}, {mpq_class(5, 2), mpq_class(7, 2), true}};
   const std::vector<mpq_class> spacings = {1, mpq_class(1, 10), 3};
   for (const int np : {2, 3, 7, 12, 25}) {
@@ -83,8 +90,8 @@ TEST_P(LargeRequest, IsTheLeastSquaresOne) {
   Tables tables;
   for (const int degree : l.degrees) {
     for (const int nd : {-1, 0, 1, 3}) {
-      for (const mpq_class& x : {mpq_class(1), fraction(l.np + 1, 2), mpq_class(-5000),
-                                 fraction(3 * l.np + 1, 4)}) {
+      for (const mpq_class& x :
+           {mpq_class(1), fraction(l.np + 1, 2), mpq_class(-5000), fraction(3 * l.np + 1, 4)}) {
         Request r;
         r.np = l.np;
         r.degree = degree;

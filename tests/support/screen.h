@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,15 @@ inline std::string row_text(const Pc& pc, std::uint16_t segment, int row) {
 
 // One row of the page on display.
 inline std::string row_text(const Pc& pc, int row) { return row_text(pc, pc.displayed_segment(), row); }
+
+// Stores text into the page on display from (row, col) on, a cell a byte,
+// light grey on black, as the video memory holds it.
+inline void put_text(Pc& pc, int row, int col, std::string_view text) {
+  for (const char c : text) {
+    const auto word = static_cast<std::uint16_t>(screen::ATTRIBUTE | static_cast<unsigned char>(c));
+    pc.store(pc.displayed_segment(), static_cast<std::uint16_t>((row * COLS + col++) * 2), word);
+  }
+}
 
 // A row as the screen shows it: the text, then blanks to the right edge.
 inline std::string padded(std::string text) {

@@ -18,6 +18,7 @@ enum class ReadStatus {
   End,           // end of input
   Error,         // the input could not be read
   OutputFailed,  // what was shown could not be written: stop at once
+  Interrupted,   // Ctrl-C was typed: stop at once
 };
 
 class Console {
@@ -29,8 +30,9 @@ class Console {
   // output and gives the terminal back. Returns the exit status: 0, or
   // non-zero when the output could not be written.
   virtual int stop(std::string_view closing) = 0;
-  // After OutputFailed: gives the terminal back, writes nothing more, and
-  // returns the exit status.
+  // After OutputFailed or Interrupted: ends without the closing message,
+  // gives the terminal back, and returns the exit status (130 after Ctrl-C,
+  // as for a program that SIGINT ends).
   virtual int abandon() = 0;
 };
 

@@ -9,4 +9,8 @@ namespace talmo::console {
 // when the descriptor refused it; errno tells why.
 bool write_all(int fd, std::string_view data);
 
+// The descriptor moved above 0, 1 and 2 (or -1), so that it never stands in
+// for a standard descriptor that the program was started without.
+int keep_above_standard(int fd);
+
 }  // namespace talmo::console

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "dialogue/weights.h"
 #include "screen/writer.h"
 
 namespace talmo::dialogue {
@@ -28,7 +29,9 @@ inline constexpr std::string_view CLOSING = "Stop - Program terminated.\r\n";
 std::int16_t LENTRM(const char* text, const std::int16_t& N);
 
 // Runs the whole dialogue: its texts go to the screen through the writer, its
-// lines come from the console. Returns the exit status.
+// lines come from the console, its weights from the engine (the faithful one
+// when none is given). Returns the exit status.
 int run(console::Console& console, screen::Writer& screen);
+int run(console::Console& console, screen::Writer& screen, Engine& engine);
 
 }  // namespace talmo::dialogue

@@ -3,21 +3,24 @@
 // terminal is small, resized, or gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
 
-#include "parts.h"
+#include "cp437.h"
+#include "display.h"
 #include "console/pty.h"
+#include "support/screen.h"
 
 namespace talmo::console {
 namespace {
 
-constexpr std::uint16_t PAGE0 = 0xB800;
 
 // A terminal that understands what the display may send: cursor moves,
-// clearing the screen, the bell, UTF-8 text, and CR LF. It notes anything
+// clearing the screen, the bell, UTF-8 text, and CR LF; a line feed on the
+// bottom row scrolls, the top row into the scrollback. It notes anything
 // else, and any character written past the right edge.
 class Screen {
  public:
@@ -37,14 +40,25 @@ class Screen {
   int col_ = 0;
   int bells = 0;
   std::vector<std::string> faults;
+  std::vector<std::string> scrollback;
 
  private:
+  void line_feed() {
+    if (row_ < rows_ - 1) {
+      ++row_;
+      return;
+    }
+    scrollback.push_back(row(0));
+    cells_.erase(cells_.begin(), cells_.begin() + cols_);
+    cells_.insert(cells_.end(), static_cast<std::size_t>(cols_), " ");
+  }
+
   std::size_t take(const std::string& bytes, std::size_t i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b == 0x1B) return control(bytes, i);
     if (b == '\a') return ++bells, i + 1;
     if (b == '\r') return col_ = 0, i + 1;
-    if (b == '\n') return row_ = std::min(row_ + 1, rows_ - 1), i + 1;
+    if (b == '\n') return line_feed(), i + 1;
     if (b < 0x20 || b == 0x7F) return faults.push_back("control byte " + std::to_string(b)), i + 1;
     const std::size_t size = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     if (col_ >= cols_) faults.push_back("written past the right edge on row " + std::to_string(row_));
@@ -77,12 +91,7 @@ class Screen {
   std::vector<std::string> cells_;
 };
 
-void put(screen::Pc& pc, int row, int col, std::string_view text) {
-  for (const char c : text) {
-    pc.store(PAGE0, static_cast<std::uint16_t>((row * screen::COLS + col++) * 2),
-             static_cast<std::uint16_t>(0x0700 | static_cast<unsigned char>(c)));
-  }
-}
+using support::put_text;
 
 // The row as cp437 shows it, over the columns [from, to).
 std::string shown(const screen::Pc& pc, int row, int from = 0, int to = screen::COLS) {
@@ -92,13 +101,20 @@ std::string shown(const screen::Pc& pc, int row, int from = 0, int to = screen::
   return text;
 }
 
+// A text as a terminal row of 80 columns shows it.
+std::string shown_text(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
 class TerminalDisplay : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(pty.ok()); }
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    pc.set_observer(display.get());
+  }
+  void TearDown() override { pc.set_observer(nullptr); }
 
   // Refreshes and hands what was written to the screen; returns it.
   std::string refresh(Screen& screen) {
-    EXPECT_TRUE(display->refresh());
+    EXPECT_TRUE(display->refresh(std::nullopt));
     const std::string bytes = pty.output();
     screen.feed(bytes);
     return bytes;
@@ -106,13 +122,13 @@ class TerminalDisplay : public ::testing::Test {
 
   testing::Pty pty;
   screen::Pc pc;
-  std::unique_ptr<Display> display = make_terminal_display(pc, pty.terminal);
+  std::unique_ptr<Display> display = make_screen_display(pc, pty.terminal, Charset::Utf8);
 };
 
 TEST_F(TerminalDisplay, ShowsThePageAndTheCursor) {
-  put(pc, 0, 0, std::string(33, '*') + "  TALMO/V1.2  " + std::string(33, '*'));
-  put(pc, 21, 0, "enter NP,NI,ND,NS ");
-  put(pc, 24, 70, std::string("\x01\x1a\x7f\xb3\xe1 \0\xff", 8) + "AB");
+  put_text(pc, 0, 0, std::string(33, '*') + "  TALMO/V1.2  " + std::string(33, '*'));
+  put_text(pc, 21, 0, "enter NP,NI,ND,NS ");
+  put_text(pc, 24, 70, std::string("\x01\x1a\x7f\xb3\xe1 \0\xff", 8) + "AB");
   pc.set_cursor(0, 21, 18);
   Screen screen(25, 80);
   refresh(screen);
@@ -124,11 +140,11 @@ TEST_F(TerminalDisplay, ShowsThePageAndTheCursor) {
 
 TEST_F(TerminalDisplay, WritesOnlyWhatChanged) {
   Screen screen(25, 80);
-  put(pc, 3, 0, "first text");
+  put_text(pc, 3, 0, "first text");
   refresh(screen);
   EXPECT_EQ(refresh(screen), "") << "nothing changed";
 
-  put(pc, 10, 40, "\x82");
+  put_text(pc, 10, 40, "\x82");
   pc.set_cursor(0, 10, 41);
   const std::string bytes = refresh(screen);
   EXPECT_EQ(bytes, "\x1b[11;41Hé") << "one cursor move and the glyph";
@@ -145,7 +161,7 @@ TEST_F(TerminalDisplay, WritesOnlyWhatChanged) {
 // Every code of the character set shows as its glyph; no byte that would
 // act as a control reaches the terminal.
 TEST_F(TerminalDisplay, SendsNoControlBytes) {
-  for (int code = 0; code < 256; ++code) put(pc, code / 64, code % 64, std::string(1, static_cast<char>(code)));
+  for (int code = 0; code < 256; ++code) put_text(pc, code / 64, code % 64, std::string(1, static_cast<char>(code)));
   Screen screen(25, 80);
   const std::string bytes = refresh(screen);
   for (int row = 0; row < 4; ++row) EXPECT_EQ(screen.row(row), shown(pc, row)) << "row " << row;
@@ -154,7 +170,6 @@ TEST_F(TerminalDisplay, SendsNoControlBytes) {
 }
 
 TEST_F(TerminalDisplay, RingsTheTerminalsBell) {
-  pc.set_observer(display.get());
   Screen screen(25, 80);
   refresh(screen);
   pc.teletype_bell(0);
@@ -165,7 +180,7 @@ TEST_F(TerminalDisplay, RingsTheTerminalsBell) {
 // The part of the screen that holds the cursor, and nothing past the
 // terminal's edges; a resize draws the whole of it anew.
 TEST_F(TerminalDisplay, ASmallTerminalShowsTheCursorsPart) {
-  for (int row = 0; row < screen::ROWS; ++row) put(pc, row, 0, std::string(80, static_cast<char>('A' + row)));
+  for (int row = 0; row < screen::ROWS; ++row) put_text(pc, row, 0, std::string(80, static_cast<char>('A' + row)));
   pc.set_cursor(0, 21, 70);
   pty.resize(15, 60);
   ::raise(SIGWINCH);
@@ -184,8 +199,70 @@ TEST_F(TerminalDisplay, ASmallTerminalShowsTheCursorsPart) {
   EXPECT_EQ(full.faults, std::vector<std::string>{});
 }
 
+// Each row that scrolls off the top of the model, as it last stood, goes
+// into the terminal's scrollback; the screen stays the model's.
+TEST_F(TerminalDisplay, RowsScrolledOffGoIntoTheScrollback) {
+  for (int row = 0; row < screen::ROWS; ++row) put_text(pc, row, 0, "row " + std::to_string(row));
+  Screen screen(25, 80);
+  refresh(screen);
+  put_text(pc, 0, 0, "row 0 as it left");
+  for (int n = 0; n < 3; ++n) {
+    pc.scroll_up();
+    put_text(pc, 24, 0, "new " + std::to_string(n));
+  }
+  refresh(screen);
+  EXPECT_EQ(screen.scrollback, (std::vector<std::string>{shown_text("row 0 as it left"), shown_text("row 1"),
+                                                         shown_text("row 2")}));
+  for (int row = 0; row < screen::ROWS; ++row) EXPECT_EQ(screen.row(row), shown(pc, row)) << "row " << row;
+  EXPECT_EQ(screen.faults, std::vector<std::string>{});
+}
+
+// A terminal taller than the screen keeps the rows scrolled off in view
+// above it, and scrolls once they fill the rows it has to spare.
+TEST_F(TerminalDisplay, ATallTerminalKeepsTheRowsAboveTheScreen) {
+  pty.resize(28, 80);
+  ::raise(SIGWINCH);
+  for (int row = 0; row < screen::ROWS; ++row) put_text(pc, row, 0, "row " + std::to_string(row));
+  Screen screen(28, 80);
+  refresh(screen);
+  for (int n = 0; n < 5; ++n) pc.scroll_up();
+  refresh(screen);
+  EXPECT_EQ(screen.scrollback, (std::vector<std::string>{shown_text("row 0"), shown_text("row 1")}));
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(screen.row(row), shown_text("row " + std::to_string(row + 2)));
+  for (int row = 0; row < screen::ROWS; ++row) EXPECT_EQ(screen.row(row + 3), shown(pc, row)) << "row " << row;
+  EXPECT_EQ(screen.faults, std::vector<std::string>{});
+}
+
+// A terminal that shows only a part of the screen keeps nothing back.
+TEST_F(TerminalDisplay, ASmallTerminalHasNoScrollback) {
+  pty.resize(15, 60);
+  ::raise(SIGWINCH);
+  Screen screen(15, 60);
+  refresh(screen);
+  put_text(pc, 0, 0, "leaves");
+  pc.scroll_up();
+  refresh(screen);
+  EXPECT_EQ(screen.scrollback, std::vector<std::string>{});
+  EXPECT_EQ(screen.faults, std::vector<std::string>{});
+}
+
+// Where the locale's character set is not UTF-8, the glyphs are ASCII.
+TEST(TerminalDisplayInAscii, ShowsTheNearestAscii) {
+  testing::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  screen::Pc pc;
+  auto display = make_screen_display(pc, pty.terminal, Charset::Ascii);
+  put_text(pc, 0, 0, "\x82t\x82 \xc9\xcd\xbb \x01\xab\xfe");
+  ASSERT_TRUE(display->refresh(std::nullopt));
+  Screen screen(25, 80);
+  const std::string bytes = pty.output();
+  screen.feed(bytes);
+  EXPECT_EQ(screen.row(0), shown_text("ete +=+ ??#"));
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+}
+
 TEST_F(TerminalDisplay, ClosesWithTheMessageAtTheCursor) {
-  put(pc, 21, 0, "enter NP,NI,ND,NS ");
+  put_text(pc, 21, 0, "enter NP,NI,ND,NS ");
   pc.set_cursor(0, 22, 0);
   Screen screen(25, 80);
   EXPECT_TRUE(display->close("Stop - Program terminated.\r\n"));
@@ -199,8 +276,8 @@ TEST_F(TerminalDisplay, AGoneTerminalFailsTheDisplay) {
   Screen screen(25, 80);
   refresh(screen);
   pty.hang_up();
-  put(pc, 0, 0, "more");
-  EXPECT_FALSE(display->refresh());
+  put_text(pc, 0, 0, "more");
+  EXPECT_FALSE(display->refresh(std::nullopt));
   EXPECT_TRUE(display->failed());
   EXPECT_EQ(display->error(), EIO);
   EXPECT_FALSE(display->close("Stop - Program terminated.\r\n"));

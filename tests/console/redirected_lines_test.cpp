@@ -10,19 +10,22 @@
 #include <thread>
 #include <vector>
 
-#include "parts.h"
+#include "display.h"
+#include "line_source.h"
 #include "support/files.h"
+#include "support/screen.h"
 
 namespace talmo::console {
 namespace {
 
 using support::file_holding;
+using support::write_all;
 
 class CountingDisplay final : public Display {
  public:
   void row_scrolled_off(const std::uint16_t*) override {}
   void bell() override {}
-  bool refresh() override { return ++refreshes, true; }
+  bool refresh(const std::optional<TypedEcho>&) override { return ++refreshes, true; }
   bool close(std::string_view) override { return true; }
   bool failed() const override { return false; }
   int refreshes = 0;
@@ -34,7 +37,7 @@ class CountingDisplay final : public Display {
 std::vector<std::string> lines_of(const std::string& bytes) {
   CountingDisplay display;
   const int fd = file_holding(bytes);
-  auto source = make_stream_source(display, fd);
+  auto source = make_redirected_lines(display, fd);
   std::vector<std::string> got;
   TypedLine line;
   for (int guard = 0; guard < 100; ++guard) {
@@ -48,9 +51,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
     }
     char LINE[80];
     line.copy_to(LINE);
-    std::string text(LINE, 80);
-    text.erase(text.find_last_not_of(' ') + 1);
-    got.push_back(text);
+    got.push_back(support::trimmed(std::string(LINE, 80)));
   }
   ::close(fd);
   return got;
@@ -62,16 +63,16 @@ struct Case {
   std::vector<std::string> lines;
 };
 
-class StreamLines : public ::testing::TestWithParam<Case> {};
+class RedirectedLineRules : public ::testing::TestWithParam<Case> {};
 
-TEST_P(StreamLines, GiveTheDialogueItsLines) {
+TEST_P(RedirectedLineRules, GiveTheDialogueItsLines) {
   EXPECT_EQ(lines_of(GetParam().input), GetParam().lines) << GetParam().what;
 }
 
 const std::string digits85 = std::string(80, '7') + "12345";
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, StreamLines,
+    Rules, RedirectedLineRules,
     ::testing::Values(
         Case{"no input", "", {"<eof>"}},
         Case{"one line", "5 3 0 2\n", {"5 3 0 2", "<eof>"}},
@@ -95,12 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"trailing 1Ah after the last line end", "5 3 0 2\n\x1a", {"5 3 0 2", "<eof>"}},
         Case{"1Ah before a lone carriage return is kept", "5\x1a\rx", {"<end>", "<eof>"}},
         Case{"NUL bytes inside a line are kept", std::string("5\0" "3\n", 4),
-             {std::string("5\0" "3", 3), "<eof>"}}));
+             {std::string("5\0" "3", 3), "<eof>"}},
+        Case{"a byte-order mark at the start is skipped", "\xEF\xBB\xBF" "5 3 0 2\n", {"5 3 0 2", "<eof>"}},
+        Case{"a byte-order mark alone is no line", "\xEF\xBB\xBF", {"<eof>"}},
+        Case{"a byte-order mark before an empty line", "\xEF\xBB\xBF\n", {"", "<eof>"}},
+        Case{"a byte-order mark after the start is kept", "1\n\xEF\xBB\xBF" "2\n",
+             {"1", "\xEF\xBB\xBF" "2", "<eof>"}},
+        Case{"the start of a mark is kept", "\xEF\xBB" "5\n", {"\xEF\xBB" "5", "<eof>"}},
+        Case{"the start of a mark at the end of the input", "\xEF", {"\xEF", "<eof>"}}));
 
-TEST(StreamSource, RefreshesTheDisplayOnlyBeforeItWaits) {
+TEST(RedirectedLines, RefreshesTheDisplayOnlyBeforeItWaits) {
   CountingDisplay display;
   const int fd = file_holding("1\n2\n3\n");
-  auto source = make_stream_source(display, fd);
+  auto source = make_redirected_lines(display, fd);
   TypedLine line;
   for (int i = 0; i < 3; ++i) ASSERT_EQ(source->next(line), SourceStatus::Line);
   EXPECT_EQ(display.refreshes, 1);
@@ -109,17 +117,17 @@ TEST(StreamSource, RefreshesTheDisplayOnlyBeforeItWaits) {
   ::close(fd);
 }
 
-TEST(StreamSource, WaitsForLinesOnAPipeLeftNonBlocking) {
+TEST(RedirectedLines, WaitsForLinesOnAPipeLeftNonBlocking) {
   int p[2];
   ASSERT_EQ(::pipe(p), 0);
   ::fcntl(p[0], F_SETFL, O_NONBLOCK);
   std::thread writer([fd = p[1]] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(::write(fd, "5 3 0 2\n", 8), 8);
+    EXPECT_TRUE(write_all(fd, "5 3 0 2\n"));
     ::close(fd);
   });
   CountingDisplay display;
-  auto source = make_stream_source(display, p[0]);
+  auto source = make_redirected_lines(display, p[0]);
   TypedLine line;
   EXPECT_EQ(source->next(line), SourceStatus::Line);
   EXPECT_EQ(line.length(), 7u);
@@ -128,11 +136,38 @@ TEST(StreamSource, WaitsForLinesOnAPipeLeftNonBlocking) {
   ::close(p[0]);
 }
 
-TEST(StreamSource, AnUnreadableInputIsAnError) {
+// The mark is found however the reads cut the input.
+TEST(RedirectedLines, SkipsAByteOrderMarkSplitAcrossReads) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  std::thread writer([fd = p[1]] {
+    for (const std::string_view part : {"\xEF", "\xBB", "\xBF" "5 3\n"}) {
+      EXPECT_TRUE(write_all(fd, part));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
+  });
   CountingDisplay display;
-  auto source = make_stream_source(display, -1);
+  auto source = make_redirected_lines(display, p[0]);
   TypedLine line;
-  EXPECT_EQ(source->next(line), SourceStatus::Error);
+  EXPECT_EQ(source->next(line), SourceStatus::Line);
+  char LINE[80];
+  line.copy_to(LINE);
+  EXPECT_EQ(std::string(LINE, line.length()), "5 3");
+  writer.join();
+  ::close(p[0]);
+}
+
+TEST(RedirectedLines, AnUnreadableInputIsAnErrorThatSaysWhy) {
+  const int directory = ::open("/", O_RDONLY | O_CLOEXEC);
+  for (const auto& [fd, why] : {std::pair(-1, EBADF), std::pair(directory, EISDIR)}) {
+    CountingDisplay display;
+    auto source = make_redirected_lines(display, fd);
+    TypedLine line;
+    EXPECT_EQ(source->next(line), SourceStatus::Error) << "fd " << fd;
+    EXPECT_EQ(source->error(), why) << "fd " << fd;
+  }
+  ::close(directory);
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
 // Lines from a pipe or a file, as they come, in bounded memory however long
-// a line is. Nothing is echoed.
+// a line is. Nothing is echoed. A UTF-8 byte-order mark at the very start
+// of the input is not part of the first line.
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
-#include "parts.h"
+#include "display.h"
+#include "line_source.h"
 
 namespace talmo::console {
 namespace {
 
-class Stream final : public LineSource {
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+class RedirectedLines final : public LineSource {
  public:
-  Stream(Display& display, int fd) : display_(display), fd_(fd) {}
+  RedirectedLines(Display& display, int fd) : display_(display), fd_(fd) {}
 
   SourceStatus next(TypedLine& line) override {
     line.clear();
@@ -21,12 +26,34 @@ class Stream final : public LineSource {
     for (;;) {
       if (pos_ == end_ && !fill()) return finish(line);
       while (pos_ < end_) {
-        if (take(line, buffer_[pos_++])) return SourceStatus::Line;
+        if (take_after_mark(line, buffer_[pos_++])) return SourceStatus::Line;
       }
     }
   }
 
+  int error() const override { return error_; }
+
  private:
+  // One byte of the input, looking first for the byte-order mark; true at
+  // a line end.
+  bool take_after_mark(TypedLine& line, char c) {
+    if (mark_seen_ == BYTE_ORDER_MARK.size()) return take(line, c);
+    if (c == BYTE_ORDER_MARK[mark_seen_]) {
+      ++mark_seen_;
+      return false;
+    }
+    give_back_mark(line);
+    return take(line, c);
+  }
+
+  // The input began with only a part of the mark: those bytes are characters.
+  void give_back_mark(TypedLine& line) {
+    if (mark_seen_ == BYTE_ORDER_MARK.size()) return;
+    const std::size_t seen = mark_seen_;
+    mark_seen_ = BYTE_ORDER_MARK.size();
+    for (std::size_t i = 0; i < seen; ++i) take(line, BYTE_ORDER_MARK[i]);
+  }
+
   // One byte of the line; true at its line end. The characters are those
   // before the first carriage return; the rest of the line is dropped.
   bool take(TypedLine& line, char c) {
@@ -52,7 +79,8 @@ class Stream final : public LineSource {
 
   // The input has ended: a last line without its line end still counts.
   SourceStatus finish(TypedLine& line) {
-    if (failed_) return SourceStatus::Error;
+    if (error_ != 0) return SourceStatus::Error;
+    give_back_mark(line);
     if (run_ > 0) line.cut(run_start_, last_plain_);
     return line.length() > 0 || dropping_ ? SourceStatus::Line : SourceStatus::End;
   }
@@ -60,7 +88,7 @@ class Stream final : public LineSource {
   // Reads the next block; false at the end of the input or on an error.
   bool fill() {
     if (ended_) return false;
-    display_.refresh();
+    display_.refresh(std::nullopt);
     for (;;) {
       const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
       if (n > 0) {
@@ -75,7 +103,7 @@ class Stream final : public LineSource {
         if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
       }
       ended_ = true;
-      failed_ = n < 0;
+      if (n < 0) error_ = errno;
       return false;
     }
   }
@@ -84,7 +112,9 @@ class Stream final : public LineSource {
   int fd_;
   char buffer_[64 * 1024]{};
   std::size_t pos_ = 0, end_ = 0;
-  bool ended_ = false, failed_ = false;
+  bool ended_ = false;
+  int error_ = 0;
+  std::size_t mark_seen_ = 0;  // bytes of the byte-order mark matched; its size once past it
   bool dropping_ = false;
   std::size_t run_ = 0, run_start_ = 0;
   unsigned char last_plain_ = 0;
@@ -92,8 +122,8 @@ class Stream final : public LineSource {
 
 }  // namespace
 
-std::unique_ptr<LineSource> make_stream_source(Display& display, int fd) {
-  return std::make_unique<Stream>(display, fd);
+std::unique_ptr<LineSource> make_redirected_lines(Display& display, int fd) {
+  return std::make_unique<RedirectedLines>(display, fd);
 }
 
 }  // namespace talmo::console
