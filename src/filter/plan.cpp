@@ -3,11 +3,11 @@
 #include "plan.h"
 
 #include <charconv>
-#include <map>
 #include <string>
 #include <utility>
 
 #include "talmo/exact.hpp"
+#include "workers.h"
 
 namespace talmo::filter {
 namespace {
@@ -40,10 +40,21 @@ Spacing split(const mpq_class& h) {
   return s;
 }
 
-// Asks the exact engine for rows of one filter: values or derivatives at a
-// place, integrals over an interval. Rows mirrored through the window's
-// middle come from those already computed, reversed. The rows stay where
-// they are while others are added.
+// What a row takes of the polynomial: its value or derivative at a, or its
+// integral from a to b.
+struct Take {
+  mpq_class a;
+  mpq_class b;
+  bool integral = false;
+};
+
+// Below this many rows the threads cost more than they save.
+constexpr std::size_t ROWS_FOR_THREADS = 16;
+
+// The rows of one filter: first asked for, then computed together. A row
+// mirrored through the window's middle is the reverse of one computed (for a
+// k-th derivative times (-1)^k); the others are shared out between threads,
+// each asking the exact engine with tables of its own.
 class Rows {
  public:
   explicit Rows(const Request& r) : r_(r), spacing_(split(r.spacing)) {
@@ -51,13 +62,25 @@ class Rows {
     power_ = r.nd == -1 ? spacing_.shift : -spacing_.shift * r.nd;
   }
 
-  // The value or derivative at x.
-  const Fractions* at(const mpq_class& x) { return get({x, x}, false); }
+  // The number of the row; nothing is computed yet.
+  std::size_t at(const mpq_class& x) { return want({x, x, false}); }
+  std::size_t over(const mpq_class& a, const mpq_class& b) { return want({a, b, true}); }
 
-  // The integral from a to b.
-  const Fractions* over(const mpq_class& a, const mpq_class& b) { return get({a, b}, true); }
+  // Computes every row asked for; false, with error() saying why, when the
+  // engine refuses them.
+  bool compute();
 
-  const std::string& error() const { return error_; }
+  // A row, after compute().
+  Fractions row(std::size_t i) const {
+    const Wanted& w = wanted_[i];
+    const Fractions& f = computed_[w.computed];
+    if (!w.mirrored) return f;
+    Fractions reversed(f.rbegin(), f.rend());
+    if (!takes_[w.computed].integral && r_.nd % 2 != 0) {
+      for (mpq_class& q : reversed) q = -q;
+    }
+    return reversed;
+  }
 
   std::vector<double> rounded(const Fractions& f) const {
     std::vector<double> row;
@@ -65,9 +88,32 @@ class Rows {
     for (const mpq_class& q : f) row.push_back(exact::to_double(scaled(q)));
     return row;
   }
+  std::vector<double> rounded(std::size_t i) const { return rounded(row(i)); }
+
+  const std::string& error() const { return error_; }
 
  private:
-  using Key = std::pair<mpq_class, mpq_class>;
+  struct Wanted {
+    std::size_t computed;
+    bool mirrored;
+  };
+
+  std::size_t want(const Take& t) {
+    // Mirrored, x becomes np + 1 - x and [a, b] becomes [np + 1 - b, np + 1 - a].
+    const mpq_class m = r_.np + 1;
+    const Take mirror = t.integral ? Take{m - t.b, m - t.a, true} : Take{m - t.a, m - t.a, false};
+    for (std::size_t j = 0; j < takes_.size(); ++j) {
+      if (same(takes_[j], t) || same(takes_[j], mirror)) {
+        wanted_.push_back({j, !same(takes_[j], t)});
+        return wanted_.size() - 1;
+      }
+    }
+    takes_.push_back(t);
+    wanted_.push_back({takes_.size() - 1, false});
+    return wanted_.size() - 1;
+  }
+
+  static bool same(const Take& x, const Take& y) { return x.integral == y.integral && x.a == y.a && x.b == y.b; }
 
   mpq_class scaled(const mpq_class& q) const {
     mpq_class s;
@@ -79,46 +125,55 @@ class Rows {
     return s;
   }
 
-  const Fractions* get(const Key& key, bool integral) {
-    if (const auto found = rows_.find(key); found != rows_.end()) return &found->second;
-    // Mirrored through the middle, x becomes np + 1 - x and an interval
-    // [a, b] becomes [np + 1 - b, np + 1 - a]; a k-th derivative changes
-    // sign k times, an integral keeps its sign.
-    const mpq_class mirror = r_.np + 1;
-    const Key mirrored = integral ? Key{mirror - key.second, mirror - key.first}
-                                  : Key{mirror - key.first, mirror - key.second};
-    if (const auto found = rows_.find(mirrored); found != rows_.end()) {
-      Fractions row(found->second.rbegin(), found->second.rend());
-      if (!integral && r_.nd % 2 != 0) {
-        for (mpq_class& q : row) q = -q;
-      }
-      return &rows_.emplace(key, std::move(row)).first->second;
-    }
+  exact::Request request_of(const Take& t) const {
     exact::Request request;
     request.np = r_.np;
     request.degree = r_.degree;
     request.nd = r_.nd;
     request.spacing = spacing_.odd;
-    if (integral) {
-      request.interval = exact::Interval{key.first, key.second};
+    if (t.integral) {
+      request.interval = exact::Interval{t.a, t.b};
     } else {
-      request.x = key.first;
+      request.x = t.a;
     }
-    exact::Result result = exact::weights(request, tables_);
-    if (!result.weights) {
-      error_ = std::move(result.error);
-      return nullptr;
-    }
-    return &rows_.emplace(key, std::move(result.weights->fractions)).first->second;
+    return request;
   }
 
   const Request& r_;
   Spacing spacing_;
   long power_ = 0;
-  exact::Tables tables_;
-  std::map<Key, Fractions> rows_;
+  std::vector<Take> takes_;        // to compute, each once
+  std::vector<Wanted> wanted_;     // as asked for
+  std::vector<Fractions> computed_;
   std::string error_;
 };
+
+bool Rows::compute() {
+  computed_.assign(takes_.size(), {});
+  std::vector<std::string> errors(takes_.size());
+  Workers workers(takes_.size() < ROWS_FOR_THREADS ? 0 : Workers::available());
+  const std::size_t shares = takes_.size() < ROWS_FOR_THREADS ? 1 : Workers::available() + 1;
+  // Share s takes rows s, s + shares, ...: the costly middle rows and the
+  // cheap edge rows spread alike.
+  workers.run(shares, [&](std::size_t s) {
+    exact::Tables tables;
+    for (std::size_t j = s; j < takes_.size(); j += shares) {
+      exact::Result result = exact::weights(request_of(takes_[j]), tables);
+      if (result.weights) {
+        computed_[j] = std::move(result.weights->fractions);
+      } else {
+        errors[j] = std::move(result.error);
+      }
+    }
+  });
+  for (std::string& e : errors) {
+    if (!e.empty()) {
+      error_ = std::move(e);
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string check(const Request& r, const mpq_class& position) {
   if (r.edges < TALMO_EDGES_FIT || r.edges > TALMO_EDGES_CONSTANT) {
@@ -135,52 +190,68 @@ std::string check(const Request& r, const mpq_class& position) {
   return {};
 }
 
-// Rows of the first and last windows' own samples, as Plan's head and tail.
-template <typename Row>
-bool edge_rows(Rows& rows, int from, int to, const Row& row_of, std::vector<std::vector<double>>& out) {
-  for (int q = from; q <= to; ++q) {
-    const Fractions* f = row_of(rows, q);
-    if (f == nullptr) return false;
-    out.push_back(rows.rounded(*f));
-  }
-  return true;
+// The rows asked for, rounded, in order.
+std::vector<std::vector<double>> rounded(const Rows& rows, const std::vector<std::size_t>& asked) {
+  std::vector<std::vector<double>> out;
+  out.reserve(asked.size());
+  for (const std::size_t i : asked) out.push_back(rows.rounded(i));
+  return out;
 }
 
-// The value or the derivative: the interior at the position, the edges at
-// the samples' own places.
-bool plan_values(const Request& r, const mpq_class& position, Rows& rows, Plan& plan) {
-  const Fractions* centre = rows.at(position);
-  if (centre == nullptr) return false;
-  plan.centre = rows.rounded(*centre);
-  const mpz_class floor_p = position.get_num() / position.get_den();
-  const int a = static_cast<int>(floor_p.get_si());
+// The value or the derivative: the interior at the position, the edges of a
+// fit at the samples' own places.
+bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::string& error) {
+  const int a = static_cast<int>(mpz_class(position.get_num() / position.get_den()).get_si());
   const int head_end = position.get_den() == 1 ? a - 1 : a;  // ceil(position) - 1
+  Rows rows(r);
+  const std::size_t centre = rows.at(position);
+  std::vector<std::size_t> head, tail;
+  if (r.edges == TALMO_EDGES_FIT) {
+    for (int q = 1; q <= head_end; ++q) head.push_back(rows.at(q));
+    for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.at(q));
+  }
+  if (!rows.compute()) {
+    error = rows.error();
+    return false;
+  }
+  plan.centre = rows.rounded(centre);
   plan.left = static_cast<std::size_t>(a - 1);
-  if (r.edges != TALMO_EDGES_FIT) return true;
-  const auto at = [](Rows& rs, int q) { return rs.at(q); };
-  return edge_rows(rows, 1, head_end, at, plan.head) && edge_rows(rows, a + 1, r.np, at, plan.tail);
+  plan.head = rounded(rows, head);
+  plan.tail = rounded(rows, tail);
+  return true;
 }
 
 // The running integral: each sample's share is the integral of its window's
 // polynomial over the half spacing either side of it, so the step from
 // sample s - 1 to s is the right half of the one window and the left half of
 // the next; both sum into one row of np + 1 weights, exactly, before the
-// rounding. At the edges of TALMO_EDGES_FIT both halves lie in the same
-// window: the step is its integral over the whole interval.
-bool plan_integral(const Request& r, int a, Rows& rows, Plan& plan) {
+// rounding. At the edges of a fit both halves lie in the same window: the
+// step is its integral over the whole interval.
+bool plan_integral(const Request& r, int a, Plan& plan, std::string& error) {
   const mpq_class half(1, 2);
-  const Fractions* right = rows.over(a, a + half);
-  const Fractions* left = rows.over(a - half, a);
-  if (right == nullptr || left == nullptr) return false;
+  Rows rows(r);
+  const std::size_t right = rows.over(a, a + half);
+  const std::size_t left = rows.over(a - half, a);
+  std::vector<std::size_t> head, tail;
+  if (r.edges == TALMO_EDGES_FIT) {
+    for (int q = 2; q <= a; ++q) head.push_back(rows.over(q - 1, q));
+    for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.over(q - 1, q));
+  }
+  if (!rows.compute()) {
+    error = rows.error();
+    return false;
+  }
   Fractions step(static_cast<std::size_t>(r.np) + 1);
-  for (std::size_t k = 0; k < right->size(); ++k) step[k] += (*right)[k];
-  for (std::size_t k = 0; k < left->size(); ++k) step[k + 1] += (*left)[k];
+  const Fractions right_half = rows.row(right);
+  const Fractions left_half = rows.row(left);
+  for (std::size_t k = 0; k < right_half.size(); ++k) step[k] += right_half[k];
+  for (std::size_t k = 0; k < left_half.size(); ++k) step[k + 1] += left_half[k];
   plan.centre = rows.rounded(step);
   plan.left = static_cast<std::size_t>(a);
   plan.running = true;
-  if (r.edges != TALMO_EDGES_FIT) return true;
-  const auto interval = [](Rows& rs, int q) { return rs.over(q - 1, q); };
-  return edge_rows(rows, 2, a, interval, plan.head) && edge_rows(rows, a + 1, r.np, interval, plan.tail);
+  plan.head = rounded(rows, head);
+  plan.tail = rounded(rows, tail);
+  return true;
 }
 
 }  // namespace
@@ -194,14 +265,9 @@ Planned make_plan(const Request& r) {
   plan.np = r.np;
   plan.edges = r.edges;
   plan.cval = r.cval;
-  Rows rows(r);
-  const bool done = r.nd == -1 ? plan_integral(r, static_cast<int>(position.get_num().get_si()), rows, plan)
-                               : plan_values(r, position, rows, plan);
-  if (!done) {
-    out.error = rows.error();
-    return out;
-  }
-  out.plan = std::move(plan);
+  const bool done = r.nd == -1 ? plan_integral(r, static_cast<int>(position.get_num().get_si()), plan, out.error)
+                               : plan_values(r, position, plan, out.error);
+  if (done) out.plan = std::move(plan);
   return out;
 }
 
