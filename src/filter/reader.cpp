@@ -68,6 +68,11 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
   out.ends.clear();
   out.problem = {};
   out.not_finite.reset();
+  if (block.size() > UINT32_MAX) {  // one line of more than 4 GiB
+    out.problem = {Problem::TOO_LONG, 0, 0, 0, {}};
+    out.lines = 0;
+    return;
+  }
   std::size_t line = static_cast<std::size_t>(std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
   std::size_t pos = from;
   bool last = false;
@@ -101,7 +106,10 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
 Start find_start(std::string_view head, std::optional<std::size_t> column, bool at_end) {
   Start start;
   bool header = false;
-  std::size_t pos = 0;
+  // A byte-order mark is copied, not read: it would make the first sample a header.
+  constexpr std::string_view MARK = "\xEF\xBB\xBF";
+  std::size_t pos = head.substr(0, MARK.size()) == MARK ? MARK.size() : 0;
+  if (pos == 0 && !at_end && MARK.substr(0, head.size()) == head) return start;
   bool last = false;
   for (std::size_t line = 0; pos < head.size(); ++line) {
     const std::string_view text = line_at(head, pos, last);

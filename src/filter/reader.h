@@ -42,8 +42,9 @@ std::optional<double> parse_number(std::string_view field);
 // What stops the reading of the data.
 struct Problem {
   // FIELDS: a line with other than the layout's number of fields;
-  // NO_COLUMN: a first data line too short for the column asked for.
-  enum Kind { NONE, NOT_A_NUMBER, FIELDS, NO_COLUMN } kind = NONE;
+  // NO_COLUMN: a first data line too short for the column asked for;
+  // TOO_LONG: a block of 4 GiB or more, a line longer than that.
+  enum Kind { NONE, NOT_A_NUMBER, FIELDS, NO_COLUMN, TOO_LONG } kind = NONE;
   std::size_t line = 0;    // the line, counted from 0 in its block
   std::size_t column = 0;  // the field, from 0
   std::size_t fields = 0;  // of that line
@@ -62,8 +63,8 @@ struct Parsed {
 };
 
 // Reads the lines of a block (whole lines, the last of the input perhaps
-// without its line feed; blocks are below 4 GiB) from byte from on, which
-// starts a line; the lines before it count, but are not read.
+// without its line feed) from byte from on, which starts a line; the lines
+// before it count, but are not read.
 void parse_block(std::string_view block, std::size_t from, const Layout& layout, Parsed& out);
 
 // What the first lines of the input say, read up to the first data line.
@@ -75,10 +76,10 @@ struct Start {
 };
 
 // Looks at the first lines of the input, held in head (whole lines, but the
-// last one when at_end): the first that is not blank is a header when its
-// field at the column (from 1; none: the last) is not a number, and the
-// first data line fixes the layout. MORE: head does not reach the first
-// data line.
+// last one when at_end), a byte-order mark before them left out: the first
+// that is not blank is a header when its field at the column (from 1; none:
+// the last) is not a number, and the first data line fixes the layout.
+// MORE: head does not reach the first data line.
 Start find_start(std::string_view head, std::optional<std::size_t> column, bool at_end);
 
 }  // namespace talmo::filter

@@ -283,6 +283,9 @@ void Run::report(const Problem& p, std::size_t first_line) {
     case Problem::NO_COLUMN:
       messages_.say(at(line, p.column + 1) + "the line has only " + count_of(p.fields, "column"));
       break;
+    case Problem::TOO_LONG:
+      messages_.say("line " + std::to_string(line) + ": longer than 4 GiB");
+      break;
     case Problem::NONE:
       break;
   }

@@ -101,6 +101,7 @@ TEST(Run, OnlyTheSamplesFieldsChange) {
       {"empty fields between commas", with_column(2), ",1,\n,2,\n,4,\n", ",1.5,\n,3,\n,3,\n"},
       {"blank lines copied", means(), "\n1\n\n2\n \t\n4\n\n", "\n1.5\n\n3\n \t\n3\n\n"},
       {"numbers in every notation", means(), "+1\n2e0\n.4E1\n", "1.5\n3\n3\n"},
+      {"a byte-order mark copied, and no header", means(), "\xEF\xBB\xBF" "1\n2\n4\n", "\xEF\xBB\xBF" "1.5\n3\n3\n"},
       {"the shortest digits that read back", third, "1\n0\n0\n0\n", "0.3333333333333333\n0.3333333333333333\n0\n0\n"},
       {"digits asked for", three_digits, "1\n0\n0\n0\n", "0.333\n0.333\n0\n0\n"},
   };
