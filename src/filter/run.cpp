@@ -6,6 +6,7 @@
 // window of lines) stay in memory, whatever the input's length.
 #include "filter/run.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,17 @@ std::string count_of(std::size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+// How long a pause in the input is before what has come goes on without
+// waiting for a whole block: long against a pipe that a fast writer keeps
+// full, short against a person reading what a terminal shows.
+constexpr int PAUSE_MS = 10;
+
+// Whether more input comes from fd within the pause.
+bool coming(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return ::poll(&ready, 1, PAUSE_MS) > 0;
+}
+
 // The input, in blocks of whole lines; with a tee, every byte read is also
 // written there.
 class Input {
@@ -90,10 +102,17 @@ class Input {
     block.clear();
     block.swap(carry_);
     while (block.size() < BLOCK && read_into(block, BLOCK - block.size())) {
+      // Input that comes slowly (from a terminal, or a pipe from a slow
+      // writer) goes on at once with the whole lines it has.
+      if (slow_ && std::memchr(block.data(), '\n', block.size()) != nullptr) break;
     }
     cut(block, 0);
     return !block.empty();
   }
+
+  // The last read gave less than it asked for, and no more input came
+  // within the pause.
+  bool slow() const { return slow_; }
 
   // Adds at least one more whole line to block, unless the input has ended.
   void more(std::string& block) {
@@ -141,6 +160,7 @@ class Input {
     if (n < 0) error_ = errno;
     if (n > 0 && tee_ >= 0) error_ = write_all(tee_, s.data() + old, static_cast<std::size_t>(n));
     ended_ = n <= 0 || error_ != 0;
+    slow_ = n < static_cast<ssize_t>(size) && !coming(fd_);
     return !ended_;
   }
 
@@ -148,6 +168,7 @@ class Input {
   int tee_;
   std::string carry_;
   bool ended_ = false;
+  bool slow_ = false;
   int error_ = 0;
 };
 
@@ -157,8 +178,11 @@ struct Block {
   std::size_t first_line = 0;  // counted from 0 in the input
   Parsed parsed;
   std::vector<double> outputs;
-  std::size_t end = 0;  // of what is written of it
-  bool stops = false;   // holds the line that stops the reading
+  // What of it is formatted: its first samples, its bytes before begin.
+  std::size_t formatted = 0;
+  std::size_t begin = 0;
+  bool stops = false;  // holds the line that stops the reading
+  bool busy = false;   // a piece of it is being formatted or written
   Bytes text;
 
   bool complete() const { return outputs.size() == parsed.values.size(); }
@@ -166,6 +190,17 @@ struct Block {
 
 using Owned = std::unique_ptr<Block>;
 using Blocks = std::vector<Owned>;
+
+// A piece of a block to format and write: count samples from its first
+// not yet formatted, and its bytes from begin to end. The last piece of a
+// block owns it.
+struct Piece {
+  Block* block;
+  Owned owned;
+  std::size_t count;
+  std::size_t end;
+};
+using Pieces = std::vector<Piece>;
 
 enum class Pass {
   COLLECT,  // reads every sample and keeps the last np (wrap's first pass)
@@ -194,10 +229,13 @@ class Run {
   void read_round(Input& input, Blocks& round);
   void consume(Owned block, Pass pass, Stream& stream, std::vector<double>& tail);
   void hand_out(const std::vector<double>& outputs);
-  // The blocks that wait whose outputs are all known; when stopping, then
-  // the first one that is not, up to its last output's line.
-  Blocks ready(bool stopping);
-  void write(const Blocks& blocks);
+  // What can be written of the blocks that wait: those whose outputs are
+  // all known; then, when stopping (and nothing more after it) or when the
+  // input comes slowly, the next one up to its last output's line.
+  Pieces ready(bool stopping, bool slow);
+  void format(const Piece& piece) const;
+  void write(const Pieces& pieces);
+  void written(Pieces& pieces);
   void report(const Problem& problem, std::size_t first_line);
   void too_few(std::size_t samples);
   void read_failed(const Input& input);
@@ -211,7 +249,10 @@ class Run {
   void give_back(Owned b) {
     b->from = 0;
     b->outputs.clear();
+    b->formatted = 0;
+    b->begin = 0;
     b->stops = false;
+    b->busy = false;
     b->text.clear();
     spare_.push_back(std::move(b));
   }
@@ -319,6 +360,7 @@ void Run::read_round(Input& input, Blocks& round) {
       return;
     }
     round.push_back(std::move(block));
+    if (input.slow()) return;  // what has come goes on now
   }
 }
 
@@ -361,34 +403,50 @@ void Run::hand_out(const std::vector<double>& outputs) {
   }
 }
 
-Blocks Run::ready(bool stopping) {
-  Blocks blocks;
-  while (!waiting_.empty() && waiting_.front()->complete() && !waiting_.front()->stops) {
-    waiting_.front()->end = waiting_.front()->bytes.size();
-    blocks.push_back(std::move(waiting_.front()));
-    waiting_.pop_front();
-  }
-  if (stopping && !waiting_.empty()) {
+Pieces Run::ready(bool stopping, bool slow) {
+  Pieces pieces;
+  while (!waiting_.empty() && !waiting_.front()->busy) {
     Block& b = *waiting_.front();
+    const bool whole = b.complete() && !b.stops;
     const std::size_t count = b.outputs.size();
-    b.end = 0;
-    if (count > 0) {
-      const std::size_t lf = b.bytes.find('\n', b.parsed.ends[count - 1]);
-      b.end = lf == std::string::npos ? b.bytes.size() : lf + 1;
+    std::size_t end = b.bytes.size();
+    if (!whole) {  // up to the line feed after the last output's field
+      end = b.begin;
+      if (count > b.formatted) {
+        const std::size_t lf = b.bytes.find('\n', b.parsed.ends[count - 1]);
+        end = lf == std::string::npos ? b.bytes.size() : lf + 1;
+      }
     }
-    blocks.push_back(std::move(waiting_.front()));
-    waiting_.pop_front();
-    while (!waiting_.empty()) {
-      give_back(std::move(waiting_.front()));
+    if (whole || stopping) {
+      pieces.push_back({&b, std::move(waiting_.front()), count - b.formatted, end});
       waiting_.pop_front();
+      if (whole) continue;
+      while (!waiting_.empty()) {
+        give_back(std::move(waiting_.front()));
+        waiting_.pop_front();
+      }
+      break;
     }
+    // When the input comes slowly, the lines whose outputs are known go on
+    // now: they may be all there is for a while.
+    if (slow && count > b.formatted) {
+      pieces.push_back({&b, nullptr, count - b.formatted, end});
+      b.busy = true;
+    }
+    break;
   }
-  return blocks;
+  return pieces;
 }
 
-void Run::write(const Blocks& blocks) {
-  for (const Owned& b : blocks) {
-    const std::string_view text = b->text.view();
+void Run::format(const Piece& piece) const {
+  Block& b = *piece.block;
+  format_block(b.bytes, b.parsed, b.outputs.data(), b.formatted, piece.count, b.begin, piece.end, options_.digits,
+               b.text);
+}
+
+void Run::write(const Pieces& pieces) {
+  for (const Piece& piece : pieces) {
+    const std::string_view text = piece.block->text.view();
     if (const int error = write_all(out_fd_, text.data(), text.size()); error != 0) {
       write_failed_ = true;
       // A reader that has gone away wants no more; it needs no message.
@@ -398,12 +456,25 @@ void Run::write(const Blocks& blocks) {
   }
 }
 
+// After the writing: the blocks of last pieces go back, the others go on.
+void Run::written(Pieces& pieces) {
+  for (Piece& piece : pieces) {
+    Block& b = *piece.block;
+    b.formatted += piece.count;
+    b.begin = piece.end;
+    b.text.clear();
+    b.busy = false;
+    if (piece.owned) give_back(std::move(piece.owned));
+  }
+  pieces.clear();
+}
+
 Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
   Stream stream(plan_, pass == Pass::FILTER ? tail : std::vector<double>{});
   Blocks reading;
   Blocks parsing;
-  Blocks formatting;
-  Blocks writing;
+  Pieces formatting;
+  Pieces writing;
   parsing.push_back(take_block());
   if (!find_layout(input, *parsing.front())) return BAD_DATA;
   std::size_t samples = 0;
@@ -411,20 +482,20 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
   for (;;) {
     std::vector<std::function<void()>>& tasks = tasks_;
     tasks.clear();
-    if (more_ && !ended) tasks.emplace_back([this, &input, &reading] { read_round(input, reading); });
+    // The writing first: on one thread, it comes before a read that waits.
     if (!writing.empty()) tasks.emplace_back([this, &writing] { write(writing); });
     for (const Owned& b : parsing) {
       tasks.emplace_back([this, &b] { parse_block(b->bytes, b->from, layout_, b->parsed); });
     }
-    for (const Owned& b : formatting) {
-      tasks.emplace_back([this, &b] {
-        format_block(b->bytes, b->parsed, b->outputs.data(), b->outputs.size(), b->end, options_.digits, b->text);
-      });
+    for (const Piece& piece : formatting) tasks.emplace_back([this, &piece] { format(piece); });
+    // Input that comes slowly is waited for only when nothing else is left.
+    if (more_ && !ended && (tasks.empty() || !input.slow())) {
+      tasks.emplace_back([this, &input, &reading] { read_round(input, reading); });
     }
     if (tasks.empty()) break;
     workers_.run(tasks.size(), [&tasks](std::size_t i) { tasks[i](); });
 
-    give_back(writing);
+    written(writing);
     writing.swap(formatting);
     for (Owned& b : parsing) {
       if (ended || problem_) {
@@ -449,8 +520,9 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
       hand_out(fresh_);
     }
     if (ended) give_back(parsing);
-    if (pass == Pass::FILTER && !write_failed_) formatting = ready(ended);
+    if (pass == Pass::FILTER && !write_failed_) formatting = ready(ended, input.slow());
   }
+  written(writing);
   if (write_failed_) return OUTPUT_FAILED;
   if (problem_) return BAD_DATA;
   return not_finite_ ? NOT_FINITE : OK;

@@ -25,15 +25,15 @@ char* Bytes::room(std::size_t n) {
   return data_.get() + size_;
 }
 
-void format_block(std::string_view block, const Parsed& parsed, const double* outputs, std::size_t count,
-                  std::size_t end, int digits, Bytes& out) {
-  if (end == 0) return;  // nothing of the block, and no samples
-  char* p = out.room(end + count * LONGEST);
-  std::size_t copied = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t begin = parsed.begins[k];
-    std::memcpy(p, block.data() + copied, begin - copied);
-    p += begin - copied;
+void format_block(std::string_view block, const Parsed& parsed, const double* outputs, std::size_t first,
+                  std::size_t count, std::size_t begin, std::size_t end, int digits, Bytes& out) {
+  if (end == begin) return;  // nothing of the block, and no samples
+  char* p = out.room(end - begin + count * LONGEST);
+  std::size_t copied = begin;
+  for (std::size_t k = first; k < first + count; ++k) {
+    const std::size_t field = parsed.begins[k];
+    std::memcpy(p, block.data() + copied, field - copied);
+    p += field - copied;
     // A NaN's sign means nothing: every NaN is written "nan".
     const double v = std::isnan(outputs[k]) ? std::numeric_limits<double>::quiet_NaN() : outputs[k];
     p = digits == 0 ? std::to_chars(p, p + LONGEST, v).ptr

@@ -147,6 +147,19 @@ TEST(FilterOutput, ThatCannotBeWrittenEndsWithStatusOne) {
   expect_refused_output({"filter", "--np", "3", "--degree", "1"}, "1\n2\n3\n4\n");
 }
 
+// Input that comes slowly, as from a sensor or a terminal, is answered as it
+// comes: each output as soon as its window has come whole.
+TEST(FilterStream, AnswersBeforeTheInputEnds) {
+  Conversation talmo({"filter", "--np", "3", "--degree", "0", "--digits", "3"});
+  ASSERT_TRUE(talmo.say("t y\n0 3\n1 6\n2 9\n3 12\n"));
+  EXPECT_TRUE(talmo.hear("t y\n0 6\n1 6\n2 9\n")) << talmo.got;
+  ASSERT_TRUE(talmo.say("4 15\n"));
+  EXPECT_TRUE(talmo.hear("3 12\n")) << talmo.got;
+  const Result result = talmo.finish();
+  EXPECT_EQ(result.out, "t y\n0 6\n1 6\n2 9\n3 12\n4 12\n");
+  EXPECT_EQ(result.status, 0);
+}
+
 // Writes the lines again and again, samples in all.
 auto repeating(const std::string& lines, std::size_t per_period, std::size_t samples) {
   return [lines, per_period, samples](int fd) {
