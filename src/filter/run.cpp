@@ -1,9 +1,10 @@
 // The text side of talmo filter. The input is cut into blocks of whole
 // lines; a round of blocks is parsed on the workers, their samples go
 // through the stream in order, and every block whose outputs are then all
-// known is formatted on the workers and written, in order. Beside one round,
-// only the blocks that wait for the outputs of their last samples (half a
-// window of lines) stay in memory, whatever the input's length.
+// known is formatted on the workers and written, in order. Beside the few
+// rounds on their way (read, parsed, formatted, written), only the blocks
+// that wait for the outputs of their last samples (half a window of lines)
+// stay in memory, whatever the input's length.
 #include "filter/run.h"
 
 #include <poll.h>
@@ -160,7 +161,7 @@ class Input {
     if (n < 0) error_ = errno;
     if (n > 0 && tee_ >= 0) error_ = write_all(tee_, s.data() + old, static_cast<std::size_t>(n));
     ended_ = n <= 0 || error_ != 0;
-    slow_ = n < static_cast<ssize_t>(size) && !coming(fd_);
+    slow_ = n > 0 && n < static_cast<ssize_t>(size) && !coming(fd_);
     return !ended_;
   }
 
@@ -208,9 +209,10 @@ enum class Pass {
 };
 
 // The steps overlap: while the workers parse one round of blocks, one of
-// them reads the next round, others format the blocks that the round before
-// completed, and one writes what the step before formatted. Between steps
-// the calling thread pushes the parsed samples through the stream, in order.
+// them reads the next round, others format the pieces of blocks that the
+// round before completed, and one writes what the step before formatted.
+// Between steps the calling thread pushes the parsed samples through the
+// stream, in order.
 class Run {
  public:
   Run(const Options& options, const Plan& plan, const Messages& messages, int out_fd)
