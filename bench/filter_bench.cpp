@@ -24,7 +24,8 @@ void BM_Filter(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(4));
   std::vector<double> x(n);
   std::vector<double> y(n);
-  for (std::size_t i = 0; i < n; ++i) x[i] = std::sin(0.001 * static_cast<double>(i)) + 0.1 * std::cos(0.7 * static_cast<double>(i));
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = std::sin(0.001 * static_cast<double>(i)) + 0.1 * std::cos(0.7 * static_cast<double>(i));
   for (auto _ : state) {
     filter.apply(x.data(), n, 1, y.data(), 1);
     benchmark::DoNotOptimize(y.data());

@@ -84,8 +84,8 @@ void talmo_filter_free(talmo_filter* filter);
  * not overlap x. A NaN or an infinity among the samples makes every output
  * whose window holds it NaN or infinite (with nd = -1, every output after
  * it too). */
-int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n,
-                       ptrdiff_t x_stride, double* y, ptrdiff_t y_stride);
+int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n, ptrdiff_t x_stride,
+                       double* y, ptrdiff_t y_stride);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -1,9 +1,9 @@
 // talmo filter [FILE]: a data file's column smoothed, differentiated or
 // integrated with the weights of each sample's window.
-#include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -83,7 +83,8 @@ std::size_t read_column(const std::string& text) {
 
 // The degree of --degree or of --ns, checked against NP.
 void read_smoothing(const Options& options, filter::Options& o) {
-  if (options.degree.empty() == options.ns.empty()) throw UsageError("give one of --degree and --ns");
+  if (options.degree.empty() == options.ns.empty())
+    throw UsageError("give one of --degree and --ns");
   std::string misfit;
   if (!options.degree.empty()) {
     o.degree = read_degree(options.degree);
@@ -103,7 +104,9 @@ Job prepare(const Options& options) {
   if (!options.nd.empty()) o.nd = read_nd(options.nd);
   if (const std::optional<Typed> spacing = read_spacing(options.spacing)) o.spacing = spacing->text;
   o.edges = edges_named(options.edges);
-  if (!options.cval.empty()) o.cval = exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
+  if (!options.cval.empty())
+    o.cval =
+        exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
   if (!options.column.empty()) o.column = read_column(options.column);
   o.digits = read_digits(options.digits);
   if (!options.file.empty() && options.file != "-") o.input_name = options.file;
@@ -129,20 +132,32 @@ Job prepare(const Options& options) {
 Prepare setup_filter(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("A data file's column smoothed, differentiated or integrated.");
-  app.add_option("file", options->file, "the data; none or -: standard input")->option_text("FILE")->type_name("FILE");
-  app.add_option("--np", options->np, "samples in a window, 2 to 1001 (required)")->option_text("NP")->type_name("NP");
-  app.add_option("--degree", options->degree, "the polynomial's degree, 0 to NP - 1")->option_text("D")->type_name("D");
-  app.add_option("--ns", options->ns, "or NS = NP - 1 - degree, as the dialogue asks")->option_text("NS")->type_name("NS");
+  app.add_option("file", options->file, "the data; none or -: standard input")
+      ->option_text("FILE")
+      ->type_name("FILE");
+  app.add_option("--np", options->np, "samples in a window, 2 to 1001 (required)")
+      ->option_text("NP")
+      ->type_name("NP");
+  app.add_option("--degree", options->degree, "the polynomial's degree, 0 to NP - 1")
+      ->option_text("D")
+      ->type_name("D");
+  app.add_option("--ns", options->ns, "or NS = NP - 1 - degree, as the dialogue asks")
+      ->option_text("NS")
+      ->type_name("NS");
   app.add_option("--nd", options->nd, "0 the value (default), k a derivative, -1 the integral")
-      ->option_text("ND")->type_name("ND");
+      ->option_text("ND")
+      ->type_name("ND");
   add_spacing_option(app, options->spacing);
   app.add_option("--edges", options->edges, "fit (the default), mirror, nearest, wrap or constant")
-      ->option_text("MODE")->type_name("MODE")
+      ->option_text("MODE")
+      ->type_name("MODE")
       ->check(CLI::IsMember({"fit", "mirror", "nearest", "wrap", "constant"}));
   app.add_option("--cval", options->cval, "the value beyond the ends for constant (default 0)")
-      ->option_text("V")->type_name("V");
+      ->option_text("V")
+      ->type_name("V");
   app.add_option("--column", options->column, "the samples' field, from 1 (default: the last)")
-      ->option_text("K")->type_name("K");
+      ->option_text("K")
+      ->type_name("K");
   add_digits_option(app, options->digits);
   app.footer(HELP);
   return [options] { return prepare(*options); };

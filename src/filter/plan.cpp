@@ -113,7 +113,9 @@ class Rows {
     return wanted_.size() - 1;
   }
 
-  static bool same(const Take& x, const Take& y) { return x.integral == y.integral && x.a == y.a && x.b == y.b; }
+  static bool same(const Take& x, const Take& y) {
+    return x.integral == y.integral && x.a == y.a && x.b == y.b;
+  }
 
   mpq_class scaled(const mpq_class& q) const {
     mpq_class s;
@@ -142,8 +144,8 @@ class Rows {
   const Request& r_;
   Spacing spacing_;
   long power_ = 0;
-  std::vector<Take> takes_;        // to compute, each once
-  std::vector<Wanted> wanted_;     // as asked for
+  std::vector<Take> takes_;     // to compute, each once
+  std::vector<Wanted> wanted_;  // as asked for
   std::vector<Fractions> computed_;
   std::string error_;
 };
@@ -265,8 +267,9 @@ Planned make_plan(const Request& r) {
   plan.np = r.np;
   plan.edges = r.edges;
   plan.cval = r.cval;
-  const bool done = r.nd == -1 ? plan_integral(r, static_cast<int>(position.get_num().get_si()), plan, out.error)
-                               : plan_values(r, position, plan, out.error);
+  const bool done =
+      r.nd == -1 ? plan_integral(r, static_cast<int>(position.get_num().get_si()), plan, out.error)
+                 : plan_values(r, position, plan, out.error);
   if (done) out.plan = std::move(plan);
   return out;
 }

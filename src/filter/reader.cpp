@@ -21,7 +21,8 @@ std::size_t skip_blanks(std::string_view line, std::size_t i) {
 std::string_view line_at(std::string_view text, std::size_t pos, bool& last) {
   const void* lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
   last = lf == nullptr;
-  const std::size_t end = last ? text.size() : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+  const std::size_t end =
+      last ? text.size() : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
   return text.substr(pos, end - pos);
 }
 
@@ -58,7 +59,8 @@ std::optional<double> parse_number(std::string_view field) {
   if (error == std::errc::invalid_argument || stop != end) return std::nullopt;
   // Beyond the range of a double either way: what strtod gives, an
   // infinity or the nearest of the smallest numbers and zero.
-  if (error == std::errc::result_out_of_range) return std::strtod(std::string(p, end).c_str(), nullptr);
+  if (error == std::errc::result_out_of_range)
+    return std::strtod(std::string(p, end).c_str(), nullptr);
   return value;
 }
 
@@ -73,7 +75,8 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
     out.lines = 0;
     return;
   }
-  std::size_t line = static_cast<std::size_t>(std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
+  std::size_t line = static_cast<std::size_t>(
+      std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
   std::size_t pos = from;
   bool last = false;
   while (pos < block.size()) {
@@ -99,7 +102,9 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
     pos += text.size() + 1;
     if (!last) ++line;
   }
-  if (pos < block.size()) line += static_cast<std::size_t>(std::count(block.begin() + static_cast<std::ptrdiff_t>(pos), block.end(), '\n'));
+  if (pos < block.size())
+    line += static_cast<std::size_t>(
+        std::count(block.begin() + static_cast<std::ptrdiff_t>(pos), block.end(), '\n'));
   out.lines = line;
 }
 
@@ -128,7 +133,8 @@ Start find_start(std::string_view head, std::optional<std::size_t> column, bool 
       }
       if (header) {
         start.kind = Start::PROBLEM;
-        start.problem = index < fields ? Problem{Problem::NOT_A_NUMBER, line, index, fields, std::string(number)}
+        start.problem = index < fields ? Problem{Problem::NOT_A_NUMBER, line, index, fields,
+                                                 std::string(number)}
                                        : Problem{Problem::NO_COLUMN, line, index, fields, {}};
         return start;
       }

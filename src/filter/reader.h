@@ -19,7 +19,7 @@ namespace talmo::filter {
 // Where a line's sample is and how many fields every data line has.
 struct Layout {
   std::size_t fields = 0;
-  std::size_t column = 0;     // from 0
+  std::size_t column = 0;      // from 0
   std::size_t first_line = 0;  // of the data, from 1: what other lines are measured against
 };
 
@@ -57,8 +57,8 @@ struct Parsed {
   std::vector<double> values;
   std::vector<std::uint32_t> begins;
   std::vector<std::uint32_t> ends;
-  std::size_t lines = 0;  // line feeds in the block
-  Problem problem;        // the first; the samples stop before its line
+  std::size_t lines = 0;                  // line feeds in the block
+  Problem problem;                        // the first; the samples stop before its line
   std::optional<std::size_t> not_finite;  // the first line, from 0, whose sample is not finite
 };
 

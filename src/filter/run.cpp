@@ -135,7 +135,8 @@ class Input {
       const void* lf = ::memrchr(block.data() + from, '\n', block.size() - from);
       if (lf != nullptr) {
         auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - block.data()) + 1;
-        if (std::count(block.data(), block.data() + end, '\n') > static_cast<std::ptrdiff_t>(MOST_LINES)) {
+        if (std::count(block.data(), block.data() + end, '\n') >
+            static_cast<std::ptrdiff_t>(MOST_LINES)) {
           end = 0;
           for (std::size_t i = 0; i < MOST_LINES; ++i) end = block.find('\n', end) + 1;
         }
@@ -320,8 +321,9 @@ void Run::report(const Problem& p, std::size_t first_line) {
       messages_.say(at(line, p.column + 1) + quoted(p.text) + " is not a number");
       break;
     case Problem::FIELDS:
-      messages_.say(at(line, p.column + 1) + "the line has " + count_of(p.fields, "column") + ", line " +
-                    std::to_string(layout_.first_line) + " has " + std::to_string(layout_.fields));
+      messages_.say(at(line, p.column + 1) + "the line has " + count_of(p.fields, "column") +
+                    ", line " + std::to_string(layout_.first_line) + " has " +
+                    std::to_string(layout_.fields));
       break;
     case Problem::NO_COLUMN:
       messages_.say(at(line, p.column + 1) + "the line has only " + count_of(p.fields, "column"));
@@ -348,8 +350,8 @@ void Run::too_few(std::size_t samples) {
   if (lines == 0) {
     messages_.say("the input holds no samples, fewer than NP = " + np);
   } else {
-    messages_.say("line " + std::to_string(lines) + ": the input ends after " + count_of(samples, "sample") +
-                  ", fewer than NP = " + np);
+    messages_.say("line " + std::to_string(lines) + ": the input ends after " +
+                  count_of(samples, "sample") + ", fewer than NP = " + np);
   }
 }
 
@@ -383,7 +385,8 @@ void Run::consume(Owned block, Pass pass, Stream& stream, std::vector<double>& t
   if (pass == Pass::COLLECT) {
     tail.insert(tail.end(), parsed.values.begin(), parsed.values.end());
     const auto keep = static_cast<std::size_t>(plan_.np);
-    if (tail.size() > 2 * keep) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+    if (tail.size() > 2 * keep)
+      tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
     give_back(std::move(block));
     return;
   }
@@ -398,7 +401,8 @@ void Run::hand_out(const std::vector<double>& outputs) {
   std::size_t given = 0;
   for (Owned& b : waiting_) {
     if (given == outputs.size()) break;
-    const std::size_t n = std::min(b->parsed.values.size() - b->outputs.size(), outputs.size() - given);
+    const std::size_t n =
+        std::min(b->parsed.values.size() - b->outputs.size(), outputs.size() - given);
     b->outputs.insert(b->outputs.end(), outputs.begin() + static_cast<std::ptrdiff_t>(given),
                       outputs.begin() + static_cast<std::ptrdiff_t>(given + n));
     given += n;
@@ -442,8 +446,8 @@ Pieces Run::ready(bool stopping, bool slow) {
 
 void Run::format(const Piece& piece) const {
   Block& b = *piece.block;
-  format_block(b.bytes, b.parsed, b.outputs.data(), b.formatted, piece.count, b.begin, piece.end, options_.digits,
-               b.text);
+  format_block(b.bytes, b.parsed, b.outputs.data(), b.formatted, piece.count, b.begin, piece.end,
+               options_.digits, b.text);
 }
 
 void Run::write(const Pieces& pieces) {
@@ -452,7 +456,8 @@ void Run::write(const Pieces& pieces) {
     if (const int error = write_all(out_fd_, text.data(), text.size()); error != 0) {
       write_failed_ = true;
       // A reader that has gone away wants no more; it needs no message.
-      if (error != EPIPE) messages_.say(std::string("cannot write the output: ") + std::strerror(error));
+      if (error != EPIPE)
+        messages_.say(std::string("cannot write the output: ") + std::strerror(error));
       return;
     }
   }
@@ -512,7 +517,8 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
     if (!ended && input.error() != 0) read_failed(input);
     if (!ended && (problem_ || write_failed_ || (!more_ && parsing.empty()))) {
       ended = true;
-      if (!problem_ && !write_failed_ && samples < static_cast<std::size_t>(plan_.np)) too_few(samples);
+      if (!problem_ && !write_failed_ && samples < static_cast<std::size_t>(plan_.np))
+        too_few(samples);
       fresh_.clear();
       if (problem_ || write_failed_) {
         stream.stop(fresh_);
@@ -573,7 +579,8 @@ std::string check(const Options& o) {
   if (!spacing) return "the spacing must be a number greater than 0, not " + quoted(o.spacing);
   if (*spacing <= 0) return "the spacing must be greater than 0";
   if (o.column && *o.column == 0) return "the column must be 1 or more";
-  if (o.digits < 0 || o.digits > 17) return "the digits must be from 1 to 17, not " + std::to_string(o.digits);
+  if (o.digits < 0 || o.digits > 17)
+    return "the digits must be from 1 to 17, not " + std::to_string(o.digits);
   if (o.edges < TALMO_EDGES_FIT || o.edges > TALMO_EDGES_CONSTANT) return "unknown edges";
   return {};
 }
@@ -586,7 +593,8 @@ Status run(const Options& options, int in_fd, int out_fd, int err_fd) {
   }
   Request request;
   request.np = options.np;
-  request.degree = options.degree ? *options.degree : exact::degree_from_ns(options.np, *options.ns);
+  request.degree =
+      options.degree ? *options.degree : exact::degree_from_ns(options.np, *options.ns);
   request.nd = options.nd;
   request.spacing = *exact::parse_rational(options.spacing);
   request.edges = options.edges;
@@ -600,7 +608,8 @@ Status run(const Options& options, int in_fd, int out_fd, int err_fd) {
   Spool spool(nullptr, &std::fclose);
   if (options.edges == TALMO_EDGES_WRAP) {
     Run first(options, *planned.plan, messages, out_fd);
-    const Status status = read_wrap_tail(first, messages, static_cast<std::size_t>(options.np), in_fd, spool, tail);
+    const Status status =
+        read_wrap_tail(first, messages, static_cast<std::size_t>(options.np), in_fd, spool, tail);
     if (status != OK) return status;
   }
   Run second(options, *planned.plan, messages, out_fd);

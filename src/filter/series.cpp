@@ -28,9 +28,7 @@ class Outputs {
 
   // Where the plain outputs from s on may be written directly; null when
   // they must go through put.
-  double* direct(std::size_t s) const {
-    return running_ || stride_ != 1 ? nullptr : y_ + s;
-  }
+  double* direct(std::size_t s) const { return running_ || stride_ != 1 ? nullptr : y_ + s; }
 
  private:
   bool running_;
@@ -49,14 +47,16 @@ struct Samples {
 
 // The outputs from begin to end through the centre row, the samples beyond
 // the ends filled in as the edges say.
-void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t end, Outputs& out) {
+void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t end,
+              Outputs& out) {
   const std::size_t m = plan.centre.size();
   const auto n = static_cast<std::ptrdiff_t>(x.n);
   std::vector<double> in(CHUNK + m - 1);
   std::vector<double> results(CHUNK);
   for (std::size_t s0 = begin; s0 < end; s0 += CHUNK) {
     const std::size_t count = std::min(CHUNK, end - s0);
-    const std::ptrdiff_t t0 = static_cast<std::ptrdiff_t>(s0) - static_cast<std::ptrdiff_t>(plan.left);
+    const std::ptrdiff_t t0 =
+        static_cast<std::ptrdiff_t>(s0) - static_cast<std::ptrdiff_t>(plan.left);
     const std::ptrdiff_t t1 = t0 + static_cast<std::ptrdiff_t>(count + m - 1);
     const double* window = in.data();
     if (x.stride == 1 && t0 >= 0 && t1 <= n) {
@@ -64,7 +64,8 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
     } else {
       for (std::ptrdiff_t t = t0; t < t1; ++t) {
         const std::ptrdiff_t i = source_of(plan.edges, t, n);
-        in[static_cast<std::size_t>(t - t0)] = i < 0 ? plan.cval : x.at(static_cast<std::size_t>(i));
+        in[static_cast<std::size_t>(t - t0)] =
+            i < 0 ? plan.cval : x.at(static_cast<std::size_t>(i));
       }
     }
     double* direct = out.direct(s0);

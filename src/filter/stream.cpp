@@ -41,13 +41,15 @@ void Stream::start(std::vector<double>& out) {
     if (plan_.edges == TALMO_EDGES_WRAP) {
       buffer_.push_back(wrap_tail_[wrap_tail_.size() - static_cast<std::size_t>(-t)]);
     } else {
-      const std::ptrdiff_t i = source_of(plan_.edges, t, static_cast<std::ptrdiff_t>(first_.size()));
+      const std::ptrdiff_t i =
+          source_of(plan_.edges, t, static_cast<std::ptrdiff_t>(first_.size()));
       buffer_.push_back(i < 0 ? plan_.cval : first_[static_cast<std::size_t>(i)]);
     }
   }
   buffer_.insert(buffer_.end(), first_.begin(), first_.end());
   if (plan_.running) out.push_back(0);
-  for (const std::vector<double>& row : plan_.head) emit(dot(row.data(), row.size(), first_.data()), out);
+  for (const std::vector<double>& row : plan_.head)
+    emit(dot(row.data(), row.size(), first_.data()), out);
   next_ = plan_.first() + plan_.head.size();
   // Kept for the filling after the end, and for nothing else.
   first_.resize(static_cast<std::size_t>(plan_.np));

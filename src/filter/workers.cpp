@@ -29,8 +29,9 @@ Workers::~Workers() {
 std::size_t Workers::available() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
-  const std::size_t count =
-      sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<std::size_t>(CPU_COUNT(&cpus)) : 1;
+  const std::size_t count = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                                ? static_cast<std::size_t>(CPU_COUNT(&cpus))
+                                : 1;
   return std::clamp<std::size_t>(count, 1, MOST) - 1;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 namespace talmo::filter {
 namespace {
@@ -25,8 +25,9 @@ char* Bytes::room(std::size_t n) {
   return data_.get() + size_;
 }
 
-void format_block(std::string_view block, const Parsed& parsed, const double* outputs, std::size_t first,
-                  std::size_t count, std::size_t begin, std::size_t end, int digits, Bytes& out) {
+void format_block(std::string_view block, const Parsed& parsed, const double* outputs,
+                  std::size_t first, std::size_t count, std::size_t begin, std::size_t end,
+                  int digits, Bytes& out) {
   if (end == begin) return;  // nothing of the block, and no samples
   char* p = out.room(end - begin + count * LONGEST);
   std::size_t copied = begin;

@@ -1,9 +1,8 @@
 // talmo filter as a user runs it: invocations with their exact output,
 // messages and exit status; output that cannot be written; a hundred
 // million samples through a pipe in constant memory.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -29,7 +28,8 @@ TEST_P(Filter, GivesItsOutputMessagesAndStatus) {
 }
 
 // x = 0, 0.5, ..., 4.5 and x^2 beside it.
-const std::string SQUARES = "x y\n0 0\n0.5 0.25\n1 1\n1.5 2.25\n2 4\n2.5 6.25\n3 9\n3.5 12.25\n4 16\n4.5 20.25\n";
+const std::string SQUARES =
+    "x y\n0 0\n0.5 0.25\n1 1\n1.5 2.25\n2 4\n2.5 6.25\n3 9\n3.5 12.25\n4 16\n4.5 20.25\n";
 
 Invocation usage(const char* what, std::vector<std::string> arguments, const std::string& message) {
   return {what, std::move(arguments), "1\n2\n3\n", "", "talmo: " + message + "\n", 2};
@@ -39,13 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
     Invocations, Filter,
     testing::Values(
         Invocation{"a quadratic smoothed by a quadratic is itself, edges too",
-                   {"--np", "5", "--degree", "2", "--digits", "12"}, SQUARES, SQUARES, "", 0},
-        Invocation{"its derivative with the spacing",
-                   {"--np", "5", "--degree", "2", "--nd", "1", "--spacing", "0.5", "--digits", "12"},
+                   {"--np", "5", "--degree", "2", "--digits", "12"},
                    SQUARES,
-                   "x y\n0 0\n0.5 1\n1 2\n1.5 3\n2 4\n2.5 5\n3 6\n3.5 7\n4 8\n4.5 9\n",
+                   SQUARES,
                    "",
                    0},
+        Invocation{
+            "its derivative with the spacing",
+            {"--np", "5", "--degree", "2", "--nd", "1", "--spacing", "0.5", "--digits", "12"},
+            SQUARES,
+            "x y\n0 0\n0.5 1\n1 2\n1.5 3\n2 4\n2.5 5\n3 6\n3.5 7\n4 8\n4.5 9\n",
+            "",
+            0},
         Invocation{"its integral from the first sample",
                    {"--np", "4", "--ns", "1", "--nd", "-1", "--spacing", "1/2", "--digits", "12"},
                    SQUARES,
@@ -87,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--np", "2", "--degree", "0"},
                    "1\n3\nnan\n5\n7\n",
                    "2\nnan\nnan\n6\n6\n",
-                   "talmo: line 3, column 1: the sample is not a finite number, nor is any output whose window "
-                   "holds it\n",
+                   "talmo: line 3, column 1: the sample is not a finite number, nor is any output "
+                   "whose window holds it\n",
                    4},
         Invocation{"a file that is not there",
                    {"--np", "2", "--degree", "0", "no-such-file"},
@@ -97,12 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "talmo: cannot open no-such-file: No such file or directory\n",
                    3},
         usage("no window", {"--degree", "2"}, "--np is missing: the number of samples in a window"),
-        usage("a window too small", {"--np", "1", "--degree", "0"}, "NP must be from 2 to 1001, not 1"),
+        usage("a window too small", {"--np", "1", "--degree", "0"},
+              "NP must be from 2 to 1001, not 1"),
         usage("no degree", {"--np", "5"}, "give one of --degree and --ns"),
-        usage("the degree and NS", {"--np", "5", "--degree", "2", "--ns", "2"}, "give one of --degree and --ns"),
-        usage("a degree too high", {"--np", "5", "--degree", "5"}, "the degree must be from 0 to NP - 1 = 4, not 5"),
+        usage("the degree and NS", {"--np", "5", "--degree", "2", "--ns", "2"},
+              "give one of --degree and --ns"),
+        usage("a degree too high", {"--np", "5", "--degree", "5"},
+              "the degree must be from 0 to NP - 1 = 4, not 5"),
         usage("NS too high", {"--np", "5", "--ns", "7"}, "NS must be from 0 to NP - 1 = 4, not 7"),
-        usage("ND below -1", {"--np", "5", "--ns", "2", "--nd", "-2"}, "ND must be from -1 to 1000, not -2"),
+        usage("ND below -1", {"--np", "5", "--ns", "2", "--nd", "-2"},
+              "ND must be from -1 to 1000, not -2"),
         usage("a spacing of 0", {"--np", "5", "--ns", "2", "--spacing", "0"},
               "--spacing must be greater than 0, not 0"),
         usage("a column 0", {"--np", "5", "--ns", "2", "--column", "0"},
@@ -124,8 +133,8 @@ TEST(FilterHelp, ToStandardOutputAndInTheManualPage) {
   const std::string page = read_all(fd);
   ::close(fd);
   EXPECT_NE(page.find(".SS talmo filter"), std::string::npos);
-  for (const char* option : {"\\-\\-np", "\\-\\-degree", "\\-\\-ns", "\\-\\-nd", "\\-\\-spacing", "\\-\\-edges",
-                             "\\-\\-cval", "\\-\\-column", "\\-\\-digits"}) {
+  for (const char* option : {"\\-\\-np", "\\-\\-degree", "\\-\\-ns", "\\-\\-nd", "\\-\\-spacing",
+                             "\\-\\-edges", "\\-\\-cval", "\\-\\-column", "\\-\\-digits"}) {
     EXPECT_NE(page.find(option), std::string::npos) << option;
   }
 }
@@ -138,7 +147,8 @@ TEST(FilterFile, ReadsTheFileNamed) {
   ::close(fd);
   const Result result = run_with({"filter", "--np", "2", "--degree", "0", "--edges", "wrap", path});
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, std::string("talmo: ") + path + ": line 4, column 1: \"x\" is not a number\n");
+  EXPECT_EQ(result.err,
+            std::string("talmo: ") + path + ": line 4, column 1: \"x\" is not a number\n");
   EXPECT_EQ(result.status, 3);
   ::unlink(path);
 }
@@ -179,7 +189,8 @@ std::size_t lines_of(int fd) {
   std::size_t lines = 0;
   char chunk[65536];
   ssize_t n;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) lines += static_cast<std::size_t>(std::count(chunk, chunk + n, '\n'));
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+    lines += static_cast<std::size_t>(std::count(chunk, chunk + n, '\n'));
   return lines;
 }
 
@@ -188,7 +199,8 @@ std::size_t lines_of(int fd) {
 Result filter_fed(std::size_t samples, std::size_t& lines_out) {
   const std::string lines = "0.5\n-1.25\n3.0625\n0.001\n-7\n";  // short lines: many samples a block
   int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    return {};
   const pid_t pid = spawn(in[0], out[1], err[1], {"filter", "--np", "21", "--degree", "3"});
   ::close(in[0]);
   ::close(out[1]);

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -35,7 +34,8 @@ inline void expect_invocation(const Invocation& call) {
 }
 
 // The output to a descriptor that refuses it (closed here), and how the program ends.
-inline support::Result run_into(int out, const std::vector<std::string>& arguments, const std::string& input) {
+inline support::Result run_into(int out, const std::vector<std::string>& arguments,
+                                const std::string& input) {
   const support::Result result = support::run_with_output(out, input, arguments);
   ::close(out);
   return result;
@@ -43,8 +43,10 @@ inline support::Result run_into(int out, const std::vector<std::string>& argumen
 
 // An output that cannot be written ends the program with status 1: a full
 // disk says why, a reader that went away (as `| head -1` does) ends it quietly.
-inline void expect_refused_output(const std::vector<std::string>& arguments, const std::string& input) {
-  const support::Result full = run_into(::open("/dev/full", O_WRONLY | O_CLOEXEC), arguments, input);
+inline void expect_refused_output(const std::vector<std::string>& arguments,
+                                  const std::string& input) {
+  const support::Result full =
+      run_into(::open("/dev/full", O_WRONLY | O_CLOEXEC), arguments, input);
   EXPECT_EQ(full.err, "talmo: cannot write the output: No space left on device\n");
   EXPECT_EQ(full.status, 1);
   int out[2];

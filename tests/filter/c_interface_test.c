@@ -24,14 +24,17 @@ int main(void) {
 
   double x[16];
   double y[8];
-  for (int i = 0; i < 8; ++i) x[2 * i] = 0.5 * i * i - i;  /* every other double */
+  for (int i = 0; i < 8; ++i) x[2 * i] = 0.5 * i * i - i; /* every other double */
   expect(talmo_filter_apply(filter, x, 8, 2, y + 7, -1) == TALMO_FILTER_OK, "apply failed");
-  for (int i = 0; i < 8; ++i) expect(fabs(y[7 - i] - x[2 * i]) < 1e-13, "the quadratic is not itself");
-  expect(talmo_filter_apply(filter, x, 4, 1, y, 1) == TALMO_FILTER_TOO_SHORT, "a short series taken");
+  for (int i = 0; i < 8; ++i)
+    expect(fabs(y[7 - i] - x[2 * i]) < 1e-13, "the quadratic is not itself");
+  expect(talmo_filter_apply(filter, x, 4, 1, y, 1) == TALMO_FILTER_TOO_SHORT,
+         "a short series taken");
   talmo_filter_free(filter);
 
   design.degree = 5;
   expect(talmo_filter_new(&design, message, sizeof message) == NULL, "a degree of NP taken");
-  expect(strcmp(message, "the degree must be from 0 to NP - 1 = 4, not 5") == 0, "the wrong message");
+  expect(strcmp(message, "the degree must be from 0 to NP - 1 = 4, not 5") == 0,
+         "the wrong message");
   return failures == 0 ? 0 : 1;
 }

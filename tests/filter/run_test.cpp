@@ -1,11 +1,12 @@
 // The text side: the layout of the input comes back with only the samples'
 // fields replaced; every bad input stops with its line and column; a long
 // input, in many blocks, gives the very outputs of the series in memory.
+#include "filter/run.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
@@ -13,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "filter/run.h"
 #include "support/files.h"
 #include "talmo/filter.hpp"
 
@@ -101,8 +101,13 @@ TEST(Run, OnlyTheSamplesFieldsChange) {
       {"empty fields between commas", with_column(2), ",1,\n,2,\n,4,\n", ",1.5,\n,3,\n,3,\n"},
       {"blank lines copied", means(), "\n1\n\n2\n \t\n4\n\n", "\n1.5\n\n3\n \t\n3\n\n"},
       {"numbers in every notation", means(), "+1\n2e0\n.4E1\n", "1.5\n3\n3\n"},
-      {"a byte-order mark copied, and no header", means(), "\xEF\xBB\xBF" "1\n2\n4\n", "\xEF\xBB\xBF" "1.5\n3\n3\n"},
-      {"the shortest digits that read back", third, "1\n0\n0\n0\n", "0.3333333333333333\n0.3333333333333333\n0\n0\n"},
+      {"a byte-order mark copied, and no header", means(),
+       "\xEF\xBB\xBF"
+       "1\n2\n4\n",
+       "\xEF\xBB\xBF"
+       "1.5\n3\n3\n"},
+      {"the shortest digits that read back", third, "1\n0\n0\n0\n",
+       "0.3333333333333333\n0.3333333333333333\n0\n0\n"},
       {"digits asked for", three_digits, "1\n0\n0\n0\n", "0.333\n0.333\n0\n0\n"},
   };
   for (const Case& c : cases) {
@@ -136,25 +141,33 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
        "talmo: line 4, column 1: \"abc\" is not a number\n"},
       {"the file's name", named, "1\n2\n4\nabc\n", BAD_DATA, "1.5\n3\n",
        "talmo: data.txt: line 4, column 1: \"abc\" is not a number\n"},
-      {"an empty field", with_column(1), "1,a\n,b\n", BAD_DATA, "", "talmo: line 2, column 1: \"\" is not a number\n"},
+      {"an empty field", with_column(1), "1,a\n,b\n", BAD_DATA, "",
+       "talmo: line 2, column 1: \"\" is not a number\n"},
       {"a line short of a column", means(), "1 2\n3 4\n5 6\n7\n", BAD_DATA, "1 3\n3 5\n",
        "talmo: line 4, column 2: the line has 1 column, line 1 has 2\n"},
       {"a line with a column too many", means(), "t\n1\n2\n3\n4 5\n", BAD_DATA, "t\n1.5\n2.5\n",
        "talmo: line 5, column 2: the line has 2 columns, line 2 has 1\n"},
-      {"a second header", means(), "x\ny\n1\n", BAD_DATA, "", "talmo: line 2, column 1: \"y\" is not a number\n"},
+      {"a second header", means(), "x\ny\n1\n", BAD_DATA, "",
+       "talmo: line 2, column 1: \"y\" is not a number\n"},
       {"no such column", with_column(3), "a b c\n1 2\n", BAD_DATA, "",
        "talmo: line 2, column 3: the line has only 2 columns\n"},
       {"fewer samples than the window", means(), "t\n1\n", BAD_DATA, "",
        "talmo: line 2: the input ends after 1 sample, fewer than NP = 2\n"},
-      {"no samples", means(), "", BAD_DATA, "", "talmo: the input holds no samples, fewer than NP = 2\n"},
+      {"no samples", means(), "", BAD_DATA, "",
+       "talmo: the input holds no samples, fewer than NP = 2\n"},
       {"NaN spreads to its windows", means(), "1\nnan\n4\n8\n", NOT_FINITE, "nan\nnan\n6\n6\n",
-       "talmo: line 2, column 1: the sample is not a finite number, nor is any output whose window holds it\n"},
-      {"so does an infinity, said once", means(), "1\n-inf\n1e999\n8\n", NOT_FINITE, "-inf\nnan\ninf\ninf\n",
-       "talmo: line 2, column 1: the sample is not a finite number, nor is any output whose window holds it\n"},
-      {"a degree too high", too_long, "1\n2\n", USAGE, "", "talmo: the degree must be from 0 to NP - 1 = 1, not 2\n"},
+       "talmo: line 2, column 1: the sample is not a finite number, nor is any output whose window "
+       "holds it\n"},
+      {"so does an infinity, said once", means(), "1\n-inf\n1e999\n8\n", NOT_FINITE,
+       "-inf\nnan\ninf\ninf\n",
+       "talmo: line 2, column 1: the sample is not a finite number, nor is any output whose window "
+       "holds it\n"},
+      {"a degree too high", too_long, "1\n2\n", USAGE, "",
+       "talmo: the degree must be from 0 to NP - 1 = 1, not 2\n"},
       {"a spacing that is not a number", bad_spacing, "1\n2\n", USAGE, "",
        "talmo: the spacing must be a number greater than 0, not \"0.1x\"\n"},
-      {"both the degree and NS", both, "1\n2\n", USAGE, "", "talmo: give the degree or NS, not both\n"},
+      {"both the degree and NS", both, "1\n2\n", USAGE, "",
+       "talmo: give the degree or NS, not both\n"},
   };
   for (const Bad& c : cases) {
     const Ran ran = run_on(c.options, c.input);
@@ -216,8 +229,8 @@ TEST(Run, ALongInputGivesTheOutputsOfTheSeriesInMemory) {
     const Ran ran = run_on(o, input, k.feed);
     EXPECT_EQ(ran.status, OK) << k.edges << " " << k.nd;
     EXPECT_EQ(ran.err, "");
-    EXPECT_TRUE(ran.out == expected) << k.edges << " " << k.nd << ": " << ran.out.size() << " bytes, not "
-                                     << expected.size();
+    EXPECT_TRUE(ran.out == expected)
+        << k.edges << " " << k.nd << ": " << ran.out.size() << " bytes, not " << expected.size();
   }
 }
 

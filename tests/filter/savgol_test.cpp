@@ -66,8 +66,8 @@ TEST(Savgol, AgreesToOneInATrillionOfTheDataScale) {
       for (const double v : x) scale = std::max(scale, std::abs(v));
       for (std::size_t i = 0; i < y.size(); ++i) {
         EXPECT_NEAR(y[i], expected[i], 1e-12 * scale)
-            << name << " window " << window << " degree " << degree << " deriv " << deriv << " " << mode
-            << ", sample " << i;
+            << name << " window " << window << " degree " << degree << " deriv " << deriv << " "
+            << mode << ", sample " << i;
       }
       ++cases;
     }

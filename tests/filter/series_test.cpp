@@ -14,8 +14,8 @@
 namespace talmo::filter {
 namespace {
 
-Design design(int np, int degree, int nd = 0, double spacing = 1, talmo_edges edges = TALMO_EDGES_FIT,
-              double cval = 0, double position = 0) {
+Design design(int np, int degree, int nd = 0, double spacing = 1,
+              talmo_edges edges = TALMO_EDGES_FIT, double cval = 0, double position = 0) {
   return {np, degree, nd, spacing, position, edges, cval};
 }
 
@@ -48,12 +48,14 @@ TEST(Series, PolynomialsUpToTheDegreeExactlyAtEveryPointIncludingTheEdges) {
       {"quadratic, odd window", design(5, 2), quadratic, quadratic},
       {"quadratic, even window", design(6, 2), quadratic, quadratic},
       {"quadratic, window of the whole series", design(N, 2), quadratic, quadratic},
-      {"derivative of a cubic", design(7, 3, 1, 0.25), cubic, [](double x) { return 3 * x * x - 4; }},
+      {"derivative of a cubic", design(7, 3, 1, 0.25), cubic,
+       [](double x) { return 3 * x * x - 4; }},
       {"second derivative of a cubic, even window", design(8, 3, 2, 0.25), cubic,
        [](double x) { return 6 * x; }},
       {"derivative at a spacing far below the exact engine's bounds", design(5, 1, 1, 1e-200),
        [](double x) { return 3 * x; }, [](double) { return 3.0; }},
-      {"integral of a cubic", design(5, 3, -1, 0.5), [](double x) { return 1 + x - 2 * x * x + x * x * x / 3; },
+      {"integral of a cubic", design(5, 3, -1, 0.5),
+       [](double x) { return 1 + x - 2 * x * x + x * x * x / 3; },
        [](double x) { return x + x * x / 2 - 2 * x * x * x / 3 + x * x * x * x / 12; }},
       {"integral of a quadratic, even window", design(6, 2, -1, 0.5), quadratic,
        [](double x) { return 3 * x - x * x + x * x * x / 6; }},
@@ -72,7 +74,8 @@ TEST(Series, PolynomialsUpToTheDegreeExactlyAtEveryPointIncludingTheEdges) {
     const std::vector<double> y = filtered(c.d, x);
     double scale = 1;
     for (const double e : expected) scale = std::max(scale, std::abs(e));
-    for (std::size_t i = 0; i < N; ++i) EXPECT_NEAR(y[i], expected[i], 1e-13 * scale) << c.what << ", sample " << i;
+    for (std::size_t i = 0; i < N; ++i)
+      EXPECT_NEAR(y[i], expected[i], 1e-13 * scale) << c.what << ", sample " << i;
   }
 }
 
@@ -100,10 +103,12 @@ TEST(Series, AWideWindowOfHighDegree) {
 // An integral of a constant is exact whatever fills in beyond the ends,
 // as long as the filling is that constant too.
 TEST(Series, IntegralOfAConstantInEveryEdgeMode) {
-  for (const talmo_edges edges :
-       {TALMO_EDGES_FIT, TALMO_EDGES_MIRROR, TALMO_EDGES_NEAREST, TALMO_EDGES_WRAP, TALMO_EDGES_CONSTANT}) {
-    const std::vector<double> y = filtered(design(5, 2, -1, 0.5, edges, 2), std::vector<double>(12, 2.0));
-    for (std::size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(y[i], static_cast<double>(i), 1e-14) << edges << " " << i;
+  for (const talmo_edges edges : {TALMO_EDGES_FIT, TALMO_EDGES_MIRROR, TALMO_EDGES_NEAREST,
+                                  TALMO_EDGES_WRAP, TALMO_EDGES_CONSTANT}) {
+    const std::vector<double> y =
+        filtered(design(5, 2, -1, 0.5, edges, 2), std::vector<double>(12, 2.0));
+    for (std::size_t i = 0; i < y.size(); ++i)
+      EXPECT_NEAR(y[i], static_cast<double>(i), 1e-14) << edges << " " << i;
   }
 }
 
@@ -123,7 +128,8 @@ TEST(Series, EdgeModesFillInAsDocumented) {
       {TALMO_EDGES_WRAP, {23 / 4., 15 / 4., 30 / 4., 29 / 4., 27 / 4.}},    // 16 | ... | 1 2
       {TALMO_EDGES_CONSTANT, {107 / 4., 15 / 4., 30 / 4., 128 / 4., 224 / 4.}},
   };
-  for (const Case& c : cases) EXPECT_EQ(filtered(design(4, 0, 0, 1, c.edges, 100), x), c.expected) << c.edges;
+  for (const Case& c : cases)
+    EXPECT_EQ(filtered(design(4, 0, 0, 1, c.edges, 100), x), c.expected) << c.edges;
 }
 
 // With the position half-way between an even window's middle samples, the
@@ -142,7 +148,8 @@ TEST(Series, PositionBetweenTheMiddleSamples) {
 TEST(Series, StridesGiveTheSameOutputs) {
   const std::size_t n = 3000;  // more than one chunk
   std::vector<double> x(n);
-  for (std::size_t i = 0; i < n; ++i) x[i] = std::sin(0.01 * static_cast<double>(i)) + 1e-3 * static_cast<double>(i % 7);
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = std::sin(0.01 * static_cast<double>(i)) + 1e-3 * static_cast<double>(i % 7);
   std::vector<double> interleaved(2 * n);
   for (std::size_t i = 0; i < n; ++i) interleaved[2 * i] = x[i];
   for (const talmo_edges edges : {TALMO_EDGES_FIT, TALMO_EDGES_MIRROR, TALMO_EDGES_CONSTANT}) {
@@ -161,7 +168,8 @@ TEST(Series, AFitNeedsAWholeWindow) {
   const std::vector<double> x(4, 1.0);
   std::vector<double> y(4);
   EXPECT_THROW(Filter(design(5, 2)).apply(x.data(), 4, 1, y.data(), 1), std::length_error);
-  EXPECT_NO_THROW(Filter(design(5, 2, 0, 1, TALMO_EDGES_MIRROR)).apply(x.data(), 4, 1, y.data(), 1));
+  EXPECT_NO_THROW(
+      Filter(design(5, 2, 0, 1, TALMO_EDGES_MIRROR)).apply(x.data(), 4, 1, y.data(), 1));
 }
 
 TEST(Series, RefusedDesignsSayWhy) {
@@ -175,9 +183,12 @@ TEST(Series, RefusedDesignsSayWhy) {
       {design(5, 2, -2), "ND must be -1 or more, not -2"},
       {design(5, 2, 0, 0), "the spacing must be greater than 0"},
       {design(5, 2, 0, NAN), "the spacing must be greater than 0"},
-      {design(5, 2, 0, 1, TALMO_EDGES_FIT, 0, 5.5), "the position must be from 1 to NP = 5, not 5.5"},
-      {design(6, 2, -1, 1, TALMO_EDGES_FIT, 0, 3.5), "the position of an integral must be a whole number, not 3.5"},
-      {design(5, 2, 0, 1, static_cast<talmo_edges>(5)), "the edges must be fit, mirror, nearest, wrap or constant"},
+      {design(5, 2, 0, 1, TALMO_EDGES_FIT, 0, 5.5),
+       "the position must be from 1 to NP = 5, not 5.5"},
+      {design(6, 2, -1, 1, TALMO_EDGES_FIT, 0, 3.5),
+       "the position of an integral must be a whole number, not 3.5"},
+      {design(5, 2, 0, 1, static_cast<talmo_edges>(5)),
+       "the edges must be fit, mirror, nearest, wrap or constant"},
   };
   for (const Case& c : cases) {
     char message[100] = "unchanged";

@@ -1,6 +1,8 @@
 // A series fed to the stream in pieces gives the very doubles of the same
 // series filtered whole, for every kind of plan, at lengths on either side
 // of where the stream stops holding its first samples.
+#include "stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,12 +10,12 @@
 
 #include "plan.h"
 #include "series.h"
-#include "stream.h"
 
 namespace talmo::filter {
 namespace {
 
-Plan plan_of(int np, int degree, int nd, talmo_edges edges, std::optional<mpq_class> position = {}) {
+Plan plan_of(int np, int degree, int nd, talmo_edges edges,
+             std::optional<mpq_class> position = {}) {
   Request r;
   r.np = np;
   r.degree = degree;
@@ -29,7 +31,8 @@ Plan plan_of(int np, int degree, int nd, talmo_edges edges, std::optional<mpq_cl
 
 std::vector<double> series(std::size_t n) {
   std::vector<double> x(n);
-  for (std::size_t i = 0; i < n; ++i) x[i] = std::cos(0.3 * static_cast<double>(i)) * static_cast<double>(i % 5 + 1);
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = std::cos(0.3 * static_cast<double>(i)) * static_cast<double>(i % 5 + 1);
   return x;
 }
 
@@ -50,22 +53,25 @@ std::vector<double> streamed(const Plan& plan, const std::vector<double>& x, boo
 }
 
 TEST(Stream, SameOutputsAsTheWholeSeries) {
-  const talmo_edges modes[] = {TALMO_EDGES_FIT, TALMO_EDGES_MIRROR, TALMO_EDGES_NEAREST, TALMO_EDGES_WRAP,
-                               TALMO_EDGES_CONSTANT};
+  const talmo_edges modes[] = {TALMO_EDGES_FIT, TALMO_EDGES_MIRROR, TALMO_EDGES_NEAREST,
+                               TALMO_EDGES_WRAP, TALMO_EDGES_CONSTANT};
   for (const talmo_edges edges : modes) {
     for (const int np : {4, 7}) {
       for (const int nd : {-1, 0, 1}) {
-        std::vector<Plan> plans = {plan_of(np, 2, nd, edges), plan_of(np, 2, nd, edges, mpq_class(1))};
+        std::vector<Plan> plans = {plan_of(np, 2, nd, edges),
+                                   plan_of(np, 2, nd, edges, mpq_class(1))};
         if (nd != -1) plans.push_back(plan_of(np, 2, nd, edges, mpq_class(2 * np - 1, 2)));
         for (const Plan& plan : plans) {
           const std::size_t held = Stream::held(plan);
-          for (const std::size_t n : {std::size_t(np), held - 1, held, held + 1, std::size_t(500)}) {
+          for (const std::size_t n :
+               {std::size_t(np), held - 1, held, held + 1, std::size_t(500)}) {
             const std::vector<double> x = series(n);
             std::vector<double> whole(n);
             ASSERT_EQ(apply(plan, x.data(), n, 1, whole.data(), 1), TALMO_FILTER_OK);
             bool finished = false;
             EXPECT_EQ(streamed(plan, x, finished), whole)
-                << "edges " << edges << " np " << np << " nd " << nd << " left " << plan.left << " n " << n;
+                << "edges " << edges << " np " << np << " nd " << nd << " left " << plan.left
+                << " n " << n;
             EXPECT_TRUE(finished);
           }
         }
@@ -87,7 +93,9 @@ TEST(Stream, CutShortGivesTheOutputsOfWholeWindows) {
     stream.stop(out);
     // The last two samples' outputs need the samples after them.
     const std::size_t known = n < 5 ? 0 : n - 2;
-    EXPECT_EQ(out, std::vector<double>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(known))) << n;
+    EXPECT_EQ(
+        out, std::vector<double>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(known)))
+        << n;
   }
 }
 
