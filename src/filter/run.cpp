@@ -105,7 +105,7 @@ class Input {
     while (block.size() < BLOCK && read_into(block, BLOCK - block.size())) {
       // Input that comes slowly (from a terminal, or a pipe from a slow
       // writer) goes on at once with the whole lines it has.
-      if (slow_ && std::memchr(block.data(), '\n', block.size()) != nullptr) break;
+      if (slow_ && block.find('\n') != std::string::npos) break;
     }
     cut(block, 0);
     return !block.empty();
