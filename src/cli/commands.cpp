@@ -8,6 +8,7 @@ constexpr Command COMMANDS[] = {
     {"weights", setup_weights},
     {"table", setup_table},
     {"plot", setup_plot},
+    {"filter", setup_filter},
 };
 
 }  // namespace

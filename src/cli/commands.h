@@ -41,6 +41,7 @@ std::span<const Command> commands();
 Prepare setup_weights(CLI::App& app);
 Prepare setup_table(CLI::App& app);
 Prepare setup_plot(CLI::App& app);
+Prepare setup_filter(CLI::App& app);
 
 // The help that every subcommand's ends with.
 extern const char* const EXIT_STATUS_HELP;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/invocation.h"
 #include "support/program.h"
 #include "support/texts.h"
 
@@ -19,24 +20,9 @@ namespace {
 
 using namespace support;
 
-struct Invocation {
-  const char* what;
-  std::vector<std::string> arguments;
-  std::string input;  // standard input
-  std::string out;
-  std::string err;
-  int status;
-};
-
 class CommandLine : public testing::TestWithParam<Invocation> {};
 
-TEST_P(CommandLine, GivesItsOutputMessagesAndStatus) {
-  const Invocation& call = GetParam();
-  const Result result = run_with(call.arguments, call.input);
-  EXPECT_EQ(result.out, call.out) << call.what;
-  EXPECT_EQ(result.err, call.err) << call.what;
-  EXPECT_EQ(result.status, call.status) << call.what;
-}
+TEST_P(CommandLine, GivesItsOutputMessagesAndStatus) { expect_invocation(GetParam()); }
 
 // 5 3 0 2, quadratic smoothing at the middle point: (-3, 12, 17, 12, -3)/35.
 const std::string SMOOTHED_TEXT = R"(NP 5, NI 3, ND 0, NS 2 (degree 2)
@@ -641,30 +627,12 @@ TEST(CommandLineExactDialogue, GivesTheRightDigitsWhereTheFaithfulAreWrong) {
   EXPECT_EQ(exact.status, 0);
 }
 
-// The output to a descriptor that refuses it (closed here), and how the program ends.
-Result run_into(int out, const std::vector<std::string>& arguments, const std::string& input) {
-  const Result result = run_with_output(out, input, arguments);
-  ::close(out);
-  return result;
-}
-
 TEST(CommandLineOutput, ThatCannotBeWrittenEndsWithStatusOne) {
   const std::string batch = repeated("20 10 1 3\n", 2000);
   for (const std::string& input : {std::string(), batch}) {
-    const std::vector<std::string> arguments =
-        input.empty() ? std::vector<std::string>{"weights", "5", "3", "0", "2"}
-                      : std::vector<std::string>{"weights"};
-    // A full disk says why.
-    const Result full = run_into(::open("/dev/full", O_WRONLY | O_CLOEXEC), arguments, input);
-    EXPECT_EQ(full.err, "talmo: cannot write the output: No space left on device\n");
-    EXPECT_EQ(full.status, 1);
-    // A reader that went away (as `| head -1` does) ends it quietly.
-    int out[2];
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    ::close(out[0]);
-    const Result closed = run_into(out[1], arguments, input);
-    EXPECT_EQ(closed.err, "");
-    EXPECT_EQ(closed.status, 1);
+    expect_refused_output(input.empty() ? std::vector<std::string>{"weights", "5", "3", "0", "2"}
+                                        : std::vector<std::string>{"weights"},
+                          input);
   }
   const Result help = run_into(::open("/dev/full", O_WRONLY | O_CLOEXEC), {"--help"}, "");
   EXPECT_EQ(help.status, 1);

@@ -1,0 +1,139 @@
+/* Smoothing, differentiating and integrating equally spaced samples with
+ * least-squares weights.
+ *
+ * A filter of np samples and a degree takes, for every sample of a series,
+ * the least-squares polynomial of that degree through the np samples of a
+ * window around it, and gives that polynomial's value, a derivative or, as
+ * a running sum, its integral. Every weight is computed exactly and rounded
+ * to a double once; each output is its window's weighted sum, taken in the
+ * order of the window's samples.
+ *
+ * Usable from C and from C++: the functions have C linkage, and C++ gets a
+ * small owning wrapper, talmo::filter::Filter, at the end.
+ */
+#ifndef TALMO_FILTER_HPP
+#define TALMO_FILTER_HPP
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* How the windows of the first and last samples are filled. With the
+ * samples a b c d:
+ *   FIT       no filling: the first and last outputs come from the first and
+ *             last full window, its polynomial evaluated at their own places
+ *   MIRROR    d c b | a b c d | c b a
+ *   NEAREST   a a a | a b c d | d d d
+ *   WRAP      b c d | a b c d | a b c
+ *   CONSTANT  k k k | a b c d | k k k   (k is the design's cval) */
+typedef enum talmo_edges {
+  TALMO_EDGES_FIT = 0,
+  TALMO_EDGES_MIRROR = 1,
+  TALMO_EDGES_NEAREST = 2,
+  TALMO_EDGES_WRAP = 3,
+  TALMO_EDGES_CONSTANT = 4
+} talmo_edges;
+
+typedef struct talmo_filter_design {
+  int np;     /* samples in a window, 2 to 1001 */
+  int degree; /* of the polynomial, 0 to np - 1 */
+  /* What each output is:
+   *   -1  the integral from the first sample to this one: the running sum,
+   *       over the samples so far, of each sample's share, the integral of
+   *       its own window's polynomial over the half spacing either side of it
+   *    0  the polynomial's value
+   *    k  its k-th derivative (k up to 1000; zero when k is above the degree) */
+  int nd;
+  double spacing; /* between samples, > 0: derivatives are divided by
+                     spacing^k, integrals multiplied by it */
+  /* Where in the window (1 to np, counted in samples, any fraction) the
+   * polynomial is taken for the samples away from the edges. Each such
+   * output's window holds floor(position) - 1 samples before its own sample
+   * and np - floor(position) after it. 0 takes the default: the middle
+   * sample, (np + 1) / 2, of an odd window, and np / 2 of an even one (the
+   * output stays at its own sample, with one more sample after it than
+   * before). np / 2 + 0.5 gives an even window's output at the half-way
+   * point between its two middle samples. With nd = -1 it must be whole. */
+  double position;
+  talmo_edges edges;
+  double cval; /* the filling of TALMO_EDGES_CONSTANT */
+} talmo_filter_design;
+
+/* A design's weights, ready to be applied. */
+typedef struct talmo_filter talmo_filter;
+
+/* What talmo_filter_apply returns. */
+enum {
+  TALMO_FILTER_OK = 0,
+  TALMO_FILTER_TOO_SHORT = 1, /* TALMO_EDGES_FIT and fewer samples than np */
+  TALMO_FILTER_NO_MEMORY = 2
+};
+
+/* Computes a design's weights. NULL when the design is not valid; then, when
+ * message is not NULL, it receives one sentence saying which value is wrong
+ * and why, cut to message_size bytes with its terminating NUL. */
+talmo_filter* talmo_filter_new(const talmo_filter_design* design, char* message,
+                               size_t message_size);
+
+void talmo_filter_free(talmo_filter* filter);
+
+/* Filters the n samples x[0], x[x_stride], ..., x[(n - 1) * x_stride] into
+ * y[0], y[y_stride], ... (strides counted in doubles, either sign). y must
+ * not overlap x. A NaN or an infinity among the samples makes every output
+ * whose window holds it NaN or infinite (with nd = -1, every output after
+ * it too). */
+int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n, ptrdiff_t x_stride,
+                       double* y, ptrdiff_t y_stride);
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace talmo::filter {
+
+using Design = talmo_filter_design;
+
+// Owns the weights of one design; std::invalid_argument when it is not valid.
+class Filter {
+ public:
+  explicit Filter(const Design& design) {
+    char message[256];
+    filter_ = talmo_filter_new(&design, message, sizeof message);
+    if (filter_ == nullptr) throw std::invalid_argument(message);
+  }
+  ~Filter() { talmo_filter_free(filter_); }
+  Filter(Filter&& other) noexcept : filter_(other.filter_) { other.filter_ = nullptr; }
+  Filter& operator=(Filter&& other) noexcept {
+    std::swap(filter_, other.filter_);
+    return *this;
+  }
+  Filter(const Filter&) = delete;
+  Filter& operator=(const Filter&) = delete;
+
+  // As talmo_filter_apply; std::length_error for a series shorter than the
+  // window with TALMO_EDGES_FIT.
+  void apply(const double* x, size_t n, ptrdiff_t x_stride, double* y, ptrdiff_t y_stride) const {
+    switch (talmo_filter_apply(filter_, x, n, x_stride, y, y_stride)) {
+      case TALMO_FILTER_TOO_SHORT:
+        throw std::length_error("the series is shorter than the window");
+      case TALMO_FILTER_NO_MEMORY:
+        throw std::bad_alloc();
+      default:
+        break;
+    }
+  }
+
+ private:
+  talmo_filter* filter_;
+};
+
+}  // namespace talmo::filter
+
+#endif /* __cplusplus */
+
+#endif /* TALMO_FILTER_HPP */

@@ -1,0 +1,70 @@
+// The C interface of talmo/filter.hpp.
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "plan.h"
+#include "series.h"
+#include "talmo/filter.hpp"
+
+struct talmo_filter {
+  talmo::filter::Plan plan;
+};
+
+namespace talmo::filter {
+namespace {
+
+// The design's request, or why there is none.
+std::string request_of(const talmo_filter_design& d, Request& r) {
+  if (!std::isfinite(d.spacing) || d.spacing <= 0) return "the spacing must be greater than 0";
+  if (!std::isfinite(d.position)) return "the position must be from 1 to NP";
+  r.np = d.np;
+  r.degree = d.degree;
+  r.nd = d.nd;
+  r.spacing = d.spacing;  // exactly
+  if (d.position != 0) r.position = d.position;
+  r.edges = d.edges;
+  r.cval = d.cval;
+  return {};
+}
+
+void tell(const std::string& text, char* message, std::size_t size) {
+  if (message != nullptr && size > 0) std::snprintf(message, size, "%s", text.c_str());
+}
+
+}  // namespace
+}  // namespace talmo::filter
+
+extern "C" {
+
+talmo_filter* talmo_filter_new(const talmo_filter_design* design, char* message,
+                               size_t message_size) {
+  using namespace talmo::filter;
+  try {
+    Request request;
+    std::string error = request_of(*design, request);
+    if (error.empty()) {
+      Planned planned = make_plan(request);
+      if (planned.plan) return new talmo_filter{std::move(*planned.plan)};
+      error = std::move(planned.error);
+    }
+    tell(error, message, message_size);
+  } catch (const std::bad_alloc&) {
+    tell("out of memory", message, message_size);
+  }
+  return nullptr;
+}
+
+void talmo_filter_free(talmo_filter* filter) { delete filter; }
+
+int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n, ptrdiff_t x_stride,
+                       double* y, ptrdiff_t y_stride) {
+  try {
+    return talmo::filter::apply(filter->plan, x, n, x_stride, y, y_stride);
+  } catch (const std::bad_alloc&) {
+    return TALMO_FILTER_NO_MEMORY;
+  }
+}
+
+}  // extern "C"

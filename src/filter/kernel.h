@@ -1,0 +1,41 @@
+// The arithmetic of a filter: weighted sums of contiguous samples, and the
+// running sum of an integral.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+
+namespace talmo::filter {
+
+// y[i] = w[0]·x[i] + w[1]·x[i + 1] + ... + w[m - 1]·x[i + m - 1] for i < n,
+// each sum taken in that order. x holds n + m - 1 samples; y must not
+// overlap it.
+void correlate(const double* w, std::size_t m, const double* x, std::size_t n, double* y);
+
+// w[0]·x[0] + ... + w[m - 1]·x[m - 1], in that order.
+double dot(const double* w, std::size_t m, const double* x);
+
+// A running sum that carries the rounding error of each addition into the
+// next (Neumaier's summation), so that the sum of millions of terms stays
+// within a few roundings of the exact sum of the terms.
+class RunningSum {
+ public:
+  double add(double term) {
+    const double sum = sum_ + term;
+    // The larger operand in magnitude gives up nothing; the low part that
+    // the other loses is recovered exactly.
+    if (std::fabs(sum_) >= std::fabs(term)) {
+      carry_ += (sum_ - sum) + term;
+    } else {
+      carry_ += (term - sum) + sum_;
+    }
+    sum_ = sum;
+    return sum_ + carry_;
+  }
+
+ private:
+  double sum_ = 0;
+  double carry_ = 0;
+};
+
+}  // namespace talmo::filter

@@ -1,0 +1,277 @@
+// A filter's rows of weights from the exact engine, each rounded to a double
+// once.
+#include "plan.h"
+
+#include <charconv>
+#include <string>
+#include <utility>
+
+#include "talmo/exact.hpp"
+#include "workers.h"
+
+namespace talmo::filter {
+namespace {
+
+using Fractions = std::vector<mpq_class>;
+
+// A position as its user gave it: a double, or a whole number.
+std::string text_of(const mpq_class& q) {
+  if (q.get_den() == 1) return q.get_num().get_str();
+  char text[32];
+  return {text, std::to_chars(text, text + sizeof text, q.get_d()).ptr};
+}
+
+// h = odd · 2^shift, odd having an odd numerator and denominator: the power
+// of two is applied to the exact weights, so that a spacing such as 2^-60
+// (or any double) stays within the engine's bounds on its size.
+struct Spacing {
+  mpq_class odd;
+  long shift = 0;
+};
+
+Spacing split(const mpq_class& h) {
+  Spacing s{h, 0};
+  if (h <= 0) return s;
+  const auto num_zeros = static_cast<long>(mpz_scan1(h.get_num_mpz_t(), 0));
+  const auto den_zeros = static_cast<long>(mpz_scan1(h.get_den_mpz_t(), 0));
+  mpq_div_2exp(s.odd.get_mpq_t(), h.get_mpq_t(), static_cast<mp_bitcnt_t>(num_zeros));
+  mpq_mul_2exp(s.odd.get_mpq_t(), s.odd.get_mpq_t(), static_cast<mp_bitcnt_t>(den_zeros));
+  s.shift = num_zeros - den_zeros;
+  return s;
+}
+
+// What a row takes of the polynomial: its value or derivative at a, or its
+// integral from a to b.
+struct Take {
+  mpq_class a;
+  mpq_class b;
+  bool integral = false;
+};
+
+// Below this many rows the threads cost more than they save.
+constexpr std::size_t ROWS_FOR_THREADS = 16;
+
+// The rows of one filter: first asked for, then computed together. A row
+// mirrored through the window's middle is the reverse of one computed (for a
+// k-th derivative times (-1)^k); the others are shared out between threads,
+// each asking the exact engine with tables of its own.
+class Rows {
+ public:
+  explicit Rows(const Request& r) : r_(r), spacing_(split(r.spacing)) {
+    // A derivative is divided by h^nd, an integral multiplied by h.
+    power_ = r.nd == -1 ? spacing_.shift : -spacing_.shift * r.nd;
+  }
+
+  // The number of the row; nothing is computed yet.
+  std::size_t at(const mpq_class& x) { return want({x, x, false}); }
+  std::size_t over(const mpq_class& a, const mpq_class& b) { return want({a, b, true}); }
+
+  // Computes every row asked for; false, with error() saying why, when the
+  // engine refuses them.
+  bool compute();
+
+  // A row, after compute().
+  Fractions row(std::size_t i) const {
+    const Wanted& w = wanted_[i];
+    const Fractions& f = computed_[w.computed];
+    if (!w.mirrored) return f;
+    Fractions reversed(f.rbegin(), f.rend());
+    if (!takes_[w.computed].integral && r_.nd % 2 != 0) {
+      for (mpq_class& q : reversed) q = -q;
+    }
+    return reversed;
+  }
+
+  std::vector<double> rounded(const Fractions& f) const {
+    std::vector<double> row;
+    row.reserve(f.size());
+    for (const mpq_class& q : f) row.push_back(exact::to_double(scaled(q)));
+    return row;
+  }
+  std::vector<double> rounded(std::size_t i) const { return rounded(row(i)); }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Wanted {
+    std::size_t computed;
+    bool mirrored;
+  };
+
+  std::size_t want(const Take& t) {
+    // Mirrored, x becomes np + 1 - x and [a, b] becomes [np + 1 - b, np + 1 - a].
+    const mpq_class m = r_.np + 1;
+    const Take mirror = t.integral ? Take{m - t.b, m - t.a, true} : Take{m - t.a, m - t.a, false};
+    for (std::size_t j = 0; j < takes_.size(); ++j) {
+      if (same(takes_[j], t) || same(takes_[j], mirror)) {
+        wanted_.push_back({j, !same(takes_[j], t)});
+        return wanted_.size() - 1;
+      }
+    }
+    takes_.push_back(t);
+    wanted_.push_back({takes_.size() - 1, false});
+    return wanted_.size() - 1;
+  }
+
+  static bool same(const Take& x, const Take& y) {
+    return x.integral == y.integral && x.a == y.a && x.b == y.b;
+  }
+
+  mpq_class scaled(const mpq_class& q) const {
+    mpq_class s;
+    if (power_ >= 0) {
+      mpq_mul_2exp(s.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(power_));
+    } else {
+      mpq_div_2exp(s.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-power_));
+    }
+    return s;
+  }
+
+  exact::Request request_of(const Take& t) const {
+    exact::Request request;
+    request.np = r_.np;
+    request.degree = r_.degree;
+    request.nd = r_.nd;
+    request.spacing = spacing_.odd;
+    if (t.integral) {
+      request.interval = exact::Interval{t.a, t.b};
+    } else {
+      request.x = t.a;
+    }
+    return request;
+  }
+
+  const Request& r_;
+  Spacing spacing_;
+  long power_ = 0;
+  std::vector<Take> takes_;     // to compute, each once
+  std::vector<Wanted> wanted_;  // as asked for
+  std::vector<Fractions> computed_;
+  std::string error_;
+};
+
+bool Rows::compute() {
+  computed_.assign(takes_.size(), {});
+  std::vector<std::string> errors(takes_.size());
+  Workers workers(takes_.size() < ROWS_FOR_THREADS ? 0 : Workers::available());
+  const std::size_t shares = takes_.size() < ROWS_FOR_THREADS ? 1 : Workers::available() + 1;
+  // Share s takes rows s, s + shares, ...: the costly middle rows and the
+  // cheap edge rows spread alike.
+  workers.run(shares, [&](std::size_t s) {
+    exact::Tables tables;
+    for (std::size_t j = s; j < takes_.size(); j += shares) {
+      exact::Result result = exact::weights(request_of(takes_[j]), tables);
+      if (result.weights) {
+        computed_[j] = std::move(result.weights->fractions);
+      } else {
+        errors[j] = std::move(result.error);
+      }
+    }
+  });
+  for (std::string& e : errors) {
+    if (!e.empty()) {
+      error_ = std::move(e);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string check(const Request& r, const mpq_class& position) {
+  if (r.edges < TALMO_EDGES_FIT || r.edges > TALMO_EDGES_CONSTANT) {
+    return "the edges must be fit, mirror, nearest, wrap or constant";
+  }
+  if (r.np < exact::MIN_POINTS || r.np > exact::MAX_POINTS) return {};  // the engine says why
+  if (position < 1 || position > r.np) {
+    return "the position must be from 1 to NP = " + std::to_string(r.np) + ", not " +
+           text_of(position);
+  }
+  if (r.nd == -1 && position.get_den() != 1) {
+    return "the position of an integral must be a whole number, not " + text_of(position);
+  }
+  return {};
+}
+
+// The rows asked for, rounded, in order.
+std::vector<std::vector<double>> rounded(const Rows& rows, const std::vector<std::size_t>& asked) {
+  std::vector<std::vector<double>> out;
+  out.reserve(asked.size());
+  for (const std::size_t i : asked) out.push_back(rows.rounded(i));
+  return out;
+}
+
+// The value or the derivative: the interior at the position, the edges of a
+// fit at the samples' own places.
+bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::string& error) {
+  const int a = static_cast<int>(mpz_class(position.get_num() / position.get_den()).get_si());
+  const int head_end = position.get_den() == 1 ? a - 1 : a;  // ceil(position) - 1
+  Rows rows(r);
+  const std::size_t centre = rows.at(position);
+  std::vector<std::size_t> head, tail;
+  if (r.edges == TALMO_EDGES_FIT) {
+    for (int q = 1; q <= head_end; ++q) head.push_back(rows.at(q));
+    for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.at(q));
+  }
+  if (!rows.compute()) {
+    error = rows.error();
+    return false;
+  }
+  plan.centre = rows.rounded(centre);
+  plan.left = static_cast<std::size_t>(a - 1);
+  plan.head = rounded(rows, head);
+  plan.tail = rounded(rows, tail);
+  return true;
+}
+
+// The running integral: each sample's share is the integral of its window's
+// polynomial over the half spacing either side of it, so the step from
+// sample s - 1 to s is the right half of the one window and the left half of
+// the next; both sum into one row of np + 1 weights, exactly, before the
+// rounding. At the edges of a fit both halves lie in the same window: the
+// step is its integral over the whole interval.
+bool plan_integral(const Request& r, int a, Plan& plan, std::string& error) {
+  const mpq_class half(1, 2);
+  Rows rows(r);
+  const std::size_t right = rows.over(a, a + half);
+  const std::size_t left = rows.over(a - half, a);
+  std::vector<std::size_t> head, tail;
+  if (r.edges == TALMO_EDGES_FIT) {
+    for (int q = 2; q <= a; ++q) head.push_back(rows.over(q - 1, q));
+    for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.over(q - 1, q));
+  }
+  if (!rows.compute()) {
+    error = rows.error();
+    return false;
+  }
+  Fractions step(static_cast<std::size_t>(r.np) + 1);
+  const Fractions right_half = rows.row(right);
+  const Fractions left_half = rows.row(left);
+  for (std::size_t k = 0; k < right_half.size(); ++k) step[k] += right_half[k];
+  for (std::size_t k = 0; k < left_half.size(); ++k) step[k + 1] += left_half[k];
+  plan.centre = rows.rounded(step);
+  plan.left = static_cast<std::size_t>(a);
+  plan.running = true;
+  plan.head = rounded(rows, head);
+  plan.tail = rounded(rows, tail);
+  return true;
+}
+
+}  // namespace
+
+Planned make_plan(const Request& r) {
+  Planned out;
+  const mpq_class position = r.position ? *r.position : mpq_class((r.np + 1) / 2);
+  out.error = check(r, position);
+  if (!out.error.empty()) return out;
+  Plan plan;
+  plan.np = r.np;
+  plan.edges = r.edges;
+  plan.cval = r.cval;
+  const bool done =
+      r.nd == -1 ? plan_integral(r, static_cast<int>(position.get_num().get_si()), plan, out.error)
+                 : plan_values(r, position, plan, out.error);
+  if (done) out.plan = std::move(plan);
+  return out;
+}
+
+}  // namespace talmo::filter

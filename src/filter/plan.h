@@ -1,0 +1,54 @@
+// A filter's weights and where each row of them applies.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "talmo/filter.hpp"
+
+namespace talmo::filter {
+
+// For a series x(0..n-1), output s is the sum of centre[k]·x(s - left + k)
+// over k, with the samples beyond either end supplied as the edges say;
+// with TALMO_EDGES_FIT the first and last outputs instead take their rows
+// from head and tail, applied to the first and to the last np samples.
+// With running set the sums are the steps of a running sum: output 0 is 0,
+// output s the sum of the steps 1..s.
+struct Plan {
+  int np = 0;
+  std::vector<double> centre;
+  std::size_t left = 0;
+  std::vector<std::vector<double>> head;  // outputs first .. first + head.size() - 1
+  std::vector<std::vector<double>> tail;  // the last tail.size() outputs
+  bool running = false;
+  talmo_edges edges = TALMO_EDGES_FIT;
+  double cval = 0;
+
+  // The first output taken from weights.
+  std::size_t first() const { return running ? 1 : 0; }
+};
+
+// A filter as its user states it, the spacing exactly.
+struct Request {
+  int np = 0;
+  int degree = 0;
+  int nd = 0;
+  mpq_class spacing = 1;
+  std::optional<mpq_class> position;  // none: the default place
+  talmo_edges edges = TALMO_EDGES_FIT;
+  double cval = 0;
+};
+
+// A request's plan, or one sentence that says which value is wrong and why.
+struct Planned {
+  std::optional<Plan> plan;
+  std::string error;
+};
+
+Planned make_plan(const Request& request);
+
+}  // namespace talmo::filter

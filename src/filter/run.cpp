@@ -1,0 +1,620 @@
+// The text side of talmo filter. The input is cut into blocks of whole
+// lines; a round of blocks is parsed on the workers, their samples go
+// through the stream in order, and every block whose outputs are then all
+// known is formatted on the workers and written, in order. Beside the few
+// rounds on their way (read, parsed, formatted, written), only the blocks
+// that wait for the outputs of their last samples (half a window of lines)
+// stay in memory, whatever the input's length.
+#include "filter/run.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plan.h"
+#include "reader.h"
+#include "stream.h"
+#include "talmo/exact.hpp"
+#include "workers.h"
+#include "writer.h"
+
+namespace talmo::filter {
+namespace {
+
+// Bytes read at a time, and about the size of a block; and the most lines a
+// block, so that its samples and outputs stay small however short its lines.
+constexpr std::size_t BLOCK = 64 * 1024;
+constexpr std::size_t MOST_LINES = 4096;
+
+// Writes all of data; 0, or the errno of the write that failed.
+int write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+class Messages {
+ public:
+  Messages(int fd, const std::string& input) : fd_(fd), prefix_("talmo: ") {
+    if (!input.empty()) prefix_ += input + ": ";
+  }
+  void say(const std::string& text) const {
+    const std::string line = prefix_ + text + "\n";
+    write_all(fd_, line.data(), line.size());
+  }
+
+ private:
+  int fd_;
+  std::string prefix_;
+};
+
+std::string at(std::size_t line, std::size_t column) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+}
+
+// A field as the messages show it: printable, and not too long.
+std::string quoted(const std::string& field) {
+  constexpr std::size_t LONGEST = 40;
+  std::string shown = "\"";
+  for (const char c : field.substr(0, LONGEST)) shown += c >= ' ' && c <= '~' ? c : '?';
+  return shown + (field.size() > LONGEST ? "...\"" : "\"");
+}
+
+std::string count_of(std::size_t n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// How long a pause in the input is before what has come goes on without
+// waiting for a whole block: long against a pipe that a fast writer keeps
+// full, short against a person reading what a terminal shows.
+constexpr int PAUSE_MS = 10;
+
+// Whether more input comes from fd within the pause.
+bool coming(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return ::poll(&ready, 1, PAUSE_MS) > 0;
+}
+
+// The input, in blocks of whole lines; with a tee, every byte read is also
+// written there.
+class Input {
+ public:
+  Input(int fd, int tee) : fd_(fd), tee_(tee) {}
+
+  // The next block, about BLOCK bytes of whole lines (one long line may make
+  // it longer; the input's last line may lack its line feed); false at the end.
+  bool next(std::string& block) {
+    block.clear();
+    block.swap(carry_);
+    while (block.size() < BLOCK && read_into(block, BLOCK - block.size())) {
+      // Input that comes slowly (from a terminal, or a pipe from a slow
+      // writer) goes on at once with the whole lines it has.
+      if (slow_ && block.find('\n') != std::string::npos) break;
+    }
+    cut(block, 0);
+    return !block.empty();
+  }
+
+  // The last read gave less than it asked for, and no more input came
+  // within the pause.
+  bool slow() const { return slow_; }
+
+  // Adds at least one more whole line to block, unless the input has ended.
+  void more(std::string& block) {
+    const std::size_t old = block.size();
+    block += carry_;
+    carry_.clear();
+    read_into(block, BLOCK);
+    cut(block, old);
+  }
+
+  bool at_end() const { return ended_ && carry_.empty(); }
+  int error() const { return error_; }
+
+ private:
+  // Keeps in block the lines up to its last line feed from from on, and the
+  // rest for the next block; reads on while there is none.
+  void cut(std::string& block, std::size_t from) {
+    for (;;) {
+      const void* lf = ::memrchr(block.data() + from, '\n', block.size() - from);
+      if (lf != nullptr) {
+        auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - block.data()) + 1;
+        if (std::count(block.data(), block.data() + end, '\n') >
+            static_cast<std::ptrdiff_t>(MOST_LINES)) {
+          end = 0;
+          for (std::size_t i = 0; i < MOST_LINES; ++i) end = block.find('\n', end) + 1;
+        }
+        carry_.assign(block, end);
+        block.resize(end);
+        return;
+      }
+      from = block.size();
+      if (!read_into(block, BLOCK)) return;
+    }
+  }
+
+  // Reads at most size bytes more into s.
+  bool read_into(std::string& s, std::size_t size) {
+    if (ended_) return false;
+    const std::size_t old = s.size();
+    s.resize(old + size);
+    ssize_t n;
+    do {
+      n = ::read(fd_, s.data() + old, size);
+    } while (n < 0 && errno == EINTR);
+    s.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (n < 0) error_ = errno;
+    if (n > 0 && tee_ >= 0) error_ = write_all(tee_, s.data() + old, static_cast<std::size_t>(n));
+    ended_ = n <= 0 || error_ != 0;
+    slow_ = n > 0 && n < static_cast<ssize_t>(size) && !coming(fd_);
+    return !ended_;
+  }
+
+  int fd_;
+  int tee_;
+  std::string carry_;
+  bool ended_ = false;
+  bool slow_ = false;
+  int error_ = 0;
+};
+
+struct Block {
+  std::string bytes;
+  std::size_t from = 0;        // where its data start: after a header
+  std::size_t first_line = 0;  // counted from 0 in the input
+  Parsed parsed;
+  std::vector<double> outputs;
+  // What of it is formatted: its first samples, its bytes before begin.
+  std::size_t formatted = 0;
+  std::size_t begin = 0;
+  bool stops = false;  // holds the line that stops the reading
+  bool busy = false;   // a piece of it is being formatted or written
+  Bytes text;
+
+  bool complete() const { return outputs.size() == parsed.values.size(); }
+};
+
+using Owned = std::unique_ptr<Block>;
+using Blocks = std::vector<Owned>;
+
+// A piece of a block to format and write: count samples from its first
+// not yet formatted, and its bytes from begin to end. The last piece of a
+// block owns it.
+struct Piece {
+  Block* block;
+  Owned owned;
+  std::size_t count;
+  std::size_t end;
+};
+using Pieces = std::vector<Piece>;
+
+enum class Pass {
+  COLLECT,  // reads every sample and keeps the last np (wrap's first pass)
+  FILTER,
+};
+
+// The steps overlap: while the workers parse one round of blocks, one of
+// them reads the next round, others format the pieces of blocks that the
+// round before completed, and one writes what the step before formatted.
+// Between steps the calling thread pushes the parsed samples through the
+// stream, in order.
+class Run {
+ public:
+  Run(const Options& options, const Plan& plan, const Messages& messages, int out_fd)
+      : options_(options),
+        plan_(plan),
+        messages_(messages),
+        out_fd_(out_fd),
+        workers_(Workers::available()),
+        round_size_(Workers::available() + 1) {}
+
+  Status go(Input& input, Pass pass, std::vector<double>& tail);
+
+ private:
+  // Reads up to the first data line into block; false after a message.
+  bool find_layout(Input& input, Block& block);
+  void read_round(Input& input, Blocks& round);
+  void consume(Owned block, Pass pass, Stream& stream, std::vector<double>& tail);
+  void hand_out(const std::vector<double>& outputs);
+  // What can be written of the blocks that wait: those whose outputs are
+  // all known; then, when stopping (and nothing more after it) or when the
+  // input comes slowly, the next one up to its last output's line.
+  Pieces ready(bool stopping, bool slow);
+  void format(const Piece& piece) const;
+  void write(const Pieces& pieces);
+  void written(Pieces& pieces);
+  void report(const Problem& problem, std::size_t first_line);
+  void too_few(std::size_t samples);
+  void read_failed(const Input& input);
+
+  Owned take_block() {
+    if (spare_.empty()) return std::make_unique<Block>();
+    Owned b = std::move(spare_.back());
+    spare_.pop_back();
+    return b;
+  }
+  void give_back(Owned b) {
+    b->from = 0;
+    b->outputs.clear();
+    b->formatted = 0;
+    b->begin = 0;
+    b->stops = false;
+    b->busy = false;
+    b->text.clear();
+    spare_.push_back(std::move(b));
+  }
+  void give_back(Blocks& blocks) {
+    for (Owned& b : blocks) give_back(std::move(b));
+    blocks.clear();
+  }
+
+  const Options& options_;
+  const Plan& plan_;
+  const Messages& messages_;
+  int out_fd_;
+  Workers workers_;
+  std::size_t round_size_;
+  Layout layout_;
+  Blocks spare_;
+  std::deque<Owned> waiting_;  // parsed, not yet formatted
+  // Kept from step to step, as every buffer is: the memory stays that of the
+  // first steps.
+  std::vector<double> fresh_;  // outputs that a block's samples made known
+  std::vector<std::function<void()>> tasks_;
+  std::size_t lines_ = 0;
+  bool last_line_open_ = false;  // the input's last line has no line feed
+  bool more_ = true;             // the input has not ended
+  bool problem_ = false;
+  bool not_finite_ = false;
+  bool write_failed_ = false;
+};
+
+bool Run::find_layout(Input& input, Block& block) {
+  input.next(block.bytes);
+  for (;;) {
+    const Start start = find_start(block.bytes, options_.column, input.at_end());
+    switch (start.kind) {
+      case Start::DATA:
+        layout_ = start.layout;
+        block.from = start.data;
+        return true;
+      case Start::PROBLEM:
+        report(start.problem, 0);
+        return false;
+      case Start::NO_DATA:
+        lines_ = static_cast<std::size_t>(std::count(block.bytes.begin(), block.bytes.end(), '\n'));
+        last_line_open_ = !block.bytes.empty() && block.bytes.back() != '\n';
+        if (input.error() != 0) {
+          read_failed(input);
+        } else {
+          too_few(0);
+        }
+        return false;
+      case Start::MORE:
+        input.more(block.bytes);
+        break;
+    }
+  }
+}
+
+void Run::report(const Problem& p, std::size_t first_line) {
+  problem_ = true;
+  const std::size_t line = first_line + p.line + 1;
+  switch (p.kind) {
+    case Problem::NOT_A_NUMBER:
+      messages_.say(at(line, p.column + 1) + quoted(p.text) + " is not a number");
+      break;
+    case Problem::FIELDS:
+      messages_.say(at(line, p.column + 1) + "the line has " + count_of(p.fields, "column") +
+                    ", line " + std::to_string(layout_.first_line) + " has " +
+                    std::to_string(layout_.fields));
+      break;
+    case Problem::NO_COLUMN:
+      messages_.say(at(line, p.column + 1) + "the line has only " + count_of(p.fields, "column"));
+      break;
+    case Problem::TOO_LONG:
+      messages_.say("line " + std::to_string(line) + ": longer than 4 GiB");
+      break;
+    case Problem::NONE:
+      break;
+  }
+}
+
+void Run::read_failed(const Input& input) {
+  messages_.say(std::string("cannot read the input: ") + std::strerror(input.error()));
+  problem_ = true;
+}
+
+// Says that the input ended too soon. Nothing has been written: no block is
+// complete before np samples.
+void Run::too_few(std::size_t samples) {
+  problem_ = true;
+  const std::size_t lines = lines_ + (last_line_open_ ? 1 : 0);
+  const std::string np = std::to_string(plan_.np);
+  if (lines == 0) {
+    messages_.say("the input holds no samples, fewer than NP = " + np);
+  } else {
+    messages_.say("line " + std::to_string(lines) + ": the input ends after " +
+                  count_of(samples, "sample") + ", fewer than NP = " + np);
+  }
+}
+
+void Run::read_round(Input& input, Blocks& round) {
+  while (round.size() < round_size_) {
+    Owned block = take_block();
+    if (!input.next(block->bytes)) {
+      give_back(std::move(block));
+      more_ = false;
+      return;
+    }
+    round.push_back(std::move(block));
+    if (input.slow()) return;  // what has come goes on now
+  }
+}
+
+void Run::consume(Owned block, Pass pass, Stream& stream, std::vector<double>& tail) {
+  const Parsed& parsed = block->parsed;
+  block->first_line = lines_;
+  lines_ += parsed.lines;
+  last_line_open_ = !block->bytes.empty() && block->bytes.back() != '\n';
+  if (pass == Pass::FILTER && parsed.not_finite && !not_finite_) {
+    not_finite_ = true;
+    messages_.say(at(block->first_line + *parsed.not_finite + 1, layout_.column + 1) +
+                  "the sample is not a finite number, nor is any output whose window holds it");
+  }
+  if (parsed.problem.kind != Problem::NONE) {
+    report(parsed.problem, block->first_line);
+    block->stops = true;
+  }
+  if (pass == Pass::COLLECT) {
+    tail.insert(tail.end(), parsed.values.begin(), parsed.values.end());
+    const auto keep = static_cast<std::size_t>(plan_.np);
+    if (tail.size() > 2 * keep)
+      tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+    give_back(std::move(block));
+    return;
+  }
+  fresh_.clear();
+  stream.push(parsed.values.data(), parsed.values.size(), fresh_);
+  waiting_.push_back(std::move(block));
+  hand_out(fresh_);
+}
+
+// The outputs, in order, to the blocks whose samples they belong to.
+void Run::hand_out(const std::vector<double>& outputs) {
+  std::size_t given = 0;
+  for (Owned& b : waiting_) {
+    if (given == outputs.size()) break;
+    const std::size_t n =
+        std::min(b->parsed.values.size() - b->outputs.size(), outputs.size() - given);
+    b->outputs.insert(b->outputs.end(), outputs.begin() + static_cast<std::ptrdiff_t>(given),
+                      outputs.begin() + static_cast<std::ptrdiff_t>(given + n));
+    given += n;
+  }
+}
+
+Pieces Run::ready(bool stopping, bool slow) {
+  Pieces pieces;
+  while (!waiting_.empty() && !waiting_.front()->busy) {
+    Block& b = *waiting_.front();
+    const bool whole = b.complete() && !b.stops;
+    const std::size_t count = b.outputs.size();
+    std::size_t end = b.bytes.size();
+    if (!whole) {  // up to the line feed after the last output's field
+      end = b.begin;
+      if (count > b.formatted) {
+        const std::size_t lf = b.bytes.find('\n', b.parsed.ends[count - 1]);
+        end = lf == std::string::npos ? b.bytes.size() : lf + 1;
+      }
+    }
+    if (whole || stopping) {
+      pieces.push_back({&b, std::move(waiting_.front()), count - b.formatted, end});
+      waiting_.pop_front();
+      if (whole) continue;
+      while (!waiting_.empty()) {
+        give_back(std::move(waiting_.front()));
+        waiting_.pop_front();
+      }
+      break;
+    }
+    // When the input comes slowly, the lines whose outputs are known go on
+    // now: they may be all there is for a while.
+    if (slow && count > b.formatted) {
+      pieces.push_back({&b, nullptr, count - b.formatted, end});
+      b.busy = true;
+    }
+    break;
+  }
+  return pieces;
+}
+
+void Run::format(const Piece& piece) const {
+  Block& b = *piece.block;
+  format_block(b.bytes, b.parsed, b.outputs.data(), b.formatted, piece.count, b.begin, piece.end,
+               options_.digits, b.text);
+}
+
+void Run::write(const Pieces& pieces) {
+  for (const Piece& piece : pieces) {
+    const std::string_view text = piece.block->text.view();
+    if (const int error = write_all(out_fd_, text.data(), text.size()); error != 0) {
+      write_failed_ = true;
+      // A reader that has gone away wants no more; it needs no message.
+      if (error != EPIPE)
+        messages_.say(std::string("cannot write the output: ") + std::strerror(error));
+      return;
+    }
+  }
+}
+
+// After the writing: the blocks of last pieces go back, the others go on.
+void Run::written(Pieces& pieces) {
+  for (Piece& piece : pieces) {
+    Block& b = *piece.block;
+    b.formatted += piece.count;
+    b.begin = piece.end;
+    b.text.clear();
+    b.busy = false;
+    if (piece.owned) give_back(std::move(piece.owned));
+  }
+  pieces.clear();
+}
+
+Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
+  Stream stream(plan_, pass == Pass::FILTER ? tail : std::vector<double>{});
+  Blocks reading;
+  Blocks parsing;
+  Pieces formatting;
+  Pieces writing;
+  parsing.push_back(take_block());
+  if (!find_layout(input, *parsing.front())) return BAD_DATA;
+  std::size_t samples = 0;
+  bool ended = false;  // the stream has had all its samples
+  for (;;) {
+    std::vector<std::function<void()>>& tasks = tasks_;
+    tasks.clear();
+    // The writing first: on one thread, it comes before a read that waits.
+    if (!writing.empty()) tasks.emplace_back([this, &writing] { write(writing); });
+    for (const Owned& b : parsing) {
+      tasks.emplace_back([this, &b] { parse_block(b->bytes, b->from, layout_, b->parsed); });
+    }
+    for (const Piece& piece : formatting) tasks.emplace_back([this, &piece] { format(piece); });
+    // Input that comes slowly is waited for only when nothing else is left.
+    if (more_ && !ended && (tasks.empty() || !input.slow())) {
+      tasks.emplace_back([this, &input, &reading] { read_round(input, reading); });
+    }
+    if (tasks.empty()) break;
+    workers_.run(tasks.size(), [&tasks](std::size_t i) { tasks[i](); });
+
+    written(writing);
+    writing.swap(formatting);
+    for (Owned& b : parsing) {
+      if (ended || problem_) {
+        give_back(std::move(b));
+        continue;
+      }
+      samples += b->parsed.values.size();
+      consume(std::move(b), pass, stream, tail);
+    }
+    parsing.clear();
+    parsing.swap(reading);
+    if (!ended && input.error() != 0) read_failed(input);
+    if (!ended && (problem_ || write_failed_ || (!more_ && parsing.empty()))) {
+      ended = true;
+      if (!problem_ && !write_failed_ && samples < static_cast<std::size_t>(plan_.np))
+        too_few(samples);
+      fresh_.clear();
+      if (problem_ || write_failed_) {
+        stream.stop(fresh_);
+      } else {
+        stream.finish(fresh_);
+      }
+      hand_out(fresh_);
+    }
+    if (ended) give_back(parsing);
+    if (pass == Pass::FILTER && !write_failed_) formatting = ready(ended, input.slow());
+  }
+  written(writing);
+  if (write_failed_) return OUTPUT_FAILED;
+  if (problem_) return BAD_DATA;
+  return not_finite_ ? NOT_FINITE : OK;
+}
+
+// Whether fd reads a file that can be read again from here.
+bool rereadable(int fd, off_t& offset) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  offset = ::lseek(fd, 0, SEEK_CUR);
+  return offset >= 0;
+}
+
+using Spool = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Wrap's first pass: the last samples, which its first outputs need. The
+// input is read again from where it starts, or from a temporary copy when
+// it cannot be.
+Status read_wrap_tail(Run& run, const Messages& messages, std::size_t np, int& in_fd, Spool& spool,
+                      std::vector<double>& tail) {
+  off_t offset = 0;
+  const bool again = rereadable(in_fd, offset);
+  if (!again) spool.reset(std::tmpfile());
+  const int tee = spool ? ::fileno(spool.get()) : -1;
+  if (!again && tee < 0) {
+    messages.say(std::string("cannot keep the input in a temporary file: ") + std::strerror(errno));
+    return OUTPUT_FAILED;
+  }
+  Input first(in_fd, tee);
+  if (const Status status = run.go(first, Pass::COLLECT, tail); status != OK) return status;
+  if (!again) {
+    in_fd = tee;
+    offset = 0;
+  }
+  ::lseek(in_fd, offset, SEEK_SET);
+  if (tail.size() > np) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(np));
+  return OK;
+}
+
+}  // namespace
+
+std::string check(const Options& o) {
+  if (o.degree && o.ns) return "give the degree or NS, not both";
+  if (!o.degree && !o.ns) return "the degree (or NS) is missing";
+  const std::optional<mpq_class> spacing = exact::parse_rational(o.spacing);
+  if (!spacing) return "the spacing must be a number greater than 0, not " + quoted(o.spacing);
+  if (*spacing <= 0) return "the spacing must be greater than 0";
+  if (o.column && *o.column == 0) return "the column must be 1 or more";
+  if (o.digits < 0 || o.digits > 17)
+    return "the digits must be from 1 to 17, not " + std::to_string(o.digits);
+  if (o.edges < TALMO_EDGES_FIT || o.edges > TALMO_EDGES_CONSTANT) return "unknown edges";
+  return {};
+}
+
+Status run(const Options& options, int in_fd, int out_fd, int err_fd) {
+  const Messages messages(err_fd, options.input_name);
+  if (const std::string why = check(options); !why.empty()) {
+    messages.say(why);
+    return USAGE;
+  }
+  Request request;
+  request.np = options.np;
+  request.degree =
+      options.degree ? *options.degree : exact::degree_from_ns(options.np, *options.ns);
+  request.nd = options.nd;
+  request.spacing = *exact::parse_rational(options.spacing);
+  request.edges = options.edges;
+  request.cval = options.cval;
+  const Planned planned = make_plan(request);
+  if (!planned.plan) {
+    messages.say(planned.error);
+    return USAGE;
+  }
+  std::vector<double> tail;
+  Spool spool(nullptr, &std::fclose);
+  if (options.edges == TALMO_EDGES_WRAP) {
+    Run first(options, *planned.plan, messages, out_fd);
+    const Status status =
+        read_wrap_tail(first, messages, static_cast<std::size_t>(options.np), in_fd, spool, tail);
+    if (status != OK) return status;
+  }
+  Run second(options, *planned.plan, messages, out_fd);
+  Input input(in_fd, -1);
+  return second.go(input, Pass::FILTER, tail);
+}
+
+}  // namespace talmo::filter

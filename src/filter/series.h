@@ -1,0 +1,16 @@
+// A whole series in memory, filtered in one call.
+#pragma once
+
+#include <cstddef>
+
+#include "plan.h"
+
+namespace talmo::filter {
+
+// Filters x[0], x[x_stride], ... (n samples) into y[0], y[y_stride], ...;
+// TALMO_FILTER_TOO_SHORT, with nothing written, when the edges are fit and
+// n is below the window.
+int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
+          std::ptrdiff_t y_stride);
+
+}  // namespace talmo::filter

@@ -1,0 +1,48 @@
+#include "writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace talmo::filter {
+namespace {
+
+// The longest number either way: "-2.2250738585072014e-308".
+constexpr std::size_t LONGEST = 32;
+
+}  // namespace
+
+char* Bytes::room(std::size_t n) {
+  if (capacity_ - size_ < n) {
+    const std::size_t capacity = std::max(2 * capacity_, size_ + n);
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  return data_.get() + size_;
+}
+
+void format_block(std::string_view block, const Parsed& parsed, const double* outputs,
+                  std::size_t first, std::size_t count, std::size_t begin, std::size_t end,
+                  int digits, Bytes& out) {
+  if (end == begin) return;  // nothing of the block, and no samples
+  char* p = out.room(end - begin + count * LONGEST);
+  std::size_t copied = begin;
+  for (std::size_t k = first; k < first + count; ++k) {
+    const std::size_t field = parsed.begins[k];
+    std::memcpy(p, block.data() + copied, field - copied);
+    p += field - copied;
+    // A NaN's sign means nothing: every NaN is written "nan".
+    const double v = std::isnan(outputs[k]) ? std::numeric_limits<double>::quiet_NaN() : outputs[k];
+    p = digits == 0 ? std::to_chars(p, p + LONGEST, v).ptr
+                    : std::to_chars(p, p + LONGEST, v, std::chars_format::general, digits).ptr;
+    copied = parsed.ends[k];
+  }
+  std::memcpy(p, block.data() + copied, end - copied);
+  out.grow_to(p + (end - copied));
+}
+
+}  // namespace talmo::filter

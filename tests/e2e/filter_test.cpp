@@ -1,0 +1,243 @@
+// talmo filter as a user runs it: invocations with their exact output,
+// messages and exit status; output that cannot be written; a hundred
+// million samples through a pipe in constant memory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/invocation.h"
+#include "support/program.h"
+
+namespace talmo::e2e {
+namespace {
+
+using namespace support;
+
+class Filter : public testing::TestWithParam<Invocation> {};
+
+// The arguments after "filter".
+TEST_P(Filter, GivesItsOutputMessagesAndStatus) {
+  Invocation call = GetParam();
+  call.arguments.insert(call.arguments.begin(), "filter");
+  expect_invocation(call);
+}
+
+// x = 0, 0.5, ..., 4.5 and x^2 beside it.
+const std::string SQUARES =
+    "x y\n0 0\n0.5 0.25\n1 1\n1.5 2.25\n2 4\n2.5 6.25\n3 9\n3.5 12.25\n4 16\n4.5 20.25\n";
+
+Invocation usage(const char* what, std::vector<std::string> arguments, const std::string& message) {
+  return {what, std::move(arguments), "1\n2\n3\n", "", "talmo: " + message + "\n", 2};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invocations, Filter,
+    testing::Values(
+        Invocation{"a quadratic smoothed by a quadratic is itself, edges too",
+                   {"--np", "5", "--degree", "2", "--digits", "12"},
+                   SQUARES,
+                   SQUARES,
+                   "",
+                   0},
+        Invocation{
+            "its derivative with the spacing",
+            {"--np", "5", "--degree", "2", "--nd", "1", "--spacing", "0.5", "--digits", "12"},
+            SQUARES,
+            "x y\n0 0\n0.5 1\n1 2\n1.5 3\n2 4\n2.5 5\n3 6\n3.5 7\n4 8\n4.5 9\n",
+            "",
+            0},
+        Invocation{"its integral from the first sample",
+                   {"--np", "4", "--ns", "1", "--nd", "-1", "--spacing", "1/2", "--digits", "12"},
+                   SQUARES,
+                   "x y\n0 0\n0.5 0.0416666666667\n1 0.333333333333\n1.5 1.125\n2 2.66666666667\n"
+                   "2.5 5.20833333333\n3 9\n3.5 14.2916666667\n4 21.3333333333\n4.5 30.375\n",
+                   "",
+                   0},
+        Invocation{"the full digits of a mean of three",
+                   {"--np", "3", "--degree", "0", "--edges", "nearest"},
+                   "0\n0\n1\n",
+                   "0\n0.3333333333333333\n0.6666666666666666\n",
+                   "",
+                   0},
+        Invocation{"a column of CSV, the others as they are",
+                   {"--np", "2", "--degree", "0", "--column", "2", "-"},
+                   "time,volts,note\n00:01,1,start\n00:02,2,\n00:03,4,end\n",
+                   "time,volts,note\n00:01,1.5,start\n00:02,3,\n00:03,3,end\n",
+                   "",
+                   0},
+        Invocation{"constant edges with their value",
+                   {"--np", "3", "--degree", "0", "--edges", "constant", "--cval", "3"},
+                   "0\n3\n6\n",
+                   "2\n3\n4\n",
+                   "",
+                   0},
+        Invocation{"a line with a column too many",
+                   {"--np", "2", "--degree", "0"},
+                   "1\n2\n4\n8\n1,5\n",
+                   "1.5\n3\n6\n",
+                   "talmo: line 5, column 2: the line has 2 columns, line 1 has 1\n",
+                   3},
+        Invocation{"fewer samples than the window",
+                   {"--np", "5", "--degree", "2"},
+                   "1\n2\n",
+                   "",
+                   "talmo: line 2: the input ends after 2 samples, fewer than NP = 5\n",
+                   3},
+        Invocation{"NaN in the data",
+                   {"--np", "2", "--degree", "0"},
+                   "1\n3\nnan\n5\n7\n",
+                   "2\nnan\nnan\n6\n6\n",
+                   "talmo: line 3, column 1: the sample is not a finite number, nor is any output "
+                   "whose window holds it\n",
+                   4},
+        Invocation{"a file that is not there",
+                   {"--np", "2", "--degree", "0", "no-such-file"},
+                   "",
+                   "",
+                   "talmo: cannot open no-such-file: No such file or directory\n",
+                   3},
+        usage("no window", {"--degree", "2"}, "--np is missing: the number of samples in a window"),
+        usage("a window too small", {"--np", "1", "--degree", "0"},
+              "NP must be from 2 to 1001, not 1"),
+        usage("no degree", {"--np", "5"}, "give one of --degree and --ns"),
+        usage("the degree and NS", {"--np", "5", "--degree", "2", "--ns", "2"},
+              "give one of --degree and --ns"),
+        usage("a degree too high", {"--np", "5", "--degree", "5"},
+              "the degree must be from 0 to NP - 1 = 4, not 5"),
+        usage("NS too high", {"--np", "5", "--ns", "7"}, "NS must be from 0 to NP - 1 = 4, not 7"),
+        usage("ND below -1", {"--np", "5", "--ns", "2", "--nd", "-2"},
+              "ND must be from -1 to 1000, not -2"),
+        usage("a spacing of 0", {"--np", "5", "--ns", "2", "--spacing", "0"},
+              "--spacing must be greater than 0, not 0"),
+        usage("a column 0", {"--np", "5", "--ns", "2", "--column", "0"},
+              "--column must be a whole number from 1 on, not 0"),
+        usage("too many digits", {"--np", "5", "--ns", "2", "--digits", "18"},
+              "--digits must be a whole number from 1 to 17, not 18"),
+        usage("two files", {"--np", "5", "--ns", "2", "a", "b"},
+              "talmo filter takes no b: every value follows its option")));
+
+// What --help writes goes to standard output, with status 0, and the manual
+// page names each of its options.
+TEST(FilterHelp, ToStandardOutputAndInTheManualPage) {
+  const Result help = run_with({"filter", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_NE(help.out.find("Usage: talmo filter"), std::string::npos) << help.out;
+  const int fd = ::open(TALMO_SOURCE_DIR "/doc/talmo.1", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string page = read_all(fd);
+  ::close(fd);
+  EXPECT_NE(page.find(".SS talmo filter"), std::string::npos);
+  for (const char* option : {"\\-\\-np", "\\-\\-degree", "\\-\\-ns", "\\-\\-nd", "\\-\\-spacing",
+                             "\\-\\-edges", "\\-\\-cval", "\\-\\-column", "\\-\\-digits"}) {
+    EXPECT_NE(page.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(FilterFile, ReadsTheFileNamed) {
+  char path[] = "/tmp/talmo-filter-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(write_all(fd, "1\n2\n4\nx\n"));
+  ::close(fd);
+  const Result result = run_with({"filter", "--np", "2", "--degree", "0", "--edges", "wrap", path});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            std::string("talmo: ") + path + ": line 4, column 1: \"x\" is not a number\n");
+  EXPECT_EQ(result.status, 3);
+  ::unlink(path);
+}
+
+TEST(FilterOutput, ThatCannotBeWrittenEndsWithStatusOne) {
+  expect_refused_output({"filter", "--np", "3", "--degree", "1"}, "1\n2\n3\n4\n");
+}
+
+// Input that comes slowly, as from a sensor or a terminal, is answered as it
+// comes: each output as soon as its window has come whole.
+TEST(FilterStream, AnswersBeforeTheInputEnds) {
+  Conversation talmo({"filter", "--np", "3", "--degree", "0", "--digits", "3"});
+  ASSERT_TRUE(talmo.say("t y\n0 3\n1 6\n2 9\n3 12\n"));
+  EXPECT_TRUE(talmo.hear("t y\n0 6\n1 6\n2 9\n")) << talmo.got;
+  ASSERT_TRUE(talmo.say("4 15\n"));
+  EXPECT_TRUE(talmo.hear("3 12\n")) << talmo.got;
+  const Result result = talmo.finish();
+  EXPECT_EQ(result.out, "t y\n0 6\n1 6\n2 9\n3 12\n4 12\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Writes the lines again and again, samples in all.
+auto repeating(const std::string& lines, std::size_t per_period, std::size_t samples) {
+  return [lines, per_period, samples](int fd) {
+    std::string block;
+    while (block.size() < (1u << 20)) block += lines;
+    const std::size_t per_block = block.size() / lines.size() * per_period;
+    for (std::size_t left = samples; left > 0;) {
+      const std::size_t n = std::min(left, per_block);
+      if (!write_all(fd, std::string_view(block).substr(0, n / per_period * lines.size()))) return;
+      left -= n;
+    }
+  };
+}
+
+// Counts the lines of what fd gives, to its end.
+std::size_t lines_of(int fd) {
+  std::size_t lines = 0;
+  char chunk[65536];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+    lines += static_cast<std::size_t>(std::count(chunk, chunk + n, '\n'));
+  return lines;
+}
+
+// Runs the filter on that many samples fed through a pipe; its output is
+// counted, not kept.
+Result filter_fed(std::size_t samples, std::size_t& lines_out) {
+  const std::string lines = "0.5\n-1.25\n3.0625\n0.001\n-7\n";  // short lines: many samples a block
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    return {};
+  const pid_t pid = spawn(in[0], out[1], err[1], {"filter", "--np", "21", "--degree", "3"});
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  std::thread feeder([&] {
+    repeating(lines, 5, samples)(in[1]);
+    ::close(in[1]);
+  });
+  Result result;
+  std::thread errors([&] { result.err = read_all(err[0]); });
+  lines_out = lines_of(out[0]);
+  feeder.join();
+  errors.join();
+  ::close(out[0]);
+  ::close(err[0]);
+  reap(pid, result);
+  return result;
+}
+
+TEST(FilterStream, AHundredMillionSamplesThroughAPipeInConstantMemory) {
+  // Under the sanitizers every sample costs far more and their allocator
+  // holds on to freed memory for a while: fewer samples, a wider margin.
+  const std::size_t samples = TALMO_SANITIZED ? 10'000'000 : 100'000'000;
+  const long margin_kib = TALMO_SANITIZED ? 8 * 1024 : 2 * 1024;
+  std::size_t lines = 0;
+  const Result tenth = filter_fed(samples / 10, lines);
+  ASSERT_EQ(tenth.status, 0) << tenth.err;
+  const Result result = filter_fed(samples, lines);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(lines, samples);
+  // Ten times the samples, hardly more memory.
+  EXPECT_LT(result.peak_kib, tenth.peak_kib + margin_kib);
+  if (!TALMO_SANITIZED) {
+    EXPECT_LT(result.peak_kib, 16 * 1024);
+  }
+}
+
+}  // namespace
+}  // namespace talmo::e2e

@@ -1,0 +1,238 @@
+// The text side: the layout of the input comes back with only the samples'
+// fields replaced; every bad input stops with its line and column; a long
+// input, in many blocks, gives the very outputs of the series in memory.
+#include "filter/run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/files.h"
+#include "talmo/filter.hpp"
+
+namespace talmo::filter {
+namespace {
+
+struct Ran {
+  Status status;
+  std::string out;
+  std::string err;
+};
+
+std::string read_back(int fd) {
+  ::lseek(fd, 0, SEEK_SET);
+  std::string bytes = support::read_all(fd);
+  ::close(fd);
+  return bytes;
+}
+
+enum class Feed { File, Pipe };
+
+Ran run_on(const Options& options, const std::string& input, Feed feed = Feed::File) {
+  const int out = ::memfd_create("out", MFD_CLOEXEC);
+  const int err = ::memfd_create("err", MFD_CLOEXEC);
+  Ran ran{};
+  if (feed == Feed::File) {
+    const int in = support::file_holding(input);
+    ran.status = run(options, in, out, err);
+    ::close(in);
+  } else {
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    std::thread writer([&] {
+      for (std::size_t done = 0; done < input.size();) {
+        const ssize_t n = ::write(fds[1], input.data() + done, input.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(fds[1]);
+    });
+    ran.status = run(options, fds[0], out, err);
+    writer.join();
+    ::close(fds[0]);
+  }
+  ran.out = read_back(out);
+  ran.err = read_back(err);
+  return ran;
+}
+
+// Two-sample means: each output is the mean of its sample and the next
+// (the last: of the last two), exact in binary.
+Options means() {
+  Options o;
+  o.np = 2;
+  o.degree = 0;
+  return o;
+}
+
+Options with_column(std::size_t column) {
+  Options o = means();
+  o.column = column;
+  return o;
+}
+
+struct Case {
+  const char* what;
+  Options options;
+  std::string input;
+  std::string out;
+};
+
+TEST(Run, OnlyTheSamplesFieldsChange) {
+  Options third = means();
+  third.np = 3;
+  Options three_digits = third;
+  three_digits.digits = 3;
+  const Case cases[] = {
+      {"one number a line", means(), "1\n2\n4\n", "1.5\n3\n3\n"},
+      {"the last line without its line feed", means(), "1\n2\n4", "1.5\n3\n3"},
+      {"a header, and commas", means(), "t,y\n0,1\n0.5,2\n1,4\n", "t,y\n0,1.5\n0.5,3\n1,3\n"},
+      {"blanks, tabs and carriage returns kept", means(), "  a \t1\r\n  b \t2 \r\n  c \t4\r\n",
+       "  a \t1.5\r\n  b \t3 \r\n  c \t3\r\n"},
+      {"a column other than the last", with_column(1), "1 x 0007\n2 y 0008\n4 z 0009\n",
+       "1.5 x 0007\n3 y 0008\n3 z 0009\n"},
+      {"empty fields between commas", with_column(2), ",1,\n,2,\n,4,\n", ",1.5,\n,3,\n,3,\n"},
+      {"blank lines copied", means(), "\n1\n\n2\n \t\n4\n\n", "\n1.5\n\n3\n \t\n3\n\n"},
+      {"numbers in every notation", means(), "+1\n2e0\n.4E1\n", "1.5\n3\n3\n"},
+      {"a byte-order mark copied, and no header", means(),
+       "\xEF\xBB\xBF"
+       "1\n2\n4\n",
+       "\xEF\xBB\xBF"
+       "1.5\n3\n3\n"},
+      {"the shortest digits that read back", third, "1\n0\n0\n0\n",
+       "0.3333333333333333\n0.3333333333333333\n0\n0\n"},
+      {"digits asked for", three_digits, "1\n0\n0\n0\n", "0.333\n0.333\n0\n0\n"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = run_on(c.options, c.input);
+    EXPECT_EQ(ran.status, OK) << c.what;
+    EXPECT_EQ(ran.out, c.out) << c.what;
+    EXPECT_EQ(ran.err, "") << c.what;
+  }
+}
+
+struct Bad {
+  const char* what;
+  Options options;
+  std::string input;
+  Status status;
+  std::string out;  // what is written before the output stops
+  std::string err;
+};
+
+TEST(Run, BadInputStopsWithItsLineAndColumn) {
+  Options named = means();
+  named.input_name = "data.txt";
+  Options too_long = means();
+  too_long.degree = 2;
+  Options bad_spacing = means();
+  bad_spacing.spacing = "0.1x";
+  Options both = means();
+  both.ns = 1;
+  const Bad cases[] = {
+      {"not a number", means(), "1\n2\n4\nabc\n", BAD_DATA, "1.5\n3\n",
+       "talmo: line 4, column 1: \"abc\" is not a number\n"},
+      {"the file's name", named, "1\n2\n4\nabc\n", BAD_DATA, "1.5\n3\n",
+       "talmo: data.txt: line 4, column 1: \"abc\" is not a number\n"},
+      {"an empty field", with_column(1), "1,a\n,b\n", BAD_DATA, "",
+       "talmo: line 2, column 1: \"\" is not a number\n"},
+      {"a line short of a column", means(), "1 2\n3 4\n5 6\n7\n", BAD_DATA, "1 3\n3 5\n",
+       "talmo: line 4, column 2: the line has 1 column, line 1 has 2\n"},
+      {"a line with a column too many", means(), "t\n1\n2\n3\n4 5\n", BAD_DATA, "t\n1.5\n2.5\n",
+       "talmo: line 5, column 2: the line has 2 columns, line 2 has 1\n"},
+      {"a second header", means(), "x\ny\n1\n", BAD_DATA, "",
+       "talmo: line 2, column 1: \"y\" is not a number\n"},
+      {"no such column", with_column(3), "a b c\n1 2\n", BAD_DATA, "",
+       "talmo: line 2, column 3: the line has only 2 columns\n"},
+      {"fewer samples than the window", means(), "t\n1\n", BAD_DATA, "",
+       "talmo: line 2: the input ends after 1 sample, fewer than NP = 2\n"},
+      {"no samples", means(), "", BAD_DATA, "",
+       "talmo: the input holds no samples, fewer than NP = 2\n"},
+      {"NaN spreads to its windows", means(), "1\nnan\n4\n8\n", NOT_FINITE, "nan\nnan\n6\n6\n",
+       "talmo: line 2, column 1: the sample is not a finite number, nor is any output whose window "
+       "holds it\n"},
+      {"so does an infinity, said once", means(), "1\n-inf\n1e999\n8\n", NOT_FINITE,
+       "-inf\nnan\ninf\ninf\n",
+       "talmo: line 2, column 1: the sample is not a finite number, nor is any output whose window "
+       "holds it\n"},
+      {"a degree too high", too_long, "1\n2\n", USAGE, "",
+       "talmo: the degree must be from 0 to NP - 1 = 1, not 2\n"},
+      {"a spacing that is not a number", bad_spacing, "1\n2\n", USAGE, "",
+       "talmo: the spacing must be a number greater than 0, not \"0.1x\"\n"},
+      {"both the degree and NS", both, "1\n2\n", USAGE, "",
+       "talmo: give the degree or NS, not both\n"},
+  };
+  for (const Bad& c : cases) {
+    const Ran ran = run_on(c.options, c.input);
+    EXPECT_EQ(ran.status, c.status) << c.what;
+    EXPECT_EQ(ran.out, c.out) << c.what;
+    EXPECT_EQ(ran.err, c.err) << c.what;
+  }
+}
+
+TEST(Run, AnOutputThatCannotBeWritten) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const int in = support::file_holding("1\n2\n3\n");
+  const int err = ::memfd_create("err", MFD_CLOEXEC);
+  EXPECT_EQ(run(means(), in, full, err), OUTPUT_FAILED);
+  EXPECT_EQ(read_back(err), "talmo: cannot write the output: No space left on device\n");
+  ::close(in);
+  ::close(full);
+}
+
+// A long series in two columns, as the series in memory formats it.
+TEST(Run, ALongInputGivesTheOutputsOfTheSeriesInMemory) {
+  const std::size_t n = 200000;  // a few dozen blocks
+  std::vector<double> x(n);
+  std::string input = "time,value\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = std::sin(0.001 * static_cast<double>(i)) + 0.25 * std::cos(1.7 * static_cast<double>(i));
+    char number[32];
+    input += std::to_string(i) + ",";
+    input.append(number, std::to_chars(number, number + sizeof number, x[i]).ptr);
+    input += i % 1000 == 999 ? "\r\n" : "\n";
+  }
+  struct Kind {
+    talmo_edges edges;
+    int nd;
+    Feed feed;
+  };
+  const Kind kinds[] = {{TALMO_EDGES_FIT, 0, Feed::Pipe},
+                        {TALMO_EDGES_MIRROR, -1, Feed::File},
+                        {TALMO_EDGES_WRAP, 1, Feed::File},
+                        {TALMO_EDGES_WRAP, 0, Feed::Pipe}};
+  for (const Kind& k : kinds) {
+    Options o;
+    o.np = 21;
+    o.degree = 3;
+    o.nd = k.nd;
+    o.spacing = "1/4";
+    o.edges = k.edges;
+    const Filter filter({21, 3, k.nd, 0.25, 0, k.edges, 0});
+    std::vector<double> y(n);
+    filter.apply(x.data(), n, 1, y.data(), 1);
+    std::string expected = "time,value\n";
+    for (std::size_t i = 0; i < n; ++i) {
+      char number[32];
+      expected += std::to_string(i) + ",";
+      expected.append(number, std::to_chars(number, number + sizeof number, y[i]).ptr);
+      expected += i % 1000 == 999 ? "\r\n" : "\n";
+    }
+    const Ran ran = run_on(o, input, k.feed);
+    EXPECT_EQ(ran.status, OK) << k.edges << " " << k.nd;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_TRUE(ran.out == expected)
+        << k.edges << " " << k.nd << ": " << ran.out.size() << " bytes, not " << expected.size();
+  }
+}
+
+}  // namespace
+}  // namespace talmo::filter

@@ -1,0 +1,205 @@
+// Series in memory through the public interface: polynomials come back
+// exactly, the edges fill in as documented, strides, and the designs that
+// are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "talmo/filter.hpp"
+
+namespace talmo::filter {
+namespace {
+
+Design design(int np, int degree, int nd = 0, double spacing = 1,
+              talmo_edges edges = TALMO_EDGES_FIT, double cval = 0, double position = 0) {
+  return {np, degree, nd, spacing, position, edges, cval};
+}
+
+std::vector<double> filtered(const Design& d, const std::vector<double>& x) {
+  const Filter filter(d);
+  std::vector<double> y(x.size());
+  filter.apply(x.data(), x.size(), 1, y.data(), 1);
+  return y;
+}
+
+using Function = std::function<double(double)>;
+
+// The samples f(X) at X = h·(X0 + i), and what the filter must give at each:
+// the derivative asked for, or for an integral the antiderivative, less its
+// value at the first sample.
+struct Polynomial {
+  const char* what;
+  Design d;
+  Function f;
+  Function expected;
+};
+
+constexpr double X0 = -5.25;
+constexpr std::size_t N = 15;
+
+TEST(Series, PolynomialsUpToTheDegreeExactlyAtEveryPointIncludingTheEdges) {
+  const auto quadratic = [](double x) { return 3 - 2 * x + 0.5 * x * x; };
+  const auto cubic = [](double x) { return x * x * x - 4 * x; };
+  const Polynomial cases[] = {
+      {"quadratic, odd window", design(5, 2), quadratic, quadratic},
+      {"quadratic, even window", design(6, 2), quadratic, quadratic},
+      {"quadratic, window of the whole series", design(N, 2), quadratic, quadratic},
+      {"derivative of a cubic", design(7, 3, 1, 0.25), cubic,
+       [](double x) { return 3 * x * x - 4; }},
+      {"second derivative of a cubic, even window", design(8, 3, 2, 0.25), cubic,
+       [](double x) { return 6 * x; }},
+      {"derivative at a spacing far below the exact engine's bounds", design(5, 1, 1, 1e-200),
+       [](double x) { return 3 * x; }, [](double) { return 3.0; }},
+      {"integral of a cubic", design(5, 3, -1, 0.5),
+       [](double x) { return 1 + x - 2 * x * x + x * x * x / 3; },
+       [](double x) { return x + x * x / 2 - 2 * x * x * x / 3 + x * x * x * x / 12; }},
+      {"integral of a quadratic, even window", design(6, 2, -1, 0.5), quadratic,
+       [](double x) { return 3 * x - x * x + x * x * x / 6; }},
+  };
+  for (const Polynomial& c : cases) {
+    std::vector<double> x(N);
+    std::vector<double> expected(N);
+    for (std::size_t i = 0; i < N; ++i) {
+      const double at = c.d.spacing * (X0 + static_cast<double>(i));
+      x[i] = c.f(at);
+      expected[i] = c.expected(at);
+    }
+    if (c.d.nd == -1) {
+      for (std::size_t i = N; i-- > 0;) expected[i] -= expected[0];
+    }
+    const std::vector<double> y = filtered(c.d, x);
+    double scale = 1;
+    for (const double e : expected) scale = std::max(scale, std::abs(e));
+    for (std::size_t i = 0; i < N; ++i)
+      EXPECT_NEAR(y[i], expected[i], 1e-13 * scale) << c.what << ", sample " << i;
+  }
+}
+
+// Where weights from floating-point least squares fall apart (their sum
+// about 1e-25 instead of 1 for this window), the exact ones still give back
+// a polynomial of the degree, T20 over [-1, 1] here, at every sample.
+TEST(Series, AWideWindowOfHighDegree) {
+  const std::size_t n = 301;
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = -1 + 2 * static_cast<double>(i) / static_cast<double>(n - 1);
+    double before = 1;
+    double now = t;
+    for (int k = 1; k < 20; ++k) {
+      const double next = 2 * t * now - before;
+      before = now;
+      now = next;
+    }
+    x[i] = now;
+  }
+  const std::vector<double> y = filtered(design(101, 20), x);
+  for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(y[i], x[i], 1e-13) << i;
+}
+
+// An integral of a constant is exact whatever fills in beyond the ends,
+// as long as the filling is that constant too.
+TEST(Series, IntegralOfAConstantInEveryEdgeMode) {
+  for (const talmo_edges edges : {TALMO_EDGES_FIT, TALMO_EDGES_MIRROR, TALMO_EDGES_NEAREST,
+                                  TALMO_EDGES_WRAP, TALMO_EDGES_CONSTANT}) {
+    const std::vector<double> y =
+        filtered(design(5, 2, -1, 0.5, edges, 2), std::vector<double>(12, 2.0));
+    for (std::size_t i = 0; i < y.size(); ++i)
+      EXPECT_NEAR(y[i], static_cast<double>(i), 1e-14) << edges << " " << i;
+  }
+}
+
+// A four-sample mean (weights 1/4, sums exact) shows where each mode's
+// samples come from, and that an even window holds one more sample after
+// its output than before it.
+TEST(Series, EdgeModesFillInAsDocumented) {
+  const std::vector<double> x = {1, 2, 4, 8, 16};
+  struct Case {
+    talmo_edges edges;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {TALMO_EDGES_FIT, {15 / 4., 15 / 4., 30 / 4., 30 / 4., 30 / 4.}},
+      {TALMO_EDGES_MIRROR, {9 / 4., 15 / 4., 30 / 4., 36 / 4., 36 / 4.}},   // 2 | 1 2 4 8 16 | 8 4
+      {TALMO_EDGES_NEAREST, {8 / 4., 15 / 4., 30 / 4., 44 / 4., 56 / 4.}},  // 1 | ... | 16 16
+      {TALMO_EDGES_WRAP, {23 / 4., 15 / 4., 30 / 4., 29 / 4., 27 / 4.}},    // 16 | ... | 1 2
+      {TALMO_EDGES_CONSTANT, {107 / 4., 15 / 4., 30 / 4., 128 / 4., 224 / 4.}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(filtered(design(4, 0, 0, 1, c.edges, 100), x), c.expected) << c.edges;
+}
+
+// With the position half-way between an even window's middle samples, the
+// interior outputs are taken there and the edges at their own samples.
+TEST(Series, PositionBetweenTheMiddleSamples) {
+  std::vector<double> x(10);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = 2.0 * static_cast<double>(i) + 1;
+  const std::vector<double> y = filtered(design(4, 1, 0, 1, TALMO_EDGES_FIT, 0, 2.5), x);
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    const bool edge = i < 2 || i >= y.size() - 2;
+    EXPECT_NEAR(y[i], x[i] + (edge ? 0 : 1), 1e-13) << i;
+  }
+}
+
+// Every stride gives the very doubles of the contiguous series.
+TEST(Series, StridesGiveTheSameOutputs) {
+  const std::size_t n = 3000;  // more than one chunk
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = std::sin(0.01 * static_cast<double>(i)) + 1e-3 * static_cast<double>(i % 7);
+  std::vector<double> interleaved(2 * n);
+  for (std::size_t i = 0; i < n; ++i) interleaved[2 * i] = x[i];
+  for (const talmo_edges edges : {TALMO_EDGES_FIT, TALMO_EDGES_MIRROR, TALMO_EDGES_CONSTANT}) {
+    for (const int nd : {0, -1}) {
+      const Design d = design(9, 3, nd, 1, edges, 0.5);
+      const std::vector<double> expected = filtered(d, x);
+      std::vector<double> reversed(n);
+      Filter(d).apply(interleaved.data(), n, 2, reversed.data() + n - 1, -1);
+      std::reverse(reversed.begin(), reversed.end());
+      EXPECT_EQ(reversed, expected) << edges << " " << nd;
+    }
+  }
+}
+
+TEST(Series, AFitNeedsAWholeWindow) {
+  const std::vector<double> x(4, 1.0);
+  std::vector<double> y(4);
+  EXPECT_THROW(Filter(design(5, 2)).apply(x.data(), 4, 1, y.data(), 1), std::length_error);
+  EXPECT_NO_THROW(
+      Filter(design(5, 2, 0, 1, TALMO_EDGES_MIRROR)).apply(x.data(), 4, 1, y.data(), 1));
+}
+
+TEST(Series, RefusedDesignsSayWhy) {
+  struct Case {
+    Design d;
+    const char* message;
+  };
+  const Case cases[] = {
+      {design(1, 0), "NP must be from 2 to 1001, not 1"},
+      {design(5, 5), "the degree must be from 0 to NP - 1 = 4, not 5"},
+      {design(5, 2, -2), "ND must be -1 or more, not -2"},
+      {design(5, 2, 0, 0), "the spacing must be greater than 0"},
+      {design(5, 2, 0, NAN), "the spacing must be greater than 0"},
+      {design(5, 2, 0, 1, TALMO_EDGES_FIT, 0, 5.5),
+       "the position must be from 1 to NP = 5, not 5.5"},
+      {design(6, 2, -1, 1, TALMO_EDGES_FIT, 0, 3.5),
+       "the position of an integral must be a whole number, not 3.5"},
+      {design(5, 2, 0, 1, static_cast<talmo_edges>(5)),
+       "the edges must be fit, mirror, nearest, wrap or constant"},
+  };
+  for (const Case& c : cases) {
+    char message[100] = "unchanged";
+    EXPECT_EQ(talmo_filter_new(&c.d, message, sizeof message), nullptr);
+    EXPECT_STREQ(message, c.message);
+  }
+  char cut[8];
+  const Design d = design(1, 0);
+  EXPECT_EQ(talmo_filter_new(&d, cut, sizeof cut), nullptr);
+  EXPECT_STREQ(cut, "NP must");
+}
+
+}  // namespace
+}  // namespace talmo::filter
