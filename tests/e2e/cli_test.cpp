@@ -487,8 +487,29 @@ TEST(CommandLineCHeader, CompilesAndHoldsTheNumerators) {
   std::filesystem::remove_all(base);
 }
 
+// The options that a --help lists, as "--name".
+std::vector<std::string> options_in_help(const std::vector<std::string>& help) {
+  std::vector<std::string> options;
+  const std::string out = run_with(help).out;
+  for (std::size_t at = 0; (at = out.find("\n  -", at)) != std::string::npos; ++at) {
+    const std::string option = out.substr(at + 3, out.find(' ', at + 3) - (at + 3));
+    options.push_back(option.substr(option.rfind(',') + 1));  // -h,--help
+  }
+  return options;
+}
+
+const std::vector<std::string> EVERY_HELP[] = {
+    {"--help"}, {"weights", "--help"}, {"table", "--help"}, {"plot", "--help"}, {"filter", "--help"}};
+
+std::string source_file(const std::string& path) {
+  const int fd = ::open((std::string(TALMO_SOURCE_DIR) + "/" + path).c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string text = read_all(fd);
+  ::close(fd);
+  return text;
+}
+
 // The manual page renders without a warning and names every option that
-// each subcommand's help lists.
+// some --help lists.
 TEST(ManualPage, RendersCleanlyAndCoversEveryOption) {
   const std::string page = std::string(TALMO_SOURCE_DIR) + "/doc/talmo.1";
   FILE* groff = ::popen(("groff -man -ww -z " + page + " 2>&1").c_str(), "r");
@@ -497,18 +518,32 @@ TEST(ManualPage, RendersCleanlyAndCoversEveryOption) {
   ASSERT_EQ(::pclose(groff), 0) << "groff is missing or failed: " << warnings;
   EXPECT_EQ(warnings, "");
 
-  const int fd = ::open(page.c_str(), O_RDONLY | O_CLOEXEC);
-  const std::string text = read_all(fd);
-  ::close(fd);
-  for (const std::vector<std::string>& help :
-       {std::vector<std::string>{"--help"}, {"weights", "--help"}, {"table", "--help"}}) {
-    const std::string out = run_with(help).out;
-    for (std::size_t at = 0; (at = out.find("\n  -", at)) != std::string::npos; ++at) {
-      std::string option = out.substr(at + 3, out.find(' ', at + 3) - (at + 3));
-      option = option.substr(option.rfind(',') + 1);  // -h,--help
+  const std::string text = source_file("doc/talmo.1");
+  for (const std::vector<std::string>& help : EVERY_HELP) {
+    for (const std::string& option : options_in_help(help)) {
       std::string in_groff;
       for (const char c : option) in_groff += c == '-' ? "\\-" : std::string(1, c);
       EXPECT_NE(text.find(in_groff), std::string::npos) << option << " of " << help.front();
+    }
+  }
+}
+
+// The bash completion offers every option of the subcommand that takes it.
+TEST(Completion, OffersEveryOptionOfEachSubcommand) {
+  const std::string script = source_file("completion/talmo.bash");
+  for (const std::vector<std::string>& help : EVERY_HELP) {
+    const std::string subcommand = help.size() > 1 ? help.front() : "\"\"";
+    const std::string list = "    " + subcommand + ") options='";
+    const std::size_t from = script.find(list);
+    ASSERT_NE(from, std::string::npos) << subcommand;
+    const std::size_t first = from + list.size();
+    // Blank around every option, the first and last too, and a line end as a blank.
+    std::string offered(1, ' ');
+    offered += script.substr(first, script.find('\'', first) - first);
+    offered += ' ';
+    for (char& c : offered) c = c == '\n' ? ' ' : c;
+    for (const std::string& option : options_in_help(help)) {
+      EXPECT_NE(offered.find(" " + option + " "), std::string::npos) << option << " of " << subcommand;
     }
   }
 }

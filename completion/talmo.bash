@@ -1,0 +1,40 @@
+# bash completion for talmo: its subcommands, their options and the values
+# that options take from a fixed list.
+_talmo() {
+  local cur prev words cword
+  _init_completion || return
+
+  local subcommand="" word
+  for word in "${words[@]:1:cword-1}"; do
+    case $word in
+      weights | table | plot | filter) subcommand=$word; break ;;
+    esac
+  done
+
+  case $prev in
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W 'text csv json c' -- "$cur"); return ;;
+    --edges)
+      mapfile -t COMPREPLY < <(compgen -W 'fit mirror nearest wrap constant' -- "$cur"); return ;;
+    --svg)
+      _filedir svg; return ;;
+    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --column)
+      return ;;
+  esac
+
+  local options
+  case $subcommand in
+    "") options='--help --version --exact weights table plot filter' ;;
+    weights) options='--help --degree --spacing --integral --exact --digits --faithful --format' ;;
+    table) options='--help --np --ni --nd --ns --degree --matrix --spacing --integral --exact --digits
+                    --faithful --format' ;;
+    plot) options='--help --degree --spacing --integral --compare --svg --ascii' ;;
+    filter) options='--help --np --degree --ns --nd --spacing --edges --cval --column --digits' ;;
+  esac
+  if [[ $subcommand == filter && $cur != -* ]]; then
+    _filedir
+    return
+  fi
+  mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+}
+complete -F _talmo talmo
