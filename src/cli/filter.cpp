@@ -132,32 +132,20 @@ Job prepare(const Options& options) {
 Prepare setup_filter(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("A data file's column smoothed, differentiated or integrated.");
-  app.add_option("file", options->file, "the data; none or -: standard input")
-      ->option_text("FILE")
-      ->type_name("FILE");
-  app.add_option("--np", options->np, "samples in a window, 2 to 1001 (required)")
-      ->option_text("NP")
-      ->type_name("NP");
-  app.add_option("--degree", options->degree, "the polynomial's degree, 0 to NP - 1")
-      ->option_text("D")
-      ->type_name("D");
-  app.add_option("--ns", options->ns, "or NS = NP - 1 - degree, as the dialogue asks")
-      ->option_text("NS")
-      ->type_name("NS");
-  app.add_option("--nd", options->nd, "0 the value (default), k a derivative, -1 the integral")
-      ->option_text("ND")
-      ->type_name("ND");
+  add_valued(app, "file", options->file, "the data; none or -: standard input", "FILE");
+  add_valued(app, "--np", options->np, "samples in a window, 2 to 1001 (required)", "NP");
+  add_valued(app, "--degree", options->degree, "the polynomial's degree, 0 to NP - 1", "D");
+  add_valued(app, "--ns", options->ns, "or NS = NP - 1 - degree, as the dialogue asks", "NS");
+  add_valued(app, "--nd", options->nd, "0 the value (default), k a derivative, -1 the integral",
+             "ND");
   add_spacing_option(app, options->spacing);
-  app.add_option("--edges", options->edges, "fit (the default), mirror, nearest, wrap or constant")
-      ->option_text("MODE")
-      ->type_name("MODE")
+  add_valued(app, "--edges", options->edges, "fit (the default), mirror, nearest, wrap or constant",
+             "MODE")
       ->check(CLI::IsMember({"fit", "mirror", "nearest", "wrap", "constant"}));
-  app.add_option("--cval", options->cval, "the value beyond the ends for constant (default 0)")
-      ->option_text("V")
-      ->type_name("V");
-  app.add_option("--column", options->column, "the samples' field, from 1 (default: the last)")
-      ->option_text("K")
-      ->type_name("K");
+  add_valued(app, "--cval", options->cval, "the value beyond the ends for constant (default 0)",
+             "V");
+  add_valued(app, "--column", options->column, "the samples' field, from 1 (default: the last)",
+             "K");
   add_digits_option(app, options->digits);
   app.footer(HELP);
   return [options] { return prepare(*options); };

@@ -32,24 +32,29 @@ void check_combinations(const AnswerOptions& options) {
 
 }  // namespace
 
+CLI::Option* add_valued(CLI::App& app, const std::string& name, std::string& into,
+                        const std::string& help, const std::string& value) {
+  return app.add_option(name, into, help)->option_text(value)->type_name(value);
+}
+
+CLI::Option* add_valued(CLI::App& app, const std::string& name, std::vector<std::string>& into,
+                        const std::string& help, const std::string& value) {
+  return app.add_option(name, into, help)->option_text(value)->type_name(value);
+}
+
 void add_spacing_option(CLI::App& app, std::string& spacing) {
-  app.add_option("--spacing", spacing, "the samples' spacing, H > 0 (default 1)")
-      ->option_text("H")
-      ->type_name("H");
+  add_valued(app, "--spacing", spacing, "the samples' spacing, H > 0 (default 1)", "H");
 }
 
 void add_digits_option(CLI::App& app, std::string& digits) {
-  app.add_option("--digits", digits, "significant digits, 1 to 17 (default: as many as it takes)")
-      ->option_text("N")
-      ->type_name("N");
+  add_valued(app, "--digits", digits, "significant digits, 1 to 17 (default: as many as it takes)",
+             "N");
 }
 
 void add_integral_option(CLI::App& app, std::vector<std::string>& integral) {
-  app.add_option("--integral", integral, "the integral over [A, B] in place of NI and ND")
+  add_valued(app, "--integral", integral, "the integral over [A, B] in place of NI and ND", "A B")
       ->expected(2)
-      ->allow_extra_args(false)
-      ->option_text("A B")
-      ->type_name("A B");
+      ->allow_extra_args(false);
 }
 
 void add_answer_options(CLI::App& app, AnswerOptions& options) {
@@ -58,9 +63,8 @@ void add_answer_options(CLI::App& app, AnswerOptions& options) {
   app.add_flag("--exact", options.exact, "the weights as exact fractions: (-3, 12, 17, 12, -3)/35");
   add_digits_option(app, options.digits);
   app.add_flag("--faithful", options.faithful, "the dialogue's own doubles, at full precision");
-  app.add_option("--format", options.format, "text (the default), csv, json, or c (a C header)")
-      ->option_text("FORMAT")
-      ->type_name("FORMAT")
+  add_valued(app, "--format", options.format, "text (the default), csv, json, or c (a C header)",
+             "FORMAT")
       ->check(CLI::IsMember({"text", "csv", "json", "c"}));
 }
 

@@ -11,6 +11,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace talmo::cli {
@@ -26,6 +27,12 @@ struct Settings {
   std::optional<Typed> spacing;                  // of the samples; 1 when none
   std::optional<std::array<Typed, 2>> integral;  // [A, B] in place of NI and ND
 };
+
+// An option that takes a value, its help showing the value's name.
+CLI::Option* add_valued(CLI::App& app, const std::string& name, std::string& into,
+                        const std::string& help, const std::string& value);
+CLI::Option* add_valued(CLI::App& app, const std::string& name, std::vector<std::string>& into,
+                        const std::string& help, const std::string& value);
 
 // The options as typed, before they are checked.
 struct AnswerOptions {

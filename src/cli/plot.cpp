@@ -142,16 +142,15 @@ Job prepare(const Options& options) {
 Prepare setup_plot(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("The weights of a request and their frequency response, as a picture.");
-  app.add_option("values", options->values, "the request")->option_text("NP NI ND NS")->type_name("NP NI ND NS");
-  app.add_option("--degree", options->degree, "the polynomial's degree, in place of NS")
-      ->option_text("D")->type_name("D");
+  add_valued(app, "values", options->values, "the request", "NP NI ND NS");
+  add_valued(app, "--degree", options->degree, "the polynomial's degree, in place of NS", "D");
   add_spacing_option(app, options->answer.spacing);
   add_integral_option(app, options->answer.integral);
   app.add_option("--compare", options->compare, "another window's response beside the request's (repeatable)")
       ->allow_extra_args(false)
       ->option_text("NP2 NS2")->type_name("NP2 NS2");
-  app.add_option("--svg", options->svg, "write an SVG image into FILE (- for standard output)")
-      ->option_text("FILE")->type_name("FILE");
+  add_valued(app, "--svg", options->svg, "write an SVG image into FILE (- for standard output)",
+             "FILE");
   app.add_flag("--ascii", options->ascii, "plain ASCII in place of braille");
   app.footer(std::string(HELP) + EXIT_STATUS_HELP);
   return [options] { return prepare(*options); };

@@ -176,22 +176,13 @@ Status Table::run(Context& context) const {
 Prepare setup_table(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("The weights of every combination of lists of NP, NI, ND, NS.");
-  app.add_option("--np", options->np, "the numbers of points (required)")
-      ->option_text("LIST")
-      ->type_name("LIST")
+  add_valued(app, "--np", options->np, "the numbers of points (required)", "LIST")
       ->required();
-  app.add_option("--ni", options->ni, "where the polynomial is taken")
-      ->option_text("LIST")
-      ->type_name("LIST");
-  app.add_option("--nd", options->nd, "-1 integral, 0 value, 1, 2, ... derivative")
-      ->option_text("LIST")
-      ->type_name("LIST");
-  app.add_option("--ns", options->ns, "the degrees of smoothing")
-      ->option_text("LIST")
-      ->type_name("LIST");
-  app.add_option("--degree", options->degree, "the polynomial's degrees, in place of --ns")
-      ->option_text("LIST")
-      ->type_name("LIST");
+  add_valued(app, "--ni", options->ni, "where the polynomial is taken", "LIST");
+  add_valued(app, "--nd", options->nd, "-1 integral, 0 value, 1, 2, ... derivative", "LIST");
+  add_valued(app, "--ns", options->ns, "the degrees of smoothing", "LIST");
+  add_valued(app, "--degree", options->degree, "the polynomial's degrees, in place of --ns",
+             "LIST");
   app.add_flag("--matrix", options->matrix, "each window's weights at every NI from 1 to NP");
   add_answer_options(app, options->answer);
   app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + EXIT_STATUS_HELP);

@@ -80,12 +80,9 @@ Job prepare(const Options& options) {
 Prepare setup_weights(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("The weights of one request, or of one a line from standard input.");
-  app.add_option("values", options->values, "one request; none: one a line from standard input")
-      ->option_text("NP NI ND NS")
-      ->type_name("NP NI ND NS");
-  app.add_option("--degree", options->degree, "the polynomial's degree, in place of NS")
-      ->option_text("D")
-      ->type_name("D");
+  add_valued(app, "values", options->values, "one request; none: one a line from standard input",
+             "NP NI ND NS");
+  add_valued(app, "--degree", options->degree, "the polynomial's degree, in place of NS", "D");
   add_answer_options(app, options->answer);
   app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + EXIT_STATUS_HELP);
   return [options] { return prepare(*options); };
