@@ -12,12 +12,17 @@ polynomial of the same window, and drops (and reports on standard error)
 every case where scipy is further than 5e-13 of the data's scale from it.
 """
 import math
+import os
 import sys
 from fractions import Fraction
 
 import numpy as np
 import scipy
 from scipy.signal import savgol_filter
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import least_squares  # noqa: E402
 
 MODES = ["interp", "mirror", "nearest", "wrap", "constant"]
 CVAL = 2.5
@@ -29,22 +34,7 @@ def exact_row(window, degree, pos, deriv):
     """Least-squares weights of window samples at 0, 1, ..., window - 1 for
     the deriv-th derivative at pos (a Fraction), unit spacing."""
     xs = [Fraction(i) - pos for i in range(window)]
-    n = degree + 1
-    a = [[x**j for j in range(n)] for x in xs]
-    normal = [[sum(row[i] * row[j] for row in a) for j in range(n)] for i in range(n)]
-    rhs = [Fraction(0)] * n
-    if deriv < n:
-        rhs[deriv] = Fraction(math.factorial(deriv))
-    aug = [normal[i] + [rhs[i]] for i in range(n)]
-    for c in range(n):
-        pivot = next(r for r in range(c, n) if aug[r][c] != 0)
-        aug[c], aug[pivot] = aug[pivot], aug[c]
-        for r in range(n):
-            if r != c and aug[r][c] != 0:
-                f = aug[r][c] / aug[c][c]
-                aug[r] = [u - f * v for u, v in zip(aug[r], aug[c])]
-    coef = [aug[i][n] / aug[i][i] for i in range(n)]
-    return [sum(row[j] * coef[j] for j in range(n)) for row in a]
+    return least_squares.weights(xs, degree, lambda j: math.factorial(deriv) if j == deriv else 0)
 
 
 def source(mode, t, n):

@@ -1,0 +1,26 @@
+// The module's calls, as module.cpp binds them; their arguments come as
+// Python objects so that each is converted and checked under its own name.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace talmo::python {
+
+namespace py = pybind11;
+
+// talmo.weights and talmo.integral_weights: the exact engine's weights of
+// one request, as a NumPy array of doubles or, exact, a list of Fractions.
+py::object weights(py::handle np, py::handle ni, py::handle nd, py::handle ns, py::handle degree,
+                   py::handle spacing, bool exact);
+py::object integral_weights(py::handle np, py::handle a, py::handle b, py::handle ns,
+                            py::handle degree, py::handle spacing, bool mean, bool exact);
+
+// talmo.savgol_coeffs and talmo.savgol_filter, the arguments and results of
+// the common routines of those names.
+py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::handle deriv,
+                         py::handle delta, py::handle pos, py::handle use);
+py::object savgol_filter(py::handle x, py::handle window_length, py::handle polyorder,
+                         py::handle deriv, py::handle delta, py::handle axis, py::handle mode,
+                         py::handle cval);
+
+}  // namespace talmo::python

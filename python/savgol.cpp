@@ -1,0 +1,264 @@
+// talmo.savgol_coeffs and talmo.savgol_filter: the arguments, defaults,
+// orientation and modes of the common routines of those names, the weights
+// from the exact engine and the filtering from the filter library.
+#include <pybind11/numpy.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "calls.h"
+#include "recent.h"
+#include "talmo/exact.hpp"
+#include "talmo/filter.hpp"
+
+namespace talmo::python {
+namespace {
+
+// What both calls take of the window.
+struct Window {
+  int length = 0;
+  int degree = 0;
+  // deriv, or degree + 1 for any deriv above the degree: the weights are
+  // zero either way, and the library's orders stop at 1000.
+  int nd = 0;
+  double delta = 1;
+};
+
+Window window_of(py::handle window_length, py::handle polyorder, py::handle deriv,
+                 py::handle delta) {
+  Window w;
+  w.length = whole_in(window_length, "window_length", exact::MIN_POINTS, exact::MAX_POINTS);
+  const long degree = whole(polyorder, "polyorder");
+  if (degree >= w.length) {
+    refuse("polyorder must be less than window_length = " + std::to_string(w.length) + ", not " +
+           shown(polyorder));
+  }
+  if (degree < 0) refuse("polyorder must be 0 or more, not " + shown(polyorder));
+  w.degree = static_cast<int>(degree);
+  const long order = whole(deriv, "deriv");
+  if (order < 0) refuse("deriv must be 0 or more, not " + shown(deriv));
+  w.nd = order > degree ? w.degree + 1 : static_cast<int>(order);
+  w.delta = real(delta, "delta");
+  if (!std::isfinite(w.delta) || w.delta <= 0) {
+    refuse("delta must be greater than 0 and finite, not " + shown(delta));
+  }
+  return w;
+}
+
+// Where the weights are taken, in the engine's sample numbers (1 to the
+// window's length): pos counts from 0, and by default is the middle of the
+// window, half-way between the two middle samples of an even one.
+mpq_class place_of(py::handle pos, const Window& w) {
+  if (pos.is_none()) return {w.length + 1, 2};
+  const mpq_class p = rational(pos, "pos");
+  if (p < 0 || p >= w.length) {
+    refuse("pos must be at least 0 and less than window_length = " + std::to_string(w.length) +
+           ", not " + shown(pos));
+  }
+  mpq_class x = p + 1;
+  check_length(x, "pos", w.degree + 1, "polyorder " + std::to_string(w.degree));
+  return x;
+}
+
+talmo_edges edges_of(py::handle mode) {
+  static const std::map<std::string, talmo_edges> modes = {{"interp", TALMO_EDGES_FIT},
+                                                           {"mirror", TALMO_EDGES_MIRROR},
+                                                           {"nearest", TALMO_EDGES_NEAREST},
+                                                           {"wrap", TALMO_EDGES_WRAP},
+                                                           {"constant", TALMO_EDGES_CONSTANT}};
+  const auto found = modes.find(text(mode, "mode"));
+  if (found == modes.end()) {
+    refuse("mode must be 'mirror', 'constant', 'nearest', 'wrap' or 'interp', not " + shown(mode));
+  }
+  return found->second;
+}
+
+bool conv_of(py::handle use) {
+  const std::string name = text(use, "use");
+  if (name != "conv" && name != "dot") refuse("use must be 'conv' or 'dot', not " + shown(use));
+  return name == "conv";
+}
+
+// The samples as an array of doubles; float32 and float64 arrays keep
+// their type for the result, anything else becomes float64.
+py::array samples_of(py::handle x) {
+  const py::module_ numpy = py::module_::import("numpy");
+  try {
+    py::array a = numpy.attr("asarray")(x);
+    if (!py::isinstance<py::array_t<double>>(a) && !py::isinstance<py::array_t<float>>(a)) {
+      a = a.attr("astype")(numpy.attr("float64"));
+    }
+    return a;
+  } catch (const py::error_already_set& e) {
+    if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
+    refuse("x must be an array of numbers: " + static_cast<std::string>(py::str(e.value())));
+  }
+}
+
+// The axis counted from 0; numpy's AxisError (a ValueError and an
+// IndexError) when the array has no such axis.
+int axis_of(py::handle axis, int ndim) {
+  const long a = whole(axis, "axis");
+  if (a < -ndim || a >= ndim) {
+    const py::module_ numpy = py::module_::import("numpy");
+    const py::object error =
+        py::hasattr(numpy, "exceptions") && py::hasattr(numpy.attr("exceptions"), "AxisError")
+            ? numpy.attr("exceptions").attr("AxisError")
+            : numpy.attr("AxisError");
+    PyErr_SetObject(error.ptr(), error(a, ndim).ptr());
+    throw py::error_already_set();
+  }
+  return static_cast<int>(a < 0 ? a + ndim : a);
+}
+
+// The filter of a design: one kept from a recent call, or one made now, its
+// weights computed without the GIL.
+std::shared_ptr<const filter::Filter> filter_of(const filter::Design& design) {
+  static RecentFilters recent;
+  if (std::shared_ptr<const filter::Filter> found = recent.find(design)) return found;
+  std::shared_ptr<const filter::Filter> made;
+  std::string error;
+  {
+    const py::gil_scoped_release unlocked;
+    try {
+      made = std::make_shared<const filter::Filter>(design);
+    } catch (const std::invalid_argument& e) {
+      error = e.what();
+    }
+  }
+  if (!made) refuse(error);
+  recent.keep(design, made);
+  return made;
+}
+
+// Where the lines of an array lie: the array's shape and its strides, in
+// doubles, without the filtered axis, which has n samples a stride apart.
+struct Lines {
+  std::vector<std::ptrdiff_t> shape;
+  std::vector<std::ptrdiff_t> x_strides;
+  std::vector<std::ptrdiff_t> y_strides;
+  std::size_t n = 0;
+  std::ptrdiff_t x_stride = 0;
+  std::ptrdiff_t y_stride = 0;
+
+  std::size_t count() const {
+    std::size_t c = 1;
+    for (const std::ptrdiff_t s : shape) c *= static_cast<std::size_t>(s);
+    return c;
+  }
+};
+
+Lines lines_of(const py::array& x, const py::array& y, int axis) {
+  Lines l;
+  for (int k = 0; k < x.ndim(); ++k) {
+    const auto x_stride = static_cast<std::ptrdiff_t>(x.strides(k) / sizeof(double));
+    const auto y_stride = static_cast<std::ptrdiff_t>(y.strides(k) / sizeof(double));
+    if (k == axis) {
+      l.n = static_cast<std::size_t>(x.shape(k));
+      l.x_stride = x_stride;
+      l.y_stride = y_stride;
+    } else {
+      l.shape.push_back(x.shape(k));
+      l.x_strides.push_back(x_stride);
+      l.y_strides.push_back(y_stride);
+    }
+  }
+  return l;
+}
+
+// Filters each line of x into the same line of y.
+void filter_lines(const filter::Filter& f, const Lines& l, const double* x, double* y) {
+  std::vector<std::ptrdiff_t> index(l.shape.size(), 0);
+  std::ptrdiff_t x_at = 0;
+  std::ptrdiff_t y_at = 0;
+  for (std::size_t line = l.count(); line > 0; --line) {
+    f.apply(x + x_at, l.n, l.x_stride, y + y_at, l.y_stride);
+    // The next line, the last axis counting fastest.
+    for (std::size_t k = l.shape.size(); k-- > 0;) {
+      x_at += l.x_strides[k];
+      y_at += l.y_strides[k];
+      if (++index[k] < l.shape[k]) break;
+      x_at -= l.x_strides[k] * l.shape[k];
+      y_at -= l.y_strides[k] * l.shape[k];
+      index[k] = 0;
+    }
+  }
+}
+
+// Whether the filter can read the doubles where they are: aligned, each
+// stride a whole number of doubles.
+bool in_place(const py::array& x) {
+  if (reinterpret_cast<std::uintptr_t>(x.data()) % alignof(double) != 0) return false;
+  for (int k = 0; k < x.ndim(); ++k) {
+    if (x.strides(k) % static_cast<py::ssize_t>(sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::handle deriv,
+                         py::handle delta, py::handle pos, py::handle use) {
+  const Window w = window_of(window_length, polyorder, deriv, delta);
+  exact::Request r;
+  r.np = w.length;
+  r.degree = w.degree;
+  r.nd = w.nd;
+  r.spacing = w.delta;  // exactly
+  r.x = place_of(pos, w);
+  const bool conv = conv_of(use);
+  exact::Result result;
+  {
+    const py::gil_scoped_release unlocked;
+    result = exact::weights(r);
+  }
+  if (!result.weights) refuse(result.error);
+  std::vector<double>& values = result.weights->values;
+  // Convolution applies the weights last sample first.
+  if (conv) std::reverse(values.begin(), values.end());
+  return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+py::object savgol_filter(py::handle x, py::handle window_length, py::handle polyorder,
+                         py::handle deriv, py::handle delta, py::handle axis, py::handle mode,
+                         py::handle cval) {
+  const talmo_edges edges = edges_of(mode);
+  py::array samples = samples_of(x);
+  const Window w = window_of(window_length, polyorder, deriv, delta);
+  const int along = axis_of(axis, static_cast<int>(samples.ndim()));
+  const double filling = real(cval, "cval");
+  const auto n = samples.shape(along);
+  if (edges == TALMO_EDGES_FIT && n < w.length) {
+    refuse("with mode 'interp', window_length must be at most the length of x along axis " +
+           std::to_string(along) + " (" + std::to_string(n) + "), not " + std::to_string(w.length));
+  }
+  // An even window is taken half-way between its two middle samples.
+  const double position = w.length % 2 == 0 ? w.length / 2.0 + 0.5 : 0;
+  const std::shared_ptr<const filter::Filter> filter =
+      filter_of({w.length, w.degree, w.nd, w.delta, position, edges, filling});
+
+  const py::module_ numpy = py::module_::import("numpy");
+  const bool single = py::isinstance<py::array_t<float>>(samples);
+  if (single) samples = samples.attr("astype")(numpy.attr("float64"));
+  if (!in_place(samples)) samples = numpy.attr("ascontiguousarray")(samples);
+  std::vector<py::ssize_t> shape(samples.shape(), samples.shape() + samples.ndim());
+  py::array_t<double> out(shape);
+  const Lines lines = lines_of(samples, out, along);
+  const auto* from = static_cast<const double*>(samples.data());
+  double* to = out.mutable_data();
+  {
+    const py::gil_scoped_release unlocked;
+    if (out.size() > 0) filter_lines(*filter, lines, from, to);
+  }
+  if (single) return out.attr("astype")(numpy.attr("float32"));
+  return out;
+}
+
+}  // namespace talmo::python

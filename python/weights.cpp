@@ -1,0 +1,91 @@
+// talmo.weights and talmo.integral_weights: one request of the exact engine.
+#include <pybind11/numpy.h>
+
+#include <string>
+
+#include "arguments.h"
+#include "calls.h"
+#include "talmo/exact.hpp"
+
+namespace talmo::python {
+namespace {
+
+int np_of(py::handle np) { return whole_in(np, "np", exact::MIN_POINTS, exact::MAX_POINTS); }
+
+// The degree, given by ns or by degree.
+int degree_of(int np, py::handle ns, py::handle degree) {
+  if (ns.is_none() && degree.is_none()) throw py::type_error("give ns or degree");
+  if (!ns.is_none() && !degree.is_none()) throw py::type_error("give ns or degree, not both");
+  const bool by_ns = !ns.is_none();
+  const char* name = by_ns ? "ns" : "degree";
+  const py::handle given = by_ns ? ns : degree;
+  const long value = whole(given, name);
+  if (value < 0 || value > np - 1) {
+    refuse(std::string(name) + " must be from 0 to np - 1 = " + std::to_string(np - 1) + ", not " +
+           shown(given));
+  }
+  const int n = static_cast<int>(value);
+  return by_ns ? exact::degree_from_ns(np, n) : n;
+}
+
+exact::Request request_of(int np, py::handle ns, py::handle degree, py::handle spacing) {
+  exact::Request r;
+  r.np = np;
+  r.degree = degree_of(np, ns, degree);
+  r.spacing = rational(spacing, "spacing");
+  if (r.spacing <= 0) refuse("spacing must be greater than 0, not " + shown(spacing));
+  return r;
+}
+
+// A point of the request, no longer than the engine takes at its degree.
+const mpq_class& within_length(const mpq_class& q, const char* name, int degree) {
+  check_length(q, name, degree + 1, "degree " + std::to_string(degree));
+  return q;
+}
+
+py::object fractions_of(const exact::Weights& w) {
+  const py::object fraction = py::module_::import("fractions").attr("Fraction");
+  py::list out;
+  for (const mpq_class& q : w.fractions)
+    out.append(fraction(integer(q.get_num()), integer(q.get_den())));
+  return out;
+}
+
+py::object answer(const exact::Request& request, bool exact) {
+  exact::Result result;
+  {
+    const py::gil_scoped_release unlocked;
+    result = exact::weights(request);
+  }
+  if (!result.weights) refuse(result.error);
+  if (exact) return fractions_of(*result.weights);
+  const std::vector<double>& values = result.weights->values;
+  return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+}  // namespace
+
+py::object weights(py::handle np, py::handle ni, py::handle nd, py::handle ns, py::handle degree,
+                   py::handle spacing, bool exact) {
+  // Read in the order of the arguments, so that the first one wrong is the one told.
+  const int points = np_of(np);
+  const mpq_class x = rational(ni, "ni");
+  const int order = whole_in(nd, "nd", -1, exact::MAX_ORDER);
+  exact::Request r = request_of(points, ns, degree, spacing);
+  r.nd = order;
+  r.x = within_length(x, "ni", r.degree);
+  return answer(r, exact);
+}
+
+py::object integral_weights(py::handle np, py::handle a, py::handle b, py::handle ns,
+                            py::handle degree, py::handle spacing, bool mean, bool exact) {
+  const int points = np_of(np);
+  const mpq_class start = rational(a, "a");
+  const mpq_class end = rational(b, "b");
+  exact::Request r = request_of(points, ns, degree, spacing);
+  r.interval =
+      exact::Interval{within_length(start, "a", r.degree), within_length(end, "b", r.degree), mean};
+  return answer(r, exact);
+}
+
+}  // namespace talmo::python
