@@ -47,6 +47,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Building against the library needs GMP's headers and pkg-config, which the
 # program and the library themselves do not.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgmp-dev, pkg-config")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgmp-dev, pkg-config, python3-numpy")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 include(CPack)
