@@ -22,6 +22,11 @@ bool write_all(int fd, std::string_view data) {
       }
       return false;
     }
+    if (n == 0) {
+      // A descriptor that takes nothing would be asked forever.
+      errno = EIO;
+      return false;
+    }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
