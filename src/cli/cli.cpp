@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "exact_engine.h"
 #include "number.h"
@@ -19,9 +21,11 @@ const char* const HELP =
     "\n";
 
 // The first argument that no option or value took, as a usage error. (CLI11
-// itself would name them all, last first.)
+// itself would name them all, last first.) CLI11 counts "--", which ends the
+// options, among them.
 void refuse_extras(const CLI::App& app, const std::string& name) {
-  const std::vector<std::string> extras = app.remaining();
+  std::vector<std::string> extras = app.remaining();
+  std::erase(extras, "--");
   if (extras.empty()) return;
   const std::string& extra = extras.front();
   if (extra.size() > 1 && extra.front() == '-')
