@@ -370,8 +370,12 @@ TEST(CommandLineHelp, GoesToStandardOutputWithStatusZero) {
   }
   const Result help = run_with({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* subcommand : {"weights", "table"})
+  for (const char* subcommand : {"weights", "table", "plot", "filter"})
     EXPECT_NE(help.out.find(std::string("\n  ") + subcommand + " "), std::string::npos) << help.out;
+  // Every exit status of the program, the filter's and the dialogue's own among them.
+  for (const char* status : {"0 every", "1 the output", "2 a usage", "3 one or more", "with 4",
+                             "130"})
+    EXPECT_NE(help.out.find(status), std::string::npos) << status << "\n" << help.out;
 }
 
 // The dialogue's row for weight i: i in 2 columns, a blank, the weight with 5
