@@ -25,12 +25,16 @@ bool Lines::fill() {
 
 std::optional<std::string_view> Lines::next() {
   std::size_t end;
-  while ((end = buffer_.find('\n', start_)) == std::string::npos) {
+  // Each byte is looked at once, however many blocks a line takes.
+  std::size_t looked = start_;
+  while ((end = buffer_.find('\n', looked)) == std::string::npos) {
+    const std::size_t partial = buffer_.size() - start_;
     if (ended_ || !fill()) {
       if (start_ == buffer_.size() || error_ != 0) return std::nullopt;
       end = buffer_.size();
       break;
     }
+    looked = partial;  // fill() moved the line to the front
   }
   std::string_view line(buffer_.data() + start_, end - start_);
   start_ = end < buffer_.size() ? end + 1 : end;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "exact_engine.h"
 #include "number.h"
@@ -18,10 +20,18 @@ const char* const HELP =
     "talmo SUBCOMMAND --help tells of each subcommand; man talmo of them all.\n"
     "\n";
 
+// Beyond the statuses that every subcommand shares.
+const char* const OTHER_STATUSES =
+    "The dialogue also ends with 1 when its input cannot be read and with 130\n"
+    "when Ctrl-C ends it; talmo filter with 4 when NaN or an infinity is among\n"
+    "its samples (talmo filter --help tells its statuses).\n";
+
 // The first argument that no option or value took, as a usage error. (CLI11
-// itself would name them all, last first.)
+// itself would name them all, last first.) CLI11 counts "--", which ends the
+// options, among them.
 void refuse_extras(const CLI::App& app, const std::string& name) {
-  const std::vector<std::string> extras = app.remaining();
+  std::vector<std::string> extras = app.remaining();
+  std::erase(extras, "--");
   if (extras.empty()) return;
   const std::string& extra = extras.front();
   if (extra.size() > 1 && extra.front() == '-')
@@ -44,7 +54,7 @@ Parser::Parser()
   app_.add_flag("--exact", exact_dialogue_, "the dialogue, with the exact engine's weights");
   app_.require_subcommand(0, 1);
   app_.allow_extras();
-  app_.footer(std::string(HELP) + EXIT_STATUS_HELP);
+  app_.footer(std::string(HELP) + EXIT_STATUS_HELP + OTHER_STATUSES);
   for (const Command& command : commands()) {
     CLI::App* sub = app_.add_subcommand(command.name);
     sub->set_help_flag("-h,--help", "show this help and exit");

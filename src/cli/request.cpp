@@ -116,12 +116,13 @@ int read_nd(std::string_view text) {
                                       "from -1 to " + std::to_string(exact::MAX_ORDER)));
 }
 
+// NP is not known here: ns_misfit and degree_misfit say its NP - 1.
 int read_ns(std::string_view text) {
-  return static_cast<int>(whole_value("NS", text, 0, INT_MAX, "0 or more"));
+  return static_cast<int>(whole_value("NS", text, 0, INT_MAX, "from 0 to NP - 1"));
 }
 
 int read_degree(std::string_view text) {
-  return static_cast<int>(whole_value("the degree", text, 0, INT_MAX, "0 or more"));
+  return static_cast<int>(whole_value("the degree", text, 0, INT_MAX, "from 0 to NP - 1"));
 }
 
 std::string nd_misfit(int nd, int np, bool faithful) {

@@ -200,8 +200,6 @@ Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
   return w;
 }
 
-}  // namespace
-
 // GMP's rationals compare and combine rightly only in lowest terms, which a
 // caller's may not be.
 Request in_lowest_terms(Request r) {
@@ -213,6 +211,8 @@ Request in_lowest_terms(Request r) {
   }
   return r;
 }
+
+}  // namespace
 
 Result weights(const Request& request, Tables& tables) {
   const Request r = in_lowest_terms(request);

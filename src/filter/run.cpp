@@ -49,19 +49,23 @@ int write_all(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
+// Messages on fd; those about the input name its file, when it has one.
 class Messages {
  public:
-  Messages(int fd, const std::string& input) : fd_(fd), prefix_("talmo: ") {
-    if (!input.empty()) prefix_ += input + ": ";
+  Messages(int fd, const std::string& input) : fd_(fd) {
+    if (!input.empty()) input_ = input + ": ";
   }
-  void say(const std::string& text) const {
-    const std::string line = prefix_ + text + "\n";
+  void say(const std::string& text) const { write_line(text); }
+  void about_input(const std::string& text) const { write_line(input_ + text); }
+
+ private:
+  void write_line(const std::string& text) const {
+    const std::string line = "talmo: " + text + "\n";
     write_all(fd_, line.data(), line.size());
   }
 
- private:
   int fd_;
-  std::string prefix_;
+  std::string input_;
 };
 
 std::string at(std::size_t line, std::size_t column) {
@@ -318,18 +322,19 @@ void Run::report(const Problem& p, std::size_t first_line) {
   const std::size_t line = first_line + p.line + 1;
   switch (p.kind) {
     case Problem::NOT_A_NUMBER:
-      messages_.say(at(line, p.column + 1) + quoted(p.text) + " is not a number");
+      messages_.about_input(at(line, p.column + 1) + quoted(p.text) + " is not a number");
       break;
     case Problem::FIELDS:
-      messages_.say(at(line, p.column + 1) + "the line has " + count_of(p.fields, "column") +
-                    ", line " + std::to_string(layout_.first_line) + " has " +
-                    std::to_string(layout_.fields));
+      messages_.about_input(
+          at(line, p.column + 1) + "the line has " + count_of(p.fields, "column") + ", line " +
+          std::to_string(layout_.first_line) + " has " + std::to_string(layout_.fields));
       break;
     case Problem::NO_COLUMN:
-      messages_.say(at(line, p.column + 1) + "the line has only " + count_of(p.fields, "column"));
+      messages_.about_input(at(line, p.column + 1) + "the line has only " +
+                            count_of(p.fields, "column"));
       break;
     case Problem::TOO_LONG:
-      messages_.say("line " + std::to_string(line) + ": longer than 4 GiB");
+      messages_.about_input("line " + std::to_string(line) + ": longer than 4 GiB");
       break;
     case Problem::NONE:
       break;
@@ -337,7 +342,7 @@ void Run::report(const Problem& p, std::size_t first_line) {
 }
 
 void Run::read_failed(const Input& input) {
-  messages_.say(std::string("cannot read the input: ") + std::strerror(input.error()));
+  messages_.about_input(std::string("cannot read the input: ") + std::strerror(input.error()));
   problem_ = true;
 }
 
@@ -348,10 +353,10 @@ void Run::too_few(std::size_t samples) {
   const std::size_t lines = lines_ + (last_line_open_ ? 1 : 0);
   const std::string np = std::to_string(plan_.np);
   if (lines == 0) {
-    messages_.say("the input holds no samples, fewer than NP = " + np);
+    messages_.about_input("the input holds no samples, fewer than NP = " + np);
   } else {
-    messages_.say("line " + std::to_string(lines) + ": the input ends after " +
-                  count_of(samples, "sample") + ", fewer than NP = " + np);
+    messages_.about_input("line " + std::to_string(lines) + ": the input ends after " +
+                          count_of(samples, "sample") + ", fewer than NP = " + np);
   }
 }
 
@@ -375,8 +380,9 @@ void Run::consume(Owned block, Pass pass, Stream& stream, std::vector<double>& t
   last_line_open_ = !block->bytes.empty() && block->bytes.back() != '\n';
   if (pass == Pass::FILTER && parsed.not_finite && !not_finite_) {
     not_finite_ = true;
-    messages_.say(at(block->first_line + *parsed.not_finite + 1, layout_.column + 1) +
-                  "the sample is not a finite number, nor is any output whose window holds it");
+    messages_.about_input(
+        at(block->first_line + *parsed.not_finite + 1, layout_.column + 1) +
+        "the sample is not a finite number, nor is any output whose window holds it");
   }
   if (parsed.problem.kind != Problem::NONE) {
     report(parsed.problem, block->first_line);
@@ -556,7 +562,8 @@ Status read_wrap_tail(Run& run, const Messages& messages, std::size_t np, int& i
   if (!again) spool.reset(std::tmpfile());
   const int tee = spool ? ::fileno(spool.get()) : -1;
   if (!again && tee < 0) {
-    messages.say(std::string("cannot keep the input in a temporary file: ") + std::strerror(errno));
+    messages.about_input(std::string("cannot keep the input in a temporary file: ") +
+                         std::strerror(errno));
     return OUTPUT_FAILED;
   }
   Input first(in_fd, tee);

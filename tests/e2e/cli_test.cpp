@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                    SMOOTHED_TEXT,
                    "",
                    0},
+        Invocation{"the values after --, which ends the options",
+                   {"weights", "--", "5", "3", "0", "2"},
+                   "",
+                   SMOOTHED_TEXT,
+                   "",
+                   0},
         Invocation{"the values in one argument, in the dialogue's notation",
                    {"weights", "5,3:0 = 2"},
                    "",
@@ -196,6 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
               "ND must be from -1 to 1000, not -2"),
         usage("NS not below NP", {"weights", "5", "3", "0", "5"},
               "NS must be from 0 to NP - 1 = 4, not 5"),
+        usage("NS below 0", {"weights", "5", "3", "0", "-1"},
+              "NS must be from 0 to NP - 1, not -1"),
+        usage("NS far beyond any NP", {"weights", "5", "3", "0", "3e9"},
+              "NS must be from 0 to NP - 1, not 3e9"),
+        usage("a degree far beyond any NP", {"weights", "--degree", "3e9", "5", "3", "0"},
+              "the degree must be from 0 to NP - 1, not 3e9"),
         usage("a degree beyond NP - 1", {"weights", "--degree", "5", "5", "3", "0"},
               "the degree must be from 0 to NP - 1 = 4, not 5"),
         usage("NS beside --degree", {"weights", "--degree", "2", "5", "3", "0", "2"},
@@ -358,8 +370,12 @@ TEST(CommandLineHelp, GoesToStandardOutputWithStatusZero) {
   }
   const Result help = run_with({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* subcommand : {"weights", "table"})
+  for (const char* subcommand : {"weights", "table", "plot", "filter"})
     EXPECT_NE(help.out.find(std::string("\n  ") + subcommand + " "), std::string::npos) << help.out;
+  // Every exit status of the program, the filter's and the dialogue's own among them.
+  for (const char* status : {"0 every", "1 the output", "2 a usage", "3 one or more", "with 4",
+                             "130"})
+    EXPECT_NE(help.out.find(status), std::string::npos) << status << "\n" << help.out;
 }
 
 // The dialogue's row for weight i: i in 2 columns, a blank, the weight with 5

@@ -1,6 +1,8 @@
 // Very long lines and very many requests are handled in constant memory and
 // in time that grows with the input, not faster.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -68,6 +70,28 @@ TEST(Limits, AMillionRequestsInConstantMemoryAndLinearTime) {
   // Eight times the input in about eight times the time, with room for noise.
   EXPECT_LT(large.seconds, 8 * small.seconds * 1.5 + 0.5)
       << small.seconds << " s for " << many / 8 << " requests";
+}
+
+// talmo weights on one request whose line goes on with that many blanks
+// after it, in seconds.
+double batch_line_seconds(std::size_t blanks) {
+  int in[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return 0;
+  const auto start = std::chrono::steady_clock::now();
+  const auto feed = [blanks](int fd) {
+    write_all(fd, "5 3 0 2");
+    repeating(" ", blanks, "\n")(fd);
+  };
+  const Result result = run_on(in[0], in[1], feed, false, nullptr, {"weights"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(Limits, ABatchLineOfManyBlocksInLinearTime) {
+  const std::size_t blanks = (std::size_t{128} << 20) / SCALE;
+  const double small = batch_line_seconds(blanks / 8);
+  const double large = batch_line_seconds(blanks);
+  EXPECT_LT(large, 8 * small * 1.5 + 0.5) << small << " s for " << blanks / 8 << " blanks";
 }
 
 }  // namespace

@@ -177,15 +177,21 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
   }
 }
 
+// The message is about the output, so it does not name the input's file.
 TEST(Run, AnOutputThatCannotBeWritten) {
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(full, 0);
-  const int in = support::file_holding("1\n2\n3\n");
-  const int err = ::memfd_create("err", MFD_CLOEXEC);
-  EXPECT_EQ(run(means(), in, full, err), OUTPUT_FAILED);
-  EXPECT_EQ(read_back(err), "talmo: cannot write the output: No space left on device\n");
-  ::close(in);
-  ::close(full);
+  Options named = means();
+  named.input_name = "data.txt";
+  for (const Options& options : {means(), named}) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const int in = support::file_holding("1\n2\n3\n");
+    const int err = ::memfd_create("err", MFD_CLOEXEC);
+    EXPECT_EQ(run(options, in, full, err), OUTPUT_FAILED);
+    EXPECT_EQ(read_back(err), "talmo: cannot write the output: No space left on device\n")
+        << options.input_name;
+    ::close(in);
+    ::close(full);
+  }
 }
 
 // A long series in two columns, as the series in memory formats it.
