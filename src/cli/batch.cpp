@@ -23,12 +23,28 @@ bool Lines::fill() {
   return n > 0;
 }
 
+// Reads past the rest of the line under way, a block at a time.
+std::string_view Lines::skip_long_line() {
+  too_long_ = true;
+  ++number_;
+  for (;;) {
+    start_ = buffer_.size();
+    if (ended_ || !fill()) return {};
+    if (const std::size_t end = buffer_.find('\n'); end != std::string::npos) {
+      start_ = end + 1;
+      return {};
+    }
+  }
+}
+
 std::optional<std::string_view> Lines::next() {
+  too_long_ = false;
   std::size_t end;
   // Each byte is looked at once, however many blocks a line takes.
   std::size_t looked = start_;
   while ((end = buffer_.find('\n', looked)) == std::string::npos) {
     const std::size_t partial = buffer_.size() - start_;
+    if (partial > LONGEST) return skip_long_line();
     if (ended_ || !fill()) {
       if (start_ == buffer_.size() || error_ != 0) return std::nullopt;
       end = buffer_.size();

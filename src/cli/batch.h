@@ -15,10 +15,15 @@ class Lines {
  public:
   Lines(int fd, Output& out) : fd_(fd), out_(out) {}
 
+  // A line longer than this cannot be a request: it is read past, not kept.
+  static constexpr std::size_t LONGEST = 1 << 20;
+
   // The next line, without its line feed and a carriage return before it,
   // the first without a UTF-8 byte-order mark; a last line without a line
-  // feed counts. None at the end of the input or when a read failed.
+  // feed counts. None at the end of the input or when a read failed. A line
+  // longer than LONGEST comes back empty, and too_long() says so.
   std::optional<std::string_view> next();
+  bool too_long() const { return too_long_; }
   // The number of the line last given, from 1.
   long number() const { return number_; }
   // Why a read failed, for a message; empty when none did.
@@ -26,6 +31,7 @@ class Lines {
 
  private:
   bool fill();
+  std::string_view skip_long_line();
 
   int fd_;
   Output& out_;
@@ -34,6 +40,7 @@ class Lines {
   bool ended_ = false;
   int error_ = 0;
   long number_ = 0;
+  bool too_long_ = false;
 };
 
 }  // namespace talmo::cli

@@ -28,8 +28,9 @@ const char* const HELP =
     "With no values, each line of standard input is a request, its values\n"
     "separated by blanks or by one of , : = # (5 3 0 2, 5,3,0,2). A blank line,\n"
     "or one whose first character other than a blank is #, is skipped. A line\n"
-    "with a value missing, malformed or one too many is reported on standard\n"
-    "error with its number, and the other lines are still answered.\n"
+    "with a value missing, malformed or one too many, or longer than 1 MiB, is\n"
+    "reported on standard error with its number, and the other lines are still\n"
+    "answered.\n"
     "\n";
 
 struct Options {
@@ -42,8 +43,12 @@ Status answer_lines(const Settings& settings, const Form& form, Context& context
   Session session(settings, context.out, context.messages);
   Lines lines(context.in, context.out);
   while (const std::optional<std::string_view> line = lines.next()) {
-    if (holds_no_request(*line)) continue;
     const std::string where = "line " + std::to_string(lines.number());
+    if (lines.too_long()) {
+      session.fail(nullptr, where, "the line is longer than 1 MiB: no request is that long");
+      continue;
+    }
+    if (holds_no_request(*line)) continue;
     try {
       session.answer(read_request(split_values(*line), form), where);
     } catch (const UsageError& e) {

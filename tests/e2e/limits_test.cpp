@@ -72,26 +72,22 @@ TEST(Limits, AMillionRequestsInConstantMemoryAndLinearTime) {
       << small.seconds << " s for " << many / 8 << " requests";
 }
 
-// talmo weights on one request whose line goes on with that many blanks
-// after it, in seconds.
-double batch_line_seconds(std::size_t blanks) {
+// A batch line longer than any request is read past in bounded memory and
+// told; the lines after it are still answered.
+TEST(Limits, ABatchLineLongerThanAnyRequestIsReadPast) {
+  const std::size_t blanks = (std::size_t{128} << 20) / SCALE;
   int in[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return 0;
-  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
   const auto feed = [blanks](int fd) {
     write_all(fd, "5 3 0 2");
-    repeating(" ", blanks, "\n")(fd);
+    repeating(" ", blanks, "\n4 5 0 0\n")(fd);
   };
-  const Result result = run_on(in[0], in[1], feed, false, nullptr, {"weights"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-TEST(Limits, ABatchLineOfManyBlocksInLinearTime) {
-  const std::size_t blanks = (std::size_t{128} << 20) / SCALE;
-  const double small = batch_line_seconds(blanks / 8);
-  const double large = batch_line_seconds(blanks);
-  EXPECT_LT(large, 8 * small * 1.5 + 0.5) << small << " s for " << blanks / 8 << " blanks";
+  const Result result = run_on(in[0], in[1], feed, true, nullptr, {"weights", "--exact"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err, "talmo: line 1: the line is longer than 1 MiB: no request is that long\n");
+  EXPECT_EQ(result.out, "NP 4, NI 5, ND 0, NS 0 (degree 3)\n(-1, 4, -6, 4)/1\nsum   1\n"
+                        "norm  8.306623862918075 (squared 69)\nexact to degree 3\n");
+  EXPECT_LT(result.peak_kib, short_run_peak() + 4096);
 }
 
 }  // namespace
