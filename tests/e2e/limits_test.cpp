@@ -75,10 +75,10 @@ TEST(Limits, AMillionRequestsInConstantMemoryAndLinearTime) {
 // A batch line longer than any request is read past in bounded memory and
 // told; the lines after it are still answered.
 TEST(Limits, ABatchLineLongerThanAnyRequestIsReadPast) {
-  const std::size_t blanks = (std::size_t{128} << 20) / SCALE;
+  constexpr std::size_t blanks = (std::size_t{128} << 20) / SCALE;
   int in[2];
   ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  const auto feed = [blanks](int fd) {
+  const auto feed = [](int fd) {
     write_all(fd, "5 3 0 2");
     repeating(" ", blanks, "\n4 5 0 0\n")(fd);
   };
