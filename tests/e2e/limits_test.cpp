@@ -75,7 +75,10 @@ TEST(Limits, AMillionRequestsInConstantMemoryAndLinearTime) {
 // A batch line longer than any request is read past in bounded memory and
 // told; the lines after it are still answered.
 TEST(Limits, ABatchLineLongerThanAnyRequestIsReadPast) {
-  constexpr std::size_t blanks = (std::size_t{128} << 20) / SCALE;
+  // Read past, the line costs time, not memory: it keeps its length even
+  // under the sanitizers, whose allocator holds on to a few more MiB.
+  constexpr std::size_t blanks = std::size_t{128} << 20;
+  constexpr long slack_kib = TALMO_SANITIZED ? 8192 : 4096;
   int in[2];
   ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
   const auto feed = [](int fd) {
@@ -87,7 +90,7 @@ TEST(Limits, ABatchLineLongerThanAnyRequestIsReadPast) {
   EXPECT_EQ(result.err, "talmo: line 1: the line is longer than 1 MiB: no request is that long\n");
   EXPECT_EQ(result.out, "NP 4, NI 5, ND 0, NS 0 (degree 3)\n(-1, 4, -6, 4)/1\nsum   1\n"
                         "norm  8.306623862918075 (squared 69)\nexact to degree 3\n");
-  EXPECT_LT(result.peak_kib, short_run_peak() + 4096);
+  EXPECT_LT(result.peak_kib, short_run_peak() + slack_kib);
 }
 
 }  // namespace
