@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/program.h"
 #include "support/texts.h"
@@ -85,12 +86,17 @@ TEST(Limits, ABatchLineLongerThanAnyRequestIsReadPast) {
     write_all(fd, "5 3 0 2");
     repeating(" ", blanks, "\n4 5 0 0\n")(fd);
   };
-  const Result result = run_on(in[0], in[1], feed, true, nullptr, {"weights", "--exact"});
+  const std::vector<std::string> command{"weights", "--exact"};
+  const Result result = run_on(in[0], in[1], feed, true, nullptr, command);
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err, "talmo: line 1: the line is longer than 1 MiB: no request is that long\n");
   EXPECT_EQ(result.out, "NP 4, NI 5, ND 0, NS 0 (degree 3)\n(-1, 4, -6, 4)/1\nsum   1\n"
                         "norm  8.306623862918075 (squared 69)\nexact to degree 3\n");
-  EXPECT_LT(result.peak_kib, short_run_peak() + slack_kib);
+  // Measured against the same command on the two short lines alone, whose
+  // libraries cost more than the dialogue's.
+  const Result short_run = run_on(file_holding("5 3 0 2\n4 5 0 0\n"), -1, {}, true, nullptr, command);
+  EXPECT_EQ(short_run.status, 0);
+  EXPECT_LT(result.peak_kib, short_run.peak_kib + slack_kib);
 }
 
 }  // namespace
