@@ -1,12 +1,15 @@
 // The command line's parsing fed any bytes: as arguments (separated by NUL
 // bytes) it gives a job or a usage error, and never crashes nor runs the
 // job; as lines of a batch each line is a request or a usage error, and a
-// request written back as text reads as the same request again.
+// request written back as text reads as the same request again. Every
+// usage error of the program's own is a short line of printable ASCII: a
+// value it names is shown escaped and cut short, whatever its bytes.
 //
 // The first byte chooses: bit 0 arguments or lines; for lines, bit 1 an
 // integral in place of NI and ND, bit 2 --faithful, bits 3 to 5 a degree in
 // place of NS (7 for none).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -20,6 +23,20 @@ namespace {
 
 using namespace talmo::cli;
 
+// The longest message: a few values of up to 40 characters, shown as "...",
+// and the words around them.
+constexpr std::size_t LONGEST_MESSAGE = 400;
+
+void check_message(const UsageError& e) {
+  const std::string_view message = e.what();
+  bool printable = !message.empty() && message.size() <= LONGEST_MESSAGE;
+  for (const char c : message) printable = printable && c >= ' ' && c <= '~';
+  if (printable) return;
+  std::fprintf(stderr, "fuzz_cli_parse: a usage error not a short printable line: %s\n",
+               e.what());
+  std::abort();
+}
+
 void parse_arguments(std::string_view bytes) {
   std::vector<std::string> arguments;
   for (std::size_t start = 0; start <= bytes.size();) {
@@ -31,7 +48,8 @@ void parse_arguments(std::string_view bytes) {
     Parser parser;
     parser.parse(arguments);
   } catch (const CLI::Error&) {
-  } catch (const UsageError&) {
+  } catch (const UsageError& e) {
+    check_message(e);
   }
 }
 
@@ -40,7 +58,8 @@ void read_line(std::string_view line, const Form& form) {
   Request request;
   try {
     request = read_request(split_values(line), form);
-  } catch (const UsageError&) {
+  } catch (const UsageError& e) {
+    check_message(e);
     return;
   }
   const std::string text = write_values(request, form);

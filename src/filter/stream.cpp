@@ -16,6 +16,22 @@ namespace {
 
 bool fit(const Plan& plan) { return plan.edges == TALMO_EDGES_FIT; }
 
+// Whether the start of a series of which n samples have come is what it will
+// be however the series goes on: a fit's first rows take a whole window; a
+// mirror reflects off the far end of a series no longer than the filling
+// before it, and a wrap's tail may be that short.
+bool start_known(const Plan& plan, std::size_t n) {
+  switch (plan.edges) {
+    case TALMO_EDGES_FIT:
+      return n >= static_cast<std::size_t>(plan.np);
+    case TALMO_EDGES_MIRROR:
+    case TALMO_EDGES_WRAP:
+      return n > plan.left;
+    default:
+      return n > 0;
+  }
+}
+
 }  // namespace
 
 Stream::Stream(const Plan& plan, std::vector<double> wrap_tail)
@@ -87,8 +103,13 @@ void Stream::let_go() {
 }
 
 void Stream::stop(std::vector<double>& out) {
-  // Only a fit of exactly one window has outputs to give before it starts.
-  if (!started_ && fit(plan_) && first_.size() >= static_cast<std::size_t>(plan_.np)) start(out);
+  if (started_ || first_.empty()) return;
+  // Starting gives the outputs whose windows lie within the samples so far.
+  if (start_known(plan_, first_.size())) {
+    start(out);
+  } else if (plan_.running && !fit(plan_)) {
+    out.push_back(0);  // the integral from the first sample to itself
+  }
 }
 
 bool Stream::finish(std::vector<double>& out) {

@@ -136,9 +136,18 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
   bad_spacing.spacing = "0.1x";
   Options both = means();
   both.ns = 1;
+  Options mirror = means();
+  mirror.edges = TALMO_EDGES_MIRROR;
+  Options integral = means();
+  integral.nd = -1;
+  integral.edges = TALMO_EDGES_NEAREST;
   const Bad cases[] = {
       {"not a number", means(), "1\n2\n4\nabc\n", BAD_DATA, "1.5\n3\n",
        "talmo: line 4, column 1: \"abc\" is not a number\n"},
+      {"a bad line before the window has filled, with edges filled in", mirror, "1\n2\nabc\n",
+       BAD_DATA, "1.5\n", "talmo: line 3, column 1: \"abc\" is not a number\n"},
+      {"an integral's first 0, all that two samples decide", integral, "1\n2\nabc\n", BAD_DATA,
+       "0\n", "talmo: line 3, column 1: \"abc\" is not a number\n"},
       {"the file's name", named, "1\n2\n4\nabc\n", BAD_DATA, "1.5\n3\n",
        "talmo: data.txt: line 4, column 1: \"abc\" is not a number\n"},
       {"an empty field", with_column(1), "1,a\n,b\n", BAD_DATA, "",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,6 +97,40 @@ TEST(Stream, CutShortGivesTheOutputsOfWholeWindows) {
     EXPECT_EQ(
         out, std::vector<double>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(known)))
         << n;
+  }
+}
+
+// Cut short after any number of samples, the stream gives every output that
+// does not depend on the samples after them: those on which two series that
+// differ only after them agree (their last samples, a wrap's filling, kept).
+TEST(Stream, CutShortGivesEveryOutputThatTheSamplesSoFarDecide) {
+  const talmo_edges modes[] = {TALMO_EDGES_FIT, TALMO_EDGES_MIRROR, TALMO_EDGES_NEAREST,
+                               TALMO_EDGES_WRAP, TALMO_EDGES_CONSTANT};
+  constexpr int NP = 5;
+  constexpr std::size_t LENGTH = 40;
+  for (const talmo_edges edges : modes) {
+    for (const int nd : {0, -1}) {
+      const Plan plan = plan_of(NP, 2, nd, edges);
+      const std::vector<double> a = series(LENGTH);
+      const std::vector<double> tail(a.end() - NP, a.end());
+      for (std::size_t n = 1; n <= 3 * NP; ++n) {
+        std::vector<double> b = a;
+        for (std::size_t i = n; i < LENGTH - NP; ++i) b[i] += 1 + static_cast<double>(i);
+        std::vector<double> ya(LENGTH), yb(LENGTH);
+        apply(plan, a.data(), LENGTH, 1, ya.data(), 1);
+        apply(plan, b.data(), LENGTH, 1, yb.data(), 1);
+        // A fit shorter than its window has no outputs at all, not even an integral's first 0.
+        const auto known = edges == TALMO_EDGES_FIT && n < NP
+                               ? 0
+                               : std::mismatch(ya.begin(), ya.end(), yb.begin()).first - ya.begin();
+        Stream stream(plan, tail);
+        std::vector<double> out;
+        stream.push(a.data(), n, out);
+        stream.stop(out);
+        EXPECT_EQ(out, std::vector<double>(ya.begin(), ya.begin() + known))
+            << "edges " << edges << " nd " << nd << " n " << n;
+      }
+    }
   }
 }
 

@@ -1,0 +1,261 @@
+// Any bytes as the data of a whole talmo filter run, read in blocks, parsed
+// and formatted on the workers and streamed: its output must be the input
+// with each sample's field replaced by the output that the series in memory
+// gives for the samples the reader finds. A run that stops on bad data
+// writes whole lines only, and on them every output that the samples before
+// decide, whichever way the series would have gone on; wrap, which reads
+// everything first, writes nothing then. The status follows from the data, and every message
+// is one printable line starting "talmo: ".
+//
+// The first four bytes choose the filter:
+//   0: NP = 2 + b % 8; bits 4-7, the degree, taken modulo NP;
+//   1: ND = b % 4 - 1 (-1 to 2); (b / 4) % 5 the edges (fit, mirror,
+//      nearest, wrap, constant); b / 20 % 4 the column (0: the last);
+//   2: the digits, b % 18 (0: the shortest);
+//   3: bit 0 a pipe in place of a file; bits 1-2 the spacing (1, 0.5, 1/3,
+//      10); bit 3 a constant of -1.5 in place of 0.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filter/run.h"
+#include "plan.h"
+#include "reader.h"
+#include "series.h"
+#include "support/files.h"
+#include "talmo/exact.hpp"
+
+namespace {
+
+using namespace talmo::filter;
+
+constexpr std::size_t HEADER = 4;
+
+void require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz_filter_run: %s\n", what);
+  std::abort();
+}
+
+bool same(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+Options options_of(const std::uint8_t* header) {
+  static const char* const SPACINGS[] = {"1", "0.5", "1/3", "10"};
+  Options o;
+  o.np = 2 + header[0] % 8;
+  o.degree = (header[0] >> 4) % o.np;
+  o.nd = header[1] % 4 - 1;
+  o.edges = static_cast<talmo_edges>(header[1] / 4 % 5);
+  if (const std::size_t column = header[1] / 20 % 4; column != 0) o.column = column;
+  o.digits = header[2] % 18;
+  o.spacing = SPACINGS[(header[3] >> 1) & 3];
+  o.cval = (header[3] & 8) != 0 ? -1.5 : 0;
+  return o;
+}
+
+std::optional<Plan> plan_of(const Options& o) {
+  Request request;
+  request.np = o.np;
+  request.degree = *o.degree;
+  request.nd = o.nd;
+  request.spacing = *talmo::exact::parse_rational(o.spacing);
+  request.edges = o.edges;
+  request.cval = o.cval;
+  return make_plan(request).plan;
+}
+
+// The filter's outputs for the samples x, followed by the samples `after`;
+// only those of x are kept.
+std::vector<double> filtered(const Plan& plan, std::vector<double> x,
+                             const std::vector<double>& after = {}) {
+  const std::size_t n = x.size();
+  x.insert(x.end(), after.begin(), after.end());
+  std::vector<double> y(x.size());
+  if (apply(plan, x.data(), x.size(), 1, y.data(), 1) != TALMO_FILTER_OK) return {};
+  y.resize(n);
+  return y;
+}
+
+// How many of the first outputs of a series cut short after n samples those
+// samples decide: those whose windows lie within them, the samples filled in
+// before the first counted. They are the outputs on which two series that
+// begin with the same samples and go on far apart agree, once every weight
+// is 1, so that none is left out for its weight of 0. (A fit shorter than
+// its window has no outputs at all.)
+std::size_t decided(Plan plan, std::size_t n) {
+  const auto np = static_cast<std::size_t>(plan.np);
+  if (plan.edges == TALMO_EDGES_FIT && n < np) return 0;
+  std::fill(plan.centre.begin(), plan.centre.end(), 1.0);
+  for (std::vector<double>& row : plan.head) std::fill(row.begin(), row.end(), 1.0);
+  for (std::vector<double>& row : plan.tail) std::fill(row.begin(), row.end(), 1.0);
+  const std::vector<double> x(n, 1.0);
+  const std::vector<double> a = filtered(plan, x, std::vector<double>(np, 0));
+  const std::vector<double> b = filtered(plan, x, std::vector<double>(np, 1000));
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+}
+
+std::string formatted(double v, int digits) {
+  if (std::isnan(v)) return "nan";
+  char text[32];
+  const std::to_chars_result end =
+      digits == 0 ? std::to_chars(std::begin(text), std::end(text), v)
+                  : std::to_chars(std::begin(text), std::end(text), v, std::chars_format::general,
+                                  digits);
+  return {text, end.ptr};
+}
+
+struct Ran {
+  Status status;
+  std::string out;
+  std::string err;
+};
+
+Ran run_on(const Options& o, std::string_view input, bool pipe) {
+  const int out = ::memfd_create("out", MFD_CLOEXEC);
+  const int err = ::memfd_create("err", MFD_CLOEXEC);
+  int in = -1;
+  if (pipe) {
+    // The inputs are shorter than a pipe's buffer: written whole before the run.
+    int fds[2];
+    require(::pipe2(fds, O_CLOEXEC) == 0, "no pipe");
+    require(talmo::support::write_all(fds[1], input), "the pipe took less than the input");
+    ::close(fds[1]);
+    in = fds[0];
+  } else {
+    in = talmo::support::file_holding(std::string(input));
+  }
+  require(in >= 0 && out >= 0 && err >= 0, "no descriptors");
+  Ran ran{run(o, in, out, err), talmo::support::file_contents(out),
+          talmo::support::file_contents(err)};
+  ::close(in);
+  ::close(out);
+  ::close(err);
+  return ran;
+}
+
+void check_messages(const std::string& err, bool expected) {
+  require(err.empty() != expected, expected ? "no message" : "a message for a good run");
+  for (std::size_t start = 0; start < err.size();) {
+    const std::size_t end = err.find('\n', start);
+    require(end != std::string::npos, "a message without its line feed");
+    const std::string_view line(err.data() + start, end - start);
+    require(line.starts_with("talmo: "), "a message without \"talmo: \"");
+    for (const char c : line) require(c >= ' ' && c <= '~', "a message not printable");
+    start = end + 1;
+  }
+}
+
+// Where the line that holds byte `at` starts.
+std::size_t line_start(std::string_view text, std::size_t at) {
+  const std::size_t lf = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
+// Where line k (from 0) starts, or the end of the text.
+std::size_t start_of_line(std::string_view text, std::size_t k) {
+  std::size_t at = 0;
+  for (; k > 0 && at < text.size(); --k) {
+    const std::size_t lf = text.find('\n', at);
+    at = lf == std::string_view::npos ? text.size() : lf + 1;
+  }
+  return at;
+}
+
+// Matches the output against the input with its first samples' fields
+// replaced by `outputs` (and, where `also` is given, only those on which it
+// agrees); returns how many it holds. A whole run holds them all and ends
+// with the input's last byte. A run cut short ends with the line of its last
+// output, or with one of the whole lines after it that hold no sample and do
+// not stop the reading (as far as its blocks went before it stopped).
+std::size_t check_output(std::string_view text, const Parsed& parsed,
+                         const std::vector<double>& outputs, const std::vector<double>& also,
+                         int digits, const std::string& out, bool cut_short) {
+  std::size_t at = 0;
+  std::size_t copied = 0;
+  std::size_t m = 0;
+  for (; m < outputs.size(); ++m) {
+    if (!also.empty() && !same(outputs[m], also[m])) break;
+    const std::string piece = std::string(text.substr(copied, parsed.begins[m] - copied)) +
+                              formatted(outputs[m], digits);
+    if (out.compare(at, piece.size(), piece) != 0) break;
+    at += piece.size();
+    copied = parsed.ends[m];
+  }
+  const std::string_view rest = std::string_view(out).substr(at);
+  if (!cut_short) {
+    require(m == outputs.size() && rest == text.substr(copied),
+            "the output is not the input with the outputs in the samples' fields");
+    return m;
+  }
+  if (m == 0) {
+    require(out.empty(), "a run cut short before its first output wrote");
+    return m;
+  }
+  std::size_t limit = m < outputs.size() ? line_start(text, parsed.begins[m]) : text.size();
+  if (parsed.problem.kind != Problem::NONE)
+    limit = std::min(limit, start_of_line(text, parsed.problem.line));
+  const std::size_t lf = text.find('\n', copied);
+  const std::size_t line_end = lf == std::string_view::npos ? text.size() : lf + 1;
+  const std::size_t end = copied + rest.size();
+  require(line_end <= end && end <= limit && text.substr(copied, rest.size()) == rest &&
+              (end == text.size() || text[end - 1] == '\n'),
+          "a run cut short does not end with its last output's line or a line after it");
+  return m;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < HEADER) return 0;
+  const Options o = options_of(data);
+  const std::string_view text(reinterpret_cast<const char*>(data) + HEADER, size - HEADER);
+  const Ran ran = run_on(o, text, (data[3] & 1) != 0);
+
+  const std::optional<Plan> plan = plan_of(o);
+  if (!plan) {
+    require(ran.status == USAGE && ran.out.empty(), "a filter made of no plan");
+    check_messages(ran.err, true);
+    return 0;
+  }
+  const Start start = find_start(text, o.column, true);
+  Parsed parsed;
+  if (start.kind == Start::DATA) parse_block(text, start.data, start.layout, parsed);
+  const std::vector<double>& x = parsed.values;
+  const auto np = static_cast<std::size_t>(o.np);
+  const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE || x.size() < np;
+  const Status expected = bad ? BAD_DATA : parsed.not_finite ? NOT_FINITE : OK;
+  require(ran.status == expected, "another status than the data's");
+  check_messages(ran.err, expected != OK);
+
+  if (!bad) {
+    check_output(text, parsed, filtered(*plan, x), {}, o.digits, ran.out, false);
+    return 0;
+  }
+  if (start.kind != Start::DATA || o.edges == TALMO_EDGES_WRAP) {
+    require(ran.out.empty(), "an output without data, or from a wrap whose data are bad");
+    return 0;
+  }
+  // What the series gives whichever way it had gone on.
+  const std::vector<double> zeros = filtered(*plan, x, std::vector<double>(np, 0));
+  const std::vector<double> ones = filtered(*plan, x, std::vector<double>(np, 1));
+  const std::size_t m = check_output(text, parsed, zeros, ones, o.digits, ran.out, true);
+  require(m == decided(*plan, x.size()), "a run cut short holds back outputs that it knows");
+  return 0;
+}
