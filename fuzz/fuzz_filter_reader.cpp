@@ -13,19 +13,12 @@
 #include <string_view>
 
 #include "reader.h"
+#include "checks.h"
 
 namespace {
 
-void require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "fuzz_filter_reader: %s\n", what);
-  std::abort();
-}
-
-bool same(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using talmo::fuzz::require;
+using talmo::fuzz::same;
 
 }  // namespace
 

@@ -38,23 +38,16 @@
 #include "series.h"
 #include "support/files.h"
 #include "talmo/exact.hpp"
+#include "checks.h"
 
 namespace {
+
+using talmo::fuzz::require;
+using talmo::fuzz::same;
 
 using namespace talmo::filter;
 
 constexpr std::size_t HEADER = 4;
-
-void require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "fuzz_filter_run: %s\n", what);
-  std::abort();
-}
-
-bool same(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 Options options_of(const std::uint8_t* header) {
   static const char* const SPACINGS[] = {"1", "0.5", "1/3", "10"};

@@ -16,8 +16,11 @@
 #include "keys.h"
 #include "line_editor.h"
 #include "screen/pc.h"
+#include "checks.h"
 
 namespace {
+
+using talmo::fuzz::require;
 
 using talmo::console::Key;
 using talmo::console::KeyDecoder;
@@ -25,12 +28,6 @@ using talmo::console::LineEditor;
 
 constexpr std::size_t HEADER = 3;
 constexpr int CELLS = 25 * 80;
-
-void require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "fuzz_line_editor: %s\n", what);
-  std::abort();
-}
 
 void check(const LineEditor& editor, const talmo::screen::Pc& pc) {
   require(editor.line().size() <= LineEditor::MAX_LENGTH, "a line longer than the dialogue reads");

@@ -11,14 +11,11 @@
 #include <string_view>
 
 #include "talmo/exact.hpp"
+#include "checks.h"
 
 namespace {
 
-void require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "fuzz_parse_rational: %s\n", what);
-  std::abort();
-}
+using talmo::fuzz::require;
 
 }  // namespace
 

@@ -19,16 +19,13 @@
 
 #include "screen/writer.h"
 #include "support/guard.h"
+#include "checks.h"
 
 namespace {
 
-using talmo::screen::Pc;
+using talmo::fuzz::require;
 
-void require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "fuzz_txtout: %s\n", what);
-  std::abort();
-}
+using talmo::screen::Pc;
 
 struct Scene {
   std::uint8_t row;
