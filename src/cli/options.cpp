@@ -9,13 +9,6 @@
 namespace talmo::cli {
 namespace {
 
-Format read_format(const std::string& name) {
-  if (name == "csv") return Format::CSV;
-  if (name == "json") return Format::JSON;
-  if (name == "c") return Format::C;
-  return Format::TEXT;
-}
-
 // Options that cannot go together, and why.
 void check_combinations(const AnswerOptions& options) {
   if (!options.faithful) return;
@@ -26,7 +19,7 @@ void check_combinations(const AnswerOptions& options) {
     throw UsageError("--faithful takes no --spacing: the dialogue's points are one unit apart");
   if (!options.integral.empty())
     throw UsageError("--faithful takes no --integral: the dialogue integrates from 1 to NI");
-  if (options.format == "c")
+  if (chosen(FORMATS, options.format) == Format::C)
     throw UsageError("--format c needs the exact numerators: leave out --faithful");
 }
 
@@ -63,9 +56,7 @@ void add_answer_options(CLI::App& app, AnswerOptions& options) {
   app.add_flag("--exact", options.exact, "the weights as exact fractions: (-3, 12, 17, 12, -3)/35");
   add_digits_option(app, options.digits);
   app.add_flag("--faithful", options.faithful, "the dialogue's own doubles, at full precision");
-  add_valued(app, "--format", options.format, "text (the default), csv, json, or c (a C header)",
-             "FORMAT")
-      ->check(CLI::IsMember({"text", "csv", "json", "c"}));
+  add_valued(app, "--format", options.format, listed(FORMATS, true), "FORMAT");
 }
 
 const char* const ANSWER_OPTIONS_HELP =
@@ -111,7 +102,7 @@ Settings read_settings(const AnswerOptions& options) {
   settings.faithful = options.faithful;
   settings.fractions = options.exact;
   settings.digits = read_digits(options.digits);
-  settings.format = read_format(options.format);
+  settings.format = read_choice("--format", FORMATS, options.format);
   settings.spacing = read_spacing(options.spacing);
   if (!options.integral.empty())
     settings.integral = {read_number("--integral", options.integral[0], "two numbers A B"),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "choices.h"
 #include "request.h"
 
 namespace CLI {
@@ -17,6 +18,15 @@ class Option;
 namespace talmo::cli {
 
 enum class Format { TEXT, CSV, JSON, C };
+
+// The values of --format, the default first; OUTPUT FORMATS in the manual
+// page has a section for each.
+inline constexpr Choice<Format> FORMATS[] = {
+    {"text", Format::TEXT, "the default"},
+    {"csv", Format::CSV, ""},
+    {"json", Format::JSON, ""},
+    {"c", Format::C, "a C header"},
+};
 
 // How the requests of one invocation are answered and written.
 struct Settings {

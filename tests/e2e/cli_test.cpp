@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         usage("--integral with one number", {"weights", "--integral", "1"},
               "--integral: At least 2 required but received 1"),
         usage("an unknown format", {"weights", "--format", "xml", "5", "3", "0", "2"},
-              "--format: xml not in {text,csv,json,c}"),
+              "--format must be text, csv, json or c, not xml"),
         usage("an unknown option", {"weights", "5", "3", "0", "2", "--smooth", "-x"},
               "unknown option --smooth for talmo weights"),
         usage("no subcommand", {"5", "3", "0", "2"},

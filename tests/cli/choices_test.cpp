@@ -1,0 +1,127 @@
+// The lists of option values: how a value is read by its table, and that the
+// completion script and the manual page offer what the table holds.
+#include "choices.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "status.h"
+
+namespace talmo::cli {
+namespace {
+
+enum class Fruit { APPLE, PEAR };
+constexpr std::string_view PEAR_ALIASES[] = {"perry", "poire"};
+constexpr Choice<Fruit> FRUITS[] = {
+    {"apple", Fruit::APPLE, "the default"},
+    {"pear", Fruit::PEAR, "", PEAR_ALIASES},
+};
+
+TEST(Choice, ReadsANameOrAnAliasAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<Fruit> value;
+  };
+  for (const Case& c : {Case{"apple", Fruit::APPLE}, Case{"pear", Fruit::PEAR},
+                        Case{"poire", Fruit::PEAR}, Case{"perry", Fruit::PEAR},
+                        Case{"Apple", std::nullopt}, Case{"", std::nullopt},
+                        Case{"pea", std::nullopt}})
+    EXPECT_EQ(chosen(FRUITS, c.text), c.value) << c.text;
+}
+
+TEST(Choice, ListsTheNamesAndRefusesAnOtherValueByThem) {
+  EXPECT_EQ(listed(FRUITS), "apple or pear");
+  EXPECT_EQ(listed(FRUITS, true), "apple (the default) or pear");
+  EXPECT_EQ(listed(FORMATS, true), "text (the default), csv, json or c (a C header)");
+  try {
+    read_choice("--fruit", FRUITS, "plum");
+    FAIL() << "plum was read";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(), "--fruit must be apple or pear, not plum");
+  }
+}
+
+std::string source_file(const std::string& path) {
+  std::ifstream in(std::string(TALMO_SOURCE_DIR) + "/" + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every name and alias of a table, in order, as the completion offers them.
+std::vector<std::string> names_of(const auto& choices) {
+  std::vector<std::string> names;
+  for (const auto& choice : choices) {
+    names.emplace_back(choice.name);
+    names.insert(names.end(), choice.aliases.begin(), choice.aliases.end());
+  }
+  return names;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> all;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) all.push_back(word);
+  return all;
+}
+
+// The words that the completion script offers after `option`.
+std::vector<std::string> completed(const std::string& option) {
+  const std::string script = source_file("completion/talmo.bash");
+  const std::size_t at = script.find("    " + option + ")");
+  if (at == std::string::npos) return {};
+  const std::string list = "compgen -W '";
+  const std::size_t from = script.find(list, at) + list.size();
+  return words(script.substr(from, script.find('\'', from) - from));
+}
+
+// The bold words of a manual page entry, from its heading to the next
+// paragraph: the values it lists, as .B and the bold turns of .BR set them.
+std::vector<std::string> bold_in_entry(const std::string& heading) {
+  const std::string page = source_file("doc/talmo.1");
+  std::size_t at = page.find(heading + "\n");
+  if (at == std::string::npos) return {};
+  std::istringstream lines(page.substr(at + heading.size() + 1));
+  std::vector<std::string> bold;
+  for (std::string line; std::getline(lines, line) && line.rfind(".TP", 0) != 0 &&
+                         line.rfind(".PP", 0) != 0 && line.rfind(".SH", 0) != 0;) {
+    const bool b = line.rfind(".B ", 0) == 0;
+    const bool br = line.rfind(".BR ", 0) == 0;
+    if (!b && !br) continue;
+    // The arguments, a quoted one whole; .BR sets every other one in bold.
+    std::vector<std::string> arguments;
+    for (std::size_t i = line.find(' '); i < line.size(); ++i) {
+      if (line[i] == ' ') continue;
+      const bool quoted = line[i] == '"';
+      const std::size_t end = line.find(quoted ? '"' : ' ', i + 1);
+      arguments.push_back(line.substr(i, end == std::string::npos ? end : end - i + quoted));
+      i = end == std::string::npos ? line.size() : end;
+    }
+    for (std::size_t i = 0; i < arguments.size(); i += br ? 2 : 1) bold.push_back(arguments[i]);
+  }
+  return bold;
+}
+
+// The names of the manual page's subsections under a section.
+std::vector<std::string> subsections(const std::string& section) {
+  const std::string page = source_file("doc/talmo.1");
+  std::istringstream lines(page.substr(page.find(".SH " + section + "\n") + section.size() + 5));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line) && line.rfind(".SH", 0) != 0;)
+    if (line.rfind(".SS ", 0) == 0) names.push_back(line.substr(4));
+  return names;
+}
+
+TEST(Formats, AreTheOnesTheCompletionAndTheManualPageOffer) {
+  EXPECT_EQ(completed("--format"), names_of(FORMATS));
+  EXPECT_EQ(bold_in_entry(R"(.BI \-\-format " FORMAT")"), names_of(FORMATS));
+  EXPECT_EQ(subsections("OUTPUT FORMATS"), names_of(FORMATS));
+}
+
+}  // namespace
+}  // namespace talmo::cli
