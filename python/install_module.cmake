@@ -1,4 +1,4 @@
-# Installs the Python module, when cmake --install runs: into the folder
+# Installs the Python package, when cmake --install runs: talmo/ in the folder
 # that TALMO_PYTHON_INSTALL_DIR gives, or else into the one that the
 # interpreter searches for the prefix. python/CMakeLists.txt sets the
 # talmo_python_ variables before.
@@ -14,4 +14,5 @@ endif()
 if(NOT IS_ABSOLUTE "${folder}")
   set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")
 endif()
-file(INSTALL DESTINATION "${folder}" TYPE SHARED_LIBRARY FILES "${talmo_python_module}")
+file(INSTALL DESTINATION "${folder}/talmo" TYPE SHARED_LIBRARY FILES "${talmo_python_module}")
+file(INSTALL DESTINATION "${folder}/talmo" TYPE FILE FILES ${talmo_python_files})

@@ -1,5 +1,5 @@
 # Installs the python component of a build under three prefixes and imports
-# the module from where it went, with no other path to it:
+# the package from where it went, with no other path to it:
 #   a prefix of its own, P: into P/lib/python3.X/site-packages;
 #   /usr and /usr/local (through DESTDIR): into a folder that the
 #     interpreter searches by itself for that prefix, where it searches one.
@@ -30,17 +30,23 @@ function(python code path)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
-# Installs into DESTDIR + prefix; the folder that holds the module, without DESTDIR.
+# Installs into DESTDIR + prefix; the folder that holds the package, without DESTDIR.
 function(install_under prefix destdir result)
   file(REMOVE_RECURSE "${destdir}")
   run(${CMAKE_COMMAND} -E env DESTDIR=${destdir}
       ${CMAKE_COMMAND} --install "${BUILD}" --component python --prefix "${prefix}")
-  file(GLOB_RECURSE modules "${destdir}${prefix}/*talmo*.so")
-  list(LENGTH modules count)
+  file(GLOB_RECURSE packages "${destdir}${prefix}/__init__.py")
+  list(FILTER packages INCLUDE REGEX "/talmo/__init__.py$")
+  list(LENGTH packages count)
   if(NOT count EQUAL 1)
-    message(FATAL_ERROR "--prefix ${prefix}: ${count} modules installed: ${modules}")
+    message(FATAL_ERROR "--prefix ${prefix}: ${count} packages installed: ${packages}")
   endif()
-  get_filename_component(folder "${modules}" DIRECTORY)
+  get_filename_component(package "${packages}" DIRECTORY)
+  file(GLOB extension "${package}/_talmo*.so")
+  if(NOT extension)
+    message(FATAL_ERROR "--prefix ${prefix}: no extension beside ${packages}")
+  endif()
+  get_filename_component(folder "${package}" DIRECTORY)
   string(LENGTH "${destdir}" skip)
   string(SUBSTRING "${folder}" ${skip} -1 folder)
   set(${result} "${folder}" PARENT_SCOPE)
@@ -48,7 +54,7 @@ endfunction()
 
 function(imports folder)
   python("import talmo, os
-assert os.path.dirname(talmo.__file__) == '${folder}', talmo.__file__
+assert talmo.__file__ == '${folder}/talmo/__init__.py', talmo.__file__
 talmo.weights(5, 3, 0, 2)" "${folder}")
 endfunction()
 
@@ -61,7 +67,7 @@ set(version "${out}")
 set(prefix "${WORK}/prefix")
 install_under("${prefix}" "" folder)
 if(NOT folder STREQUAL "${prefix}/lib/python${version}/site-packages")
-  message(FATAL_ERROR "--prefix ${prefix}: the module went into ${folder}")
+  message(FATAL_ERROR "--prefix ${prefix}: the package went into ${folder}")
 endif()
 imports("${folder}")
 
@@ -77,7 +83,7 @@ print(';'.join(p for p in site.getsitepackages() if p.startswith('${prefix}/lib/
   set(destdir "${WORK}/destdir")
   install_under("${prefix}" "${destdir}" folder)
   if(NOT folder IN_LIST searched)
-    message(FATAL_ERROR "--prefix ${prefix}: the module went into ${folder}, not one of ${searched}")
+    message(FATAL_ERROR "--prefix ${prefix}: the package went into ${folder}, not one of ${searched}")
   endif()
   imports("${destdir}${folder}")
   message(STATUS "--prefix ${prefix}: ${folder}")

@@ -1,0 +1,254 @@
+"""Exact least-squares weights for equally spaced samples, and the filter
+they make.
+
+`weights` and `integral_weights` give the weights of one request, each
+computed in exact rational arithmetic and rounded once to a double.
+`savgol_coeffs` and `savgol_filter` take the arguments of the common
+routines of those names and give their results from the exact weights.
+"""
+from . import _talmo
+from ._talmo import __version__
+
+__all__ = ["weights", "integral_weights", "savgol_coeffs", "savgol_filter"]
+
+
+def weights(np, ni, nd, ns=None, *, degree=None, spacing=1.0, exact=False):
+    """The weights of the least-squares polynomial's value, derivative or
+    integral at one point.
+
+    The np weights ``w`` whose sum ``w @ y`` with samples ``y[0..np-1]``,
+    taken at x = 1, 2, ..., np, gives the least-squares polynomial's value,
+    its derivative or its integral at x = ni.
+
+    Parameters
+    ----------
+    np : int
+        The number of samples, from 2 to the exact engine's limit.
+    ni : int, float, Fraction or str
+        Where the polynomial is evaluated: an int, a float (its exact binary
+        value), a `fractions.Fraction` or a string such as ``'21/2'`` or
+        ``'0.1'`` (exactly one tenth). Inside 1..np interpolates, outside
+        extrapolates.
+    nd : int
+        0 for the value, k >= 1 for the k-th derivative, -1 for the integral
+        from 1 to ni divided by ``max(1, ni - 1)``.
+    ns : int, optional
+        The polynomial's degree as np - 1 - ns. Give ns or degree.
+    degree : int, optional
+        The polynomial's degree, from 0 to np - 1.
+    spacing : int, float, Fraction or str, optional
+        The samples' spacing h > 0: a derivative is divided by ``h**nd``, an
+        integral multiplied by h. Default 1.
+    exact : bool, optional
+        Whether to give the exact weights instead of their doubles.
+
+    Returns
+    -------
+    w : ndarray or list of Fraction
+        The np weights, each correctly rounded to a float64, or with
+        ``exact=True`` a list of `fractions.Fraction`.
+
+    Raises
+    ------
+    TypeError
+        An argument of the wrong kind, or neither or both of ns and degree.
+    ValueError
+        An argument out of its range, or a request whose numbers exceed the
+        exact engine's budget; the message names the argument.
+
+    Notes
+    -----
+    The weights are those of the least-squares polynomial of the given
+    degree through the points (i, y[i-1]), i = 1..np, computed from the
+    Gram polynomials of those points in rational arithmetic, so that each
+    double is the exact weight correctly rounded.
+
+    Examples
+    --------
+    The middle of five samples smoothed by a parabola:
+
+    >>> import talmo
+    >>> talmo.weights(5, 3, 0, 2, exact=True)
+    [Fraction(-3, 35), Fraction(12, 35), Fraction(17, 35), Fraction(12, 35), Fraction(-3, 35)]
+    >>> talmo.weights(5, 3, 1, degree=2)
+    array([-0.2, -0.1,  0. ,  0.1,  0.2])
+    """
+    return _talmo.weights(np, ni, nd, ns, degree, spacing, exact)
+
+
+def integral_weights(np, a, b, ns=None, *, degree=None, spacing=1.0, mean=False, exact=False):
+    """The weights of the least-squares polynomial's integral from a to b.
+
+    The np weights whose sum with samples ``y[0..np-1]``, taken at
+    x = 1, 2, ..., np, gives the integral of the least-squares polynomial
+    from x = a to x = b, or with ``mean=True`` its mean over [a, b].
+
+    Parameters
+    ----------
+    np : int
+        The number of samples, from 2 to the exact engine's limit.
+    a, b : int, float, Fraction or str
+        The ends of the integral, as `weights` takes ni; b < a integrates
+        backwards.
+    ns : int, optional
+        The polynomial's degree as np - 1 - ns. Give ns or degree.
+    degree : int, optional
+        The polynomial's degree, from 0 to np - 1.
+    spacing : int, float, Fraction or str, optional
+        The samples' spacing h > 0; the integral is multiplied by h.
+    mean : bool, optional
+        Whether to divide the integral by b - a.
+    exact : bool, optional
+        Whether to give the exact weights instead of their doubles.
+
+    Returns
+    -------
+    w : ndarray or list of Fraction
+        The np weights as `weights` gives them.
+
+    Raises
+    ------
+    TypeError
+        An argument of the wrong kind, or neither or both of ns and degree.
+    ValueError
+        An argument out of its range, or a request whose numbers exceed the
+        exact engine's budget; the message names the argument.
+
+    Notes
+    -----
+    The integral of the polynomial, not a quadrature of the samples: with
+    degree np - 1 over [1, np] it is the closed Newton-Cotes rule.
+
+    Examples
+    --------
+    Simpson's rule over three samples:
+
+    >>> import talmo
+    >>> talmo.integral_weights(3, 1, 3, degree=2, exact=True)
+    [Fraction(1, 3), Fraction(4, 3), Fraction(1, 3)]
+    >>> talmo.integral_weights(5, 1, 5, degree=2)
+    array([0.41904762, 0.99047619, 1.18095238, 0.99047619, 0.41904762])
+    """
+    return _talmo.integral_weights(np, a, b, ns, degree, spacing, mean, exact)
+
+
+def savgol_coeffs(window_length, polyorder, deriv=0, delta=1.0, pos=None, use="conv"):
+    """The coefficients of a least-squares (Savitzky-Golay) filter.
+
+    Parameters
+    ----------
+    window_length : int
+        The length of the filter window, from 2 to the exact engine's limit.
+    polyorder : int
+        The degree of the polynomial fitted to the samples; less than
+        window_length.
+    deriv : int, optional
+        The order of the derivative. Default 0, the value itself.
+    delta : float, optional
+        The spacing of the samples, used when deriv > 0. Default 1.0.
+    pos : int or float, optional
+        Where in the window the polynomial is evaluated, counted from 0. By
+        default the middle of the window, half-way between the two middle
+        samples of an even one.
+    use : {'conv', 'dot'}, optional
+        'conv' orders the coefficients for convolution, last sample first;
+        'dot' in the order of the samples.
+
+    Returns
+    -------
+    coeffs : ndarray
+        The window_length coefficients, each the exact weight correctly
+        rounded to a float64.
+
+    Raises
+    ------
+    TypeError
+        An argument of the wrong kind.
+    ValueError
+        An argument out of its range; the message names it.
+
+    Notes
+    -----
+    The coefficients are computed in exact rational arithmetic, so a wide
+    window of high degree keeps every digit.
+
+    Examples
+    --------
+    >>> import talmo
+    >>> talmo.savgol_coeffs(5, 2)
+    array([-0.08571429,  0.34285714,  0.48571429,  0.34285714, -0.08571429])
+    >>> talmo.savgol_coeffs(5, 2, deriv=1)
+    array([ 0.2,  0.1,  0. , -0.1, -0.2])
+    >>> talmo.savgol_coeffs(5, 2, deriv=1, use='dot')
+    array([-0.2, -0.1,  0. ,  0.1,  0.2])
+    """
+    return _talmo.savgol_coeffs(window_length, polyorder, deriv, delta, pos, use)
+
+
+def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode="interp",
+                  cval=0.0):
+    """Smooths or differentiates an array with a least-squares
+    (Savitzky-Golay) filter.
+
+    Parameters
+    ----------
+    x : array_like
+        The samples. float64 arrays are read where they lie.
+    window_length : int
+        The length of the filter window, from 2 to the exact engine's limit;
+        with mode 'interp' at most the length of x along axis.
+    polyorder : int
+        The degree of the polynomial fitted to each window; less than
+        window_length.
+    deriv : int, optional
+        The order of the derivative. Default 0, the smoothed values.
+    delta : float, optional
+        The spacing of the samples, used when deriv > 0. Default 1.0.
+    axis : int, optional
+        The axis along which to filter. Default -1.
+    mode : {'interp', 'mirror', 'constant', 'nearest', 'wrap'}, optional
+        How the windows at the ends are filled. 'interp' fits the first and
+        the last window and evaluates their polynomials at the edge
+        samples; 'mirror' (d c b | a b c d | c b a), 'nearest'
+        (a a | a b c d | d d), 'wrap' (c d | a b c d | a b) and 'constant'
+        (cval) extend the samples.
+    cval : float, optional
+        The value beyond the ends with mode 'constant'. Default 0.0.
+
+    Returns
+    -------
+    y : ndarray
+        The filtered samples, with x's shape: float32 for float32 samples,
+        float64 otherwise.
+
+    Raises
+    ------
+    TypeError
+        An argument of the wrong kind.
+    ValueError
+        An argument out of its range, or x not an array of numbers; the
+        message names the argument.
+    numpy.exceptions.AxisError
+        x has no such axis.
+
+    Notes
+    -----
+    The weights of the interior and of the edge rows are computed in exact
+    rational arithmetic and rounded once to doubles; the filters of recent
+    calls are kept. The GIL is released while the weights are computed and
+    applied. An even window's output is taken half-way between its two
+    middle samples.
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> import talmo
+    >>> x = np.array([2, 2, 5, 2, 1, 0, 1, 4, 9])
+    >>> talmo.savgol_filter(x, 5, 2)
+    array([1.65714286, 3.17142857, 3.54285714, 2.85714286, 0.65714286,
+           0.17142857, 1.        , 4.        , 9.        ])
+    >>> talmo.savgol_filter(x, 5, 2, mode='nearest')
+    array([1.74285714, 3.02857143, 3.54285714, 2.85714286, 0.65714286,
+           0.17142857, 1.        , 4.6       , 7.97142857])
+    """
+    return _talmo.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval)
