@@ -109,14 +109,13 @@ std::string text(py::handle value, const char* name) {
   return py::str(value);
 }
 
-void check_length(const mpq_class& value, const char* name, int power, const std::string& what) {
-  const int most = exact::max_bits(power);
-  const auto fits = [most](const mpz_class& z) {
-    return mpz_sizeinbase(z.get_mpz_t(), 2) <= static_cast<std::size_t>(most);
-  };
-  if (fits(value.get_num()) && fits(value.get_den())) return;
-  refuse(std::string(name) + " is too long for " + what +
-         ": its numerator and denominator must have at most " + std::to_string(most) + " bits");
+void check_lengths(const exact::Request& request, std::initializer_list<Named> names,
+                   const std::string& use) {
+  const std::optional<exact::Refusal> why = exact::refusal(request);
+  if (!why || why->bound != exact::Refusal::Bound::length) return;
+  for (const Named& n : names) {
+    if (n.value == why->value) refuse(exact::too_long_sentence(n.name, use, why->highest));
+  }
 }
 
 }  // namespace talmo::python

@@ -6,7 +6,10 @@
 #include <gmpxx.h>
 #include <pybind11/pybind11.h>
 
+#include <initializer_list>
 #include <string>
+
+#include "talmo/exact.hpp"
 
 namespace talmo::python {
 
@@ -39,8 +42,15 @@ std::string shown(py::handle value);
 
 [[noreturn]] void refuse(const std::string& message);
 
-// Refuses a rational whose numerator or denominator is longer than the
-// exact engine takes for a polynomial of this power in it.
-void check_length(const mpq_class& value, const char* name, int power, const std::string& what);
+// A value of an exact request and the argument it came from.
+struct Named {
+  exact::Refusal::Value value;
+  const char* name;
+};
+
+// Refuses a request that the exact engine finds too long in one of the named
+// values, by the argument's name and for what use ("degree 3").
+void check_lengths(const exact::Request& request, std::initializer_list<Named> names,
+                   const std::string& use);
 
 }  // namespace talmo::python

@@ -62,9 +62,7 @@ mpq_class place_of(py::handle pos, const Window& w) {
     refuse("pos must be at least 0 and less than window_length = " + std::to_string(w.length) +
            ", not " + shown(pos));
   }
-  mpq_class x = p + 1;
-  check_length(x, "pos", w.degree + 1, "polyorder " + std::to_string(w.degree));
-  return x;
+  return p + 1;
 }
 
 talmo_edges edges_of(py::handle mode) {
@@ -213,6 +211,7 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
   r.nd = w.nd;
   r.spacing = w.delta;  // exactly
   r.x = place_of(pos, w);
+  check_lengths(r, {{exact::Refusal::Value::x, "pos"}}, "polyorder " + std::to_string(w.degree));
   const bool conv = conv_of(use);
   exact::Result result;
   {

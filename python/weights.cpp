@@ -37,11 +37,9 @@ exact::Request request_of(int np, py::handle ns, py::handle degree, py::handle s
   return r;
 }
 
-// A point of the request, no longer than the engine takes at its degree.
-const mpq_class& within_length(const mpq_class& q, const char* name, int degree) {
-  check_length(q, name, degree + 1, "degree " + std::to_string(degree));
-  return q;
-}
+using Value = exact::Refusal::Value;
+
+std::string degree_use(const exact::Request& r) { return "degree " + std::to_string(r.degree); }
 
 py::object fractions_of(const exact::Weights& w) {
   const py::object fraction = py::module_::import("fractions").attr("Fraction");
@@ -73,7 +71,8 @@ py::object weights(py::handle np, py::handle ni, py::handle nd, py::handle ns, p
   const int order = whole_in(nd, "nd", -1, exact::MAX_ORDER);
   exact::Request r = request_of(points, ns, degree, spacing);
   r.nd = order;
-  r.x = within_length(x, "ni", r.degree);
+  r.x = x;
+  check_lengths(r, {{Value::x, "ni"}}, degree_use(r));
   return answer(r, exact);
 }
 
@@ -83,8 +82,8 @@ py::object integral_weights(py::handle np, py::handle a, py::handle b, py::handl
   const mpq_class start = rational(a, "a");
   const mpq_class end = rational(b, "b");
   exact::Request r = request_of(points, ns, degree, spacing);
-  r.interval =
-      exact::Interval{within_length(start, "a", r.degree), within_length(end, "b", r.degree), mean};
+  r.interval = exact::Interval{start, end, mean};
+  check_lengths(r, {{Value::start, "a"}, {Value::end, "b"}}, degree_use(r));
   return answer(r, exact);
 }
 

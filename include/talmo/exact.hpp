@@ -118,12 +118,29 @@ struct Weights {
   mpq_class leading_error;
 };
 
+// Why a request is refused: the value, the bound it breaks, and one
+// sentence for the user, without a full stop, that says so, e.g. "the
+// degree must be from 0 to NP - 1 = 4, not 5". A caller that knows the value
+// by another name words its own message from value, lowest and highest.
+struct Refusal {
+  enum class Value { np, degree, nd, spacing, x, start, end, mean };
+  enum class Bound {
+    range,     // a whole number outside lowest..highest
+    positive,  // the spacing, which must be greater than 0
+    length,    // a rational whose numerator or denominator has more than highest bits
+    nonempty,  // the interval of a mean
+  };
+  Value value;
+  Bound bound;
+  long lowest = 0;
+  long highest = 0;
+  std::string sentence;
+};
+
 // A request's weights, or why it has none.
 struct Result {
   std::optional<Weights> weights;
-  // One sentence for the user, without a full stop, that names the value and
-  // why it is refused, e.g. "the degree must be from 0 to NP - 1 = 4, not 5";
-  // empty when weights are set.
+  // The refusal's sentence; empty when weights are set.
   std::string error;
 };
 
@@ -165,6 +182,12 @@ class Tables {
 //   without: "x is too long for degree 20: its numerator and denominator must
 //      have at most 6241 bits"
 Result weights(const Request& request, Tables& tables);
+// Why weights() would refuse a request, checked as it does; none when it
+// would take it.
+std::optional<Refusal> refusal(const Request& request);
+// The sentence of a number too long: "<what> is too long for <use>: its
+// numerator and denominator must have at most <most> bits".
+std::string too_long_sentence(std::string_view what, std::string_view use, long most);
 // The same with tables of its own, made anew for the call.
 Result weights(const Request& request);
 

@@ -131,17 +131,16 @@ std::string nd_misfit(int nd, int np, bool faithful) {
          std::to_string(nd);
 }
 
-std::string ni_misfit(const Typed& ni, int degree) {
-  // The weights are polynomials of the degree in NI (one more for an
-  // integral), so the engine bounds NI's length by the degree.
-  const int most = exact::max_bits(degree + 1);
-  const auto bits = [](const mpz_class& z) { return mpz_sizeinbase(z.get_mpz_t(), 2); };
-  if (bits(ni.value.get_num()) <= static_cast<std::size_t>(most) &&
-      bits(ni.value.get_den()) <= static_cast<std::size_t>(most))
-    return {};
-  return "NI is too long for degree " + std::to_string(degree) +
-         ": its numerator and denominator must have at most " + std::to_string(most) +
-         " bits, not " + shown(ni.text);
+std::string ni_misfit(const Request& request) {
+  exact::Request r;
+  r.np = request.np;
+  r.degree = request.degree();
+  r.nd = request.point->nd;
+  r.x = request.point->ni.value;
+  const std::optional<exact::Refusal> why = exact::refusal(r);
+  if (!why || why->value != exact::Refusal::Value::x) return {};
+  return exact::too_long_sentence("NI", "degree " + std::to_string(r.degree), why->highest) +
+         ", not " + shown(request.point->ni.text);
 }
 
 std::string ns_misfit(int ns, int np) { return from_zero_to_np_less_one("NS", ns, np); }
@@ -193,7 +192,7 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
     refuse("too many values: " + shown(extra) + " after " + std::string(names.back()) + usage());
   }
   if (request.point) {
-    if (std::string why = ni_misfit(request.point->ni, request.degree()); !why.empty()) refuse(why);
+    if (std::string why = ni_misfit(request); !why.empty()) refuse(why);
   }
   return request;
 }

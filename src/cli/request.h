@@ -82,7 +82,8 @@ int read_degree(std::string_view text);
 // Why a value does not suit a request of NP points, or of this degree;
 // empty when it does.
 std::string nd_misfit(int nd, int np, bool faithful);
-std::string ni_misfit(const Typed& ni, int degree);
+// NI too long for the request's degree, as the exact engine bounds it.
+std::string ni_misfit(const Request& request);
 std::string ns_misfit(int ns, int np);
 std::string degree_misfit(int degree, int np);
 

@@ -145,7 +145,7 @@ Status Table::run(Context& context) const {
   };
   const auto answer = [&](const Request& request) {
     const std::string where = describe(request, settings_);
-    const std::string why = request.point ? ni_misfit(request.point->ni, request.degree()) : "";
+    const std::string why = request.point ? ni_misfit(request) : "";
     if (why.empty())
       session.answer(request, where);
     else

@@ -1,6 +1,8 @@
 // A request: its check, its weights over one denominator, the figures made
 // of them, and the degree up to which they are exact.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "functional.h"
@@ -16,45 +18,57 @@ bool too_long(const mpq_class& q, int power) {
   return mpz_sizeinbase(q.get_num_mpz_t(), 2) > most || mpz_sizeinbase(q.get_den_mpz_t(), 2) > most;
 }
 
-std::string too_long_message(const std::string& what, const std::string& making, int power) {
-  return what + " is too long for " + making + ": its numerator and denominator must have at most " +
-         std::to_string(max_bits(power)) + " bits";
+using Value = Refusal::Value;
+using Bound = Refusal::Bound;
+
+// highest_text names the highest bound, as "NP - 1 = 4" does.
+Refusal out_of_range(Value value, const std::string& name, long lowest, long highest,
+                     const std::string& highest_text, long given) {
+  std::string sentence = name + " must be from " + std::to_string(lowest) + " to " + highest_text +
+                         ", not " + std::to_string(given);
+  return {value, Bound::range, lowest, highest, std::move(sentence)};
 }
 
-std::string check(const Request& r) {
+Refusal length(Value value, std::string_view what, std::string_view use, int power) {
+  const long most = max_bits(power);
+  return {value, Bound::length, 0, most, too_long_sentence(what, use, most)};
+}
+
+std::optional<Refusal> check(const Request& r) {
   if (r.np < MIN_POINTS || r.np > MAX_POINTS) {
-    return "NP must be from " + std::to_string(MIN_POINTS) + " to " + std::to_string(MAX_POINTS) +
-           ", not " + std::to_string(r.np);
+    return out_of_range(Value::np, "NP", MIN_POINTS, MAX_POINTS, std::to_string(MAX_POINTS), r.np);
   }
   if (r.degree < 0 || r.degree > r.np - 1) {
-    return "the degree must be from 0 to NP - 1 = " + std::to_string(r.np - 1) + ", not " +
-           std::to_string(r.degree);
+    return out_of_range(Value::degree, "the degree", 0, r.np - 1,
+                        "NP - 1 = " + std::to_string(r.np - 1), r.degree);
   }
-  if (!r.interval && r.nd < -1) return "ND must be -1 or more, not " + std::to_string(r.nd);
-  if (!r.interval && r.nd > MAX_ORDER) {
-    return "ND must be at most " + std::to_string(MAX_ORDER) + ", not " + std::to_string(r.nd);
+  if (!r.interval && (r.nd < -1 || r.nd > MAX_ORDER)) {
+    Refusal why{Value::nd, Bound::range, -1, MAX_ORDER, ""};
+    why.sentence = r.nd < -1 ? "ND must be -1 or more, not " + std::to_string(r.nd)
+                             : "ND must be at most " + std::to_string(MAX_ORDER) + ", not " +
+                                   std::to_string(r.nd);
+    return why;
   }
-  if (r.spacing <= 0) return "the spacing must be greater than 0";
+  if (r.spacing <= 0) {
+    return Refusal{Value::spacing, Bound::positive, 0, 0, "the spacing must be greater than 0"};
+  }
   const int order = r.interval || r.nd == -1 ? 1 : r.nd;
   if (too_long(r.spacing, order)) {
-    return too_long_message("the spacing", r.interval ? "an integral" : "ND = " + std::to_string(r.nd),
-                            order);
+    return length(Value::spacing, "the spacing",
+                  r.interval ? "an integral" : "ND = " + std::to_string(r.nd), order);
   }
   const std::string degree = "degree " + std::to_string(r.degree);
-  if (r.interval) {
-    if (too_long(r.interval->a, r.degree + 1)) {
-      return too_long_message("the interval's start", degree, r.degree + 1);
-    }
-    if (too_long(r.interval->b, r.degree + 1)) {
-      return too_long_message("the interval's end", degree, r.degree + 1);
-    }
-    if (r.interval->mean && r.interval->a == r.interval->b) {
-      return "the interval of a mean must not be empty";
-    }
-  } else if (too_long(r.x, r.degree + 1)) {
-    return too_long_message("x", degree, r.degree + 1);
+  const int power = r.degree + 1;
+  if (!r.interval) {
+    if (too_long(r.x, power)) return length(Value::x, "x", degree, power);
+    return std::nullopt;
   }
-  return {};
+  if (too_long(r.interval->a, power)) return length(Value::start, "the interval's start", degree, power);
+  if (too_long(r.interval->b, power)) return length(Value::end, "the interval's end", degree, power);
+  if (r.interval->mean && r.interval->a == r.interval->b) {
+    return Refusal{Value::mean, Bound::nonempty, 0, 0, "the interval of a mean must not be empty"};
+  }
+  return std::nullopt;
 }
 
 Operation operation_of(const Request& r) {
@@ -214,11 +228,20 @@ Request in_lowest_terms(Request r) {
 
 }  // namespace
 
+std::string too_long_sentence(std::string_view what, std::string_view use, long most) {
+  return std::string(what) + " is too long for " + std::string(use) +
+         ": its numerator and denominator must have at most " + std::to_string(most) + " bits";
+}
+
+std::optional<Refusal> refusal(const Request& request) { return check(in_lowest_terms(request)); }
+
 Result weights(const Request& request, Tables& tables) {
   const Request r = in_lowest_terms(request);
   Result result;
-  result.error = check(r);
-  if (!result.error.empty()) return result;
+  if (std::optional<Refusal> why = check(r)) {
+    result.error = std::move(why->sentence);
+    return result;
+  }
   const Operation op = operation_of(r);
   auto [numerators, denominator] = weight_numerators(r, op, tables);
   result.weights = assemble(std::move(numerators), std::move(denominator));

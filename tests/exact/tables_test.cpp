@@ -213,9 +213,17 @@ TEST(Exact, KeptTablesChangeNothing) {
   EXPECT_EQ(short_of_memory.impl().grids.size(), 1U);  // the others gave way
 }
 
+using Value = Refusal::Value;
+using Bound = Refusal::Bound;
+
+// A refused request: the sentence, and the value and bound it names.
 struct Refused {
   Request request;
   std::string error;
+  Value value;
+  Bound bound;
+  long lowest = 0;
+  long highest = 0;
 };
 
 Request make(int np, int degree, int nd, mpq_class x = 1, mpq_class spacing = 1) {
@@ -243,33 +251,51 @@ TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
   const std::string interval_limit = "its numerator and denominator must have at most 65536 bits";
   const std::string h_limit = "its numerator and denominator must have at most 131072 bits";
   const Refused cases[] = {
-      {make(1, 0, 0), "NP must be from 2 to 1001, not 1"},
-      {make(1002, 0, 0), "NP must be from 2 to 1001, not 1002"},
-      {make(-32768, 0, 0), "NP must be from 2 to 1001, not -32768"},
-      {make(5, 5, 0), "the degree must be from 0 to NP - 1 = 4, not 5"},
-      {make(5, -1, 0), "the degree must be from 0 to NP - 1 = 4, not -1"},
-      {make(5, 2, -2), "ND must be -1 or more, not -2"},
-      {make(5, 2, 32767), "ND must be at most 1000, not 32767"},
-      {make(5, 2, 0, 1, 0), "the spacing must be greater than 0"},
-      {make(5, 2, 0, 1, mpq_class(-1, 2)), "the spacing must be greater than 0"},
-      {make(5, 2, 0, too_long_x), "x is too long for degree 2: " + x_limit},
-      {make(5, 2, 0, 1 / too_long_x), "x is too long for degree 2: " + x_limit},
-      {make(5, 2, 1, 1, too_long_h), "the spacing is too long for ND = 1: " + h_limit},
+      {make(1, 0, 0), "NP must be from 2 to 1001, not 1", Value::np, Bound::range, 2, 1001},
+      {make(1002, 0, 0), "NP must be from 2 to 1001, not 1002", Value::np, Bound::range, 2, 1001},
+      {make(-32768, 0, 0), "NP must be from 2 to 1001, not -32768", Value::np, Bound::range, 2,
+       1001},
+      {make(5, 5, 0), "the degree must be from 0 to NP - 1 = 4, not 5", Value::degree,
+       Bound::range, 0, 4},
+      {make(5, -1, 0), "the degree must be from 0 to NP - 1 = 4, not -1", Value::degree,
+       Bound::range, 0, 4},
+      {make(5, 2, -2), "ND must be -1 or more, not -2", Value::nd, Bound::range, -1, 1000},
+      {make(5, 2, 32767), "ND must be at most 1000, not 32767", Value::nd, Bound::range, -1, 1000},
+      {make(5, 2, 0, 1, 0), "the spacing must be greater than 0", Value::spacing, Bound::positive},
+      {make(5, 2, 0, 1, mpq_class(-1, 2)), "the spacing must be greater than 0", Value::spacing,
+       Bound::positive},
+      {make(5, 2, 0, too_long_x), "x is too long for degree 2: " + x_limit, Value::x,
+       Bound::length, 0, 43690},
+      {make(5, 2, 0, 1 / too_long_x), "x is too long for degree 2: " + x_limit, Value::x,
+       Bound::length, 0, 43690},
+      {make(5, 2, 1, 1, too_long_h), "the spacing is too long for ND = 1: " + h_limit,
+       Value::spacing, Bound::length, 0, 131072},
       {over(5, too_long_interval, 1, false),
-       "the interval's start is too long for degree 1: " + interval_limit},
+       "the interval's start is too long for degree 1: " + interval_limit, Value::start,
+       Bound::length, 0, 65536},
       {over(5, 1, too_long_interval, false),
-       "the interval's end is too long for degree 1: " + interval_limit},
-      {over(5, 2, 2, true), "the interval of a mean must not be empty"},
+       "the interval's end is too long for degree 1: " + interval_limit, Value::end, Bound::length,
+       0, 65536},
+      {over(5, 2, 2, true), "the interval of a mean must not be empty", Value::mean,
+       Bound::nonempty},
   };
   for (const Refused& c : cases) {
     const Result result = weights(c.request);
     EXPECT_FALSE(result.weights) << c.error;
     EXPECT_EQ(result.error, c.error);
+    const std::optional<Refusal> why = refusal(c.request);
+    ASSERT_TRUE(why) << c.error;
+    EXPECT_EQ(why->sentence, c.error);
+    EXPECT_EQ(why->value, c.value) << c.error;
+    EXPECT_EQ(why->bound, c.bound) << c.error;
+    EXPECT_EQ(why->lowest, c.lowest) << c.error;
+    EXPECT_EQ(why->highest, c.highest) << c.error;
   }
   // The longest numbers that are not too long, and what that is at the
   // highest degree and order.
   const mpq_class longest((mpz_class(1) << max_bits(3)) - 1, (mpz_class(1) << max_bits(3)) - 3);
   EXPECT_TRUE(weights(make(5, 2, 0, longest, longest)).weights);
+  EXPECT_FALSE(refusal(make(5, 2, 0, longest, longest)));
   EXPECT_EQ(max_bits(MAX_POINTS), 130);
   EXPECT_EQ(max_bits(MAX_ORDER), 131);
 }

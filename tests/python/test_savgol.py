@@ -8,6 +8,7 @@ import os
 import re
 import tracemalloc
 from concurrent.futures import ThreadPoolExecutor
+from fractions import Fraction
 
 import numpy
 import pytest
@@ -177,6 +178,8 @@ X = numpy.arange(10.0)
     (lambda: talmo.savgol_coeffs(5, 2, pos=5), ValueError, "pos"),
     (lambda: talmo.savgol_coeffs(5, 2, pos=-0.5), ValueError, "pos"),
     (lambda: talmo.savgol_coeffs(5, 2, pos=[1]), TypeError, "pos"),
+    (lambda: talmo.savgol_coeffs(5, 2, pos=Fraction(1, 3 ** 30000)), ValueError,
+     "pos is too long for polyorder 2"),
     (lambda: talmo.savgol_coeffs(5, 2, use="corr"), ValueError, "use"),
     (lambda: talmo.savgol_coeffs(5, 2, use=None), TypeError, "use"),
     (lambda: talmo.savgol_filter(X, 5, 2, mode="reflect"), ValueError, "mode"),

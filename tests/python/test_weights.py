@@ -125,6 +125,10 @@ def test_a_point_may_be_any_kind_of_number(ni, value):
     (lambda: talmo.weights(5, 3, 1, 2, spacing=Fraction(1, 3 ** 100000)), ValueError, "spacing"),
     (lambda: talmo.integral_weights(5, "a", 2, 2), ValueError, "a"),
     (lambda: talmo.integral_weights(5, 1, None, 2), TypeError, "b"),
+    (lambda: talmo.integral_weights(5, Fraction(1, 3 ** 30000), 2, 2), ValueError,
+     "a is too long for degree 2"),
+    (lambda: talmo.integral_weights(5, 1, Fraction(1, 3 ** 30000), 2), ValueError,
+     "b is too long for degree 2"),
     (lambda: talmo.integral_weights(5, 2, 2, 2, mean=True), ValueError, "mean"),
 ])
 def test_a_bad_argument_is_named(call, error, name):
