@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "io/messages.h"
 
 namespace talmo::cli {
 
@@ -64,7 +65,7 @@ std::optional<std::string_view> Lines::next() {
 
 std::string Lines::why() const {
   if (error_ == 0) return {};
-  return std::string("cannot read the input: ") + std::strerror(error_);
+  return io::with_reason("cannot read the input", error_);
 }
 
 }  // namespace talmo::cli

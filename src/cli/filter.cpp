@@ -5,12 +5,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "commands.h"
 #include "filter/run.h"
+#include "io/messages.h"
 #include "number.h"
 #include "options.h"
 #include "request.h"
@@ -115,7 +115,7 @@ Job prepare(const Options& options) {
     if (!o.input_name.empty()) {
       in = ::open(o.input_name.c_str(), O_RDONLY | O_CLOEXEC);
       if (in < 0) {
-        context.messages.say("cannot open " + shown(o.input_name) + ": " + std::strerror(errno));
+        context.messages.say(io::with_reason("cannot open " + shown(o.input_name), errno));
         return static_cast<Status>(filter::BAD_DATA);
       }
     }

@@ -1,27 +1,24 @@
-// Numbers as the command line writes them.
+// Numbers as the command line writes them: the doubles and the user's text
+// as every part of the program shows them, and the exact numbers.
 #pragma once
 
 #include <gmpxx.h>
 
 #include <string>
-#include <string_view>
+
+#include "io/number.h"
+#include "io/shown.h"
 
 namespace talmo::cli {
 
-// Appends x with the shortest digits that read back as the same double, or
-// rounded to `digits` significant digits (1 to 17) when digits is not 0.
-// Infinities and NaN come out as "inf", "-inf" and "nan".
-void append_double(std::string& out, double x, int digits = 0);
-std::string format_double(double x, int digits = 0);
+using io::append_double;
+using io::format_double;
+using io::shown;
 
 // Appends a whole number in decimal, "-" for a negative one.
 void append_whole(std::string& out, const mpz_class& z);
 // Appends a reduced fraction as "p/q", or "p" when q is 1.
 void append_fraction(std::string& out, const mpq_class& q);
 std::string format_fraction(const mpq_class& q);
-
-// A user's text as a message shows it: bytes outside printable ASCII as
-// \xNN, and a long text cut short with "...".
-std::string shown(std::string_view text);
 
 }  // namespace talmo::cli

@@ -1,9 +1,9 @@
 #include "output.h"
 
 #include <cerrno>
-#include <cstring>
 
-#include "console/fdio.h"
+#include "io/fd.h"
+#include "io/messages.h"
 
 namespace talmo::cli {
 
@@ -15,7 +15,7 @@ void Output::write(std::string_view text) {
 }
 
 bool Output::flush() {
-  if (!failed() && !buffer_.empty() && !console::write_all(fd_, buffer_))
+  if (!failed() && !buffer_.empty() && !io::write_all(fd_, buffer_))
     error_ = errno != 0 ? errno : EIO;
   buffer_.clear();
   return !failed();
@@ -23,14 +23,7 @@ bool Output::flush() {
 
 std::string Output::why() const {
   if (error_ == EPIPE) return {};
-  return std::string("cannot write the output: ") + std::strerror(error_);
-}
-
-void Messages::say(std::string_view message) const {
-  std::string line = "talmo: ";
-  line.append(message);
-  line.push_back('\n');
-  console::write_all(fd_, line);
+  return io::with_reason("cannot write the output", error_);
 }
 
 }  // namespace talmo::cli

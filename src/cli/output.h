@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/messages.h"
+
 namespace talmo::cli {
 
 // Buffers what is written to fd and writes it in large blocks. After the
@@ -34,14 +36,6 @@ class Output {
   int error_ = 0;
 };
 
-// Messages for the user on fd, each one line after "talmo: ".
-class Messages {
- public:
-  explicit Messages(int fd) : fd_(fd) {}
-  void say(std::string_view message) const;
-
- private:
-  int fd_;
-};
+using io::Messages;
 
 }  // namespace talmo::cli

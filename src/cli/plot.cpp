@@ -6,7 +6,6 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,7 +13,8 @@
 
 #include "answer.h"
 #include "commands.h"
-#include "console/fdio.h"
+#include "io/fd.h"
+#include "io/messages.h"
 #include "number.h"
 #include "options.h"
 #include "plot/plot.h"
@@ -90,7 +90,7 @@ std::vector<plot::Comparison> read_comparisons(const std::vector<std::pair<std::
 bool write_file(const std::string& path, const std::string& text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  const bool written = console::write_all(fd, text);
+  const bool written = io::write_all(fd, text);
   const int error = errno;
   if (::close(fd) != 0 || !written) {
     if (!written) errno = error;
@@ -119,7 +119,7 @@ Status draw(const Plot& job, Context& context) {
   } else if (job.svg == "-") {
     context.out.write(plot::svg_document(*made.picture));
   } else if (!write_file(job.svg, plot::svg_document(*made.picture))) {
-    context.messages.say("cannot write " + shown(job.svg) + ": " + std::strerror(errno));
+    context.messages.say(io::with_reason("cannot write " + shown(job.svg), errno));
     return Status::OUTPUT_FAILED;
   }
   return finish(context);

@@ -3,12 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <string>
+#include <string_view>
 #include <unistd.h>
 
-#include "console/fdio.h"
 #include "display.h"
+#include "io/messages.h"
 #include "line_source.h"
 #include "terminal_info.h"
 
@@ -73,10 +72,7 @@ class StdConsole final : public Console {
   static int output_failure(int why) { return why == EPIPE ? 1 : failure("cannot write the output", why); }
 
   static int failure(std::string_view what, int why) {
-    std::string message = "talmo: " + std::string(what);
-    if (why != 0) message += std::string(": ") + std::strerror(why);
-    message += "\n";
-    write_all(STDERR_FILENO, message);
+    io::Messages(STDERR_FILENO).say(io::with_reason(what, why));
     return 1;
   }
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/fdio.h"
+#include "io/fd.h"
 #include "display.h"
 #include "output.h"
 #include "transcript.h"
@@ -195,7 +195,7 @@ int open_terminal(int keyboard) {
   const char* name = ::ttyname(keyboard);
   if (name == nullptr) return -1;
   const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  return keep_above_standard(fd);
+  return io::keep_above_standard(fd);
 }
 
 // A pipe's reader may show what it reads; a file shows nothing.

@@ -1,9 +1,6 @@
 #include "terminal_info.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <string_view>
+#include "io/shown.h"
 
 // The terminal database, last: its header defines many short macros.
 #include <term.h>
@@ -23,11 +20,7 @@ bool can_draw_screen(const char* term) {
 }
 
 Charset locale_charset() {
-  const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return Charset::Ascii;
-  const bool utf8 = std::string_view(::nl_langinfo_l(CODESET, locale)) == "UTF-8";
-  ::freelocale(locale);
-  return utf8 ? Charset::Utf8 : Charset::Ascii;
+  return io::utf8_locale() ? Charset::Utf8 : Charset::Ascii;
 }
 
 }  // namespace talmo::console

@@ -1,6 +1,6 @@
 #include "tty.h"
 
-#include "console/fdio.h"
+#include "io/fd.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -102,7 +102,7 @@ void install() {
   if (installed) return;
   installed = true;
   if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-  for (int& end : wake_pipe) end = keep_above_standard(end);
+  for (int& end : wake_pipe) end = io::keep_above_standard(end);
   std::atexit(leave_raw);
   // Every signal that ends the program by default gives the terminal back first.
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,

@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "io/fd.h"
+#include "io/messages.h"
+#include "io/number.h"
+#include "io/shown.h"
 #include "plan.h"
 #include "reader.h"
 #include "stream.h"
@@ -37,34 +41,17 @@ namespace {
 constexpr std::size_t BLOCK = 64 * 1024;
 constexpr std::size_t MOST_LINES = 4096;
 
-// Writes all of data; 0, or the errno of the write that failed.
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 // Messages on fd; those about the input name its file, when it has one.
 class Messages {
  public:
-  Messages(int fd, const std::string& input) : fd_(fd) {
+  Messages(int fd, const std::string& input) : messages_(fd) {
     if (!input.empty()) input_ = input + ": ";
   }
-  void say(const std::string& text) const { write_line(text); }
-  void about_input(const std::string& text) const { write_line(input_ + text); }
+  void say(const std::string& text) const { messages_.say(text); }
+  void about_input(const std::string& text) const { messages_.say(input_ + text); }
 
  private:
-  void write_line(const std::string& text) const {
-    const std::string line = "talmo: " + text + "\n";
-    write_all(fd_, line.data(), line.size());
-  }
-
-  int fd_;
+  io::Messages messages_;
   std::string input_;
 };
 
@@ -72,13 +59,8 @@ std::string at(std::size_t line, std::size_t column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
 }
 
-// A field as the messages show it: printable, and not too long.
-std::string quoted(const std::string& field) {
-  constexpr std::size_t LONGEST = 40;
-  std::string shown = "\"";
-  for (const char c : field.substr(0, LONGEST)) shown += c >= ' ' && c <= '~' ? c : '?';
-  return shown + (field.size() > LONGEST ? "...\"" : "\"");
-}
+// A field in quotes, which show an empty one.
+std::string quoted(const std::string& field) { return '"' + io::shown(field) + '"'; }
 
 std::string count_of(std::size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -164,7 +146,8 @@ class Input {
     } while (n < 0 && errno == EINTR);
     s.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0) error_ = errno;
-    if (n > 0 && tee_ >= 0) error_ = write_all(tee_, s.data() + old, static_cast<std::size_t>(n));
+    if (n > 0 && tee_ >= 0 && !io::write_all(tee_, {s.data() + old, static_cast<std::size_t>(n)}))
+      error_ = errno;
     ended_ = n <= 0 || error_ != 0;
     slow_ = n > 0 && n < static_cast<ssize_t>(size) && !coming(fd_);
     return !ended_;
@@ -342,7 +325,7 @@ void Run::report(const Problem& p, std::size_t first_line) {
 }
 
 void Run::read_failed(const Input& input) {
-  messages_.about_input(std::string("cannot read the input: ") + std::strerror(input.error()));
+  messages_.about_input(io::with_reason("cannot read the input", input.error()));
   problem_ = true;
 }
 
@@ -458,12 +441,10 @@ void Run::format(const Piece& piece) const {
 
 void Run::write(const Pieces& pieces) {
   for (const Piece& piece : pieces) {
-    const std::string_view text = piece.block->text.view();
-    if (const int error = write_all(out_fd_, text.data(), text.size()); error != 0) {
+    if (!io::write_all(out_fd_, piece.block->text.view())) {
       write_failed_ = true;
       // A reader that has gone away wants no more; it needs no message.
-      if (error != EPIPE)
-        messages_.say(std::string("cannot write the output: ") + std::strerror(error));
+      if (errno != EPIPE) messages_.say(io::with_reason("cannot write the output", errno));
       return;
     }
   }
@@ -562,8 +543,7 @@ Status read_wrap_tail(Run& run, const Messages& messages, std::size_t np, int& i
   if (!again) spool.reset(std::tmpfile());
   const int tee = spool ? ::fileno(spool.get()) : -1;
   if (!again && tee < 0) {
-    messages.about_input(std::string("cannot keep the input in a temporary file: ") +
-                         std::strerror(errno));
+    messages.about_input(io::with_reason("cannot keep the input in a temporary file", errno));
     return OUTPUT_FAILED;
   }
   Input first(in_fd, tee);
@@ -586,8 +566,9 @@ std::string check(const Options& o) {
   if (!spacing) return "the spacing must be a number greater than 0, not " + quoted(o.spacing);
   if (*spacing <= 0) return "the spacing must be greater than 0";
   if (o.column && *o.column == 0) return "the column must be 1 or more";
-  if (o.digits < 0 || o.digits > 17)
-    return "the digits must be from 1 to 17, not " + std::to_string(o.digits);
+  if (o.digits < 0 || o.digits > io::MOST_DIGITS)
+    return "the digits must be from 1 to " + std::to_string(io::MOST_DIGITS) + ", not " +
+           std::to_string(o.digits);
   if (o.edges < TALMO_EDGES_FIT || o.edges > TALMO_EDGES_CONSTANT) return "unknown edges";
   return {};
 }

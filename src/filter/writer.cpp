@@ -1,18 +1,11 @@
 #include "writer.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
-#include <limits>
+
+#include "io/number.h"
 
 namespace talmo::filter {
-namespace {
-
-// The longest number either way: "-2.2250738585072014e-308".
-constexpr std::size_t LONGEST = 32;
-
-}  // namespace
 
 char* Bytes::room(std::size_t n) {
   if (capacity_ - size_ < n) {
@@ -29,16 +22,13 @@ void format_block(std::string_view block, const Parsed& parsed, const double* ou
                   std::size_t first, std::size_t count, std::size_t begin, std::size_t end,
                   int digits, Bytes& out) {
   if (end == begin) return;  // nothing of the block, and no samples
-  char* p = out.room(end - begin + count * LONGEST);
+  char* p = out.room(end - begin + count * io::LONGEST_DOUBLE);
   std::size_t copied = begin;
   for (std::size_t k = first; k < first + count; ++k) {
     const std::size_t field = parsed.begins[k];
     std::memcpy(p, block.data() + copied, field - copied);
     p += field - copied;
-    // A NaN's sign means nothing: every NaN is written "nan".
-    const double v = std::isnan(outputs[k]) ? std::numeric_limits<double>::quiet_NaN() : outputs[k];
-    p = digits == 0 ? std::to_chars(p, p + LONGEST, v).ptr
-                    : std::to_chars(p, p + LONGEST, v, std::chars_format::general, digits).ptr;
+    p = io::write_double(p, outputs[k], digits);
     copied = parsed.ends[k];
   }
   std::memcpy(p, block.data() + copied, end - copied);

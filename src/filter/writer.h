@@ -27,8 +27,7 @@ class Bytes {
 
 // Appends to out the block's bytes from begin to end, the fields of its
 // samples first to first + count - 1 (which lie between) replaced by their
-// outputs, each the shortest decimal that reads back as the same double, or
-// with that many significant digits (1 to 17).
+// outputs, each as io::write_double writes it with those digits.
 void format_block(std::string_view block, const Parsed& parsed, const double* outputs,
                   std::size_t first, std::size_t count, std::size_t begin, std::size_t end,
                   int digits, Bytes& out);

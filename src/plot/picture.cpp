@@ -1,13 +1,13 @@
 #include "picture.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "io/number.h"
 #include "response.h"
 
 namespace talmo::plot {
@@ -17,11 +17,8 @@ constexpr int FIGURE_DIGITS = 6;
 constexpr std::size_t LONGEST_FRACTION = 21;  // "-123456789/1234567890"
 constexpr double HEADROOM = 0.02;
 
-std::string significant(double value) {
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value + 0.0, std::chars_format::general, FIGURE_DIGITS).ptr;
-  return {text, end};
-}
+// A zero is shown without its sign.
+std::string significant(double value) { return io::format_double(value + 0.0, FIGURE_DIGITS); }
 
 // Whole numbers and the decimals of fractions over 2^a·5^b exactly
 // ("6", "10.5"), any other fraction as p/q.

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <thread>
 
-#include "console/fdio.h"
+#include "io/fd.h"
 #include "key_wait.h"
 #include "tty.h"
 
@@ -23,7 +23,7 @@ class KeyWaitTest : public ::testing::Test {
     ::close(pipe_[0]);
     if (pipe_[1] >= 0) ::close(pipe_[1]);
   }
-  void send(std::string_view bytes) const { ASSERT_TRUE(console::write_all(pipe_[1], bytes)); }
+  void send(std::string_view bytes) const { ASSERT_TRUE(io::write_all(pipe_[1], bytes)); }
 
   int pipe_[2] = {-1, -1};
   int refreshes = 0;

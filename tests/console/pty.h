@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/fdio.h"
+#include "io/fd.h"
 
 namespace talmo::console::testing {
 
@@ -33,7 +33,7 @@ class Pty {
 
   bool ok() const { return user >= 0 && terminal >= 0; }
 
-  void type(std::string_view keys) const { write_all(user, keys); }
+  void type(std::string_view keys) const { io::write_all(user, keys); }
 
   // Everything the program has written so far.
   std::string output() const {

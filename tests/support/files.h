@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "console/fdio.h"
+#include "io/fd.h"
 
 namespace talmo::support {
 
-using console::write_all;
+using io::write_all;
 
 // A file descriptor of a file in memory holding bytes, at its start.
 inline int file_holding(const std::string& bytes) {

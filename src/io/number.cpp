@@ -1,0 +1,28 @@
+#include "io/number.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace talmo::io {
+
+char* write_double(char* at, double x, int digits) {
+  // A NaN's sign means nothing.
+  const double v = std::isnan(x) ? std::numeric_limits<double>::quiet_NaN() : x;
+  char* const end = at + LONGEST_DOUBLE;
+  return digits == 0 ? std::to_chars(at, end, v).ptr
+                     : std::to_chars(at, end, v, std::chars_format::general, digits).ptr;
+}
+
+void append_double(std::string& out, double x, int digits) {
+  char text[LONGEST_DOUBLE];
+  out.append(text, write_double(text, x, digits));
+}
+
+std::string format_double(double x, int digits) {
+  std::string out;
+  append_double(out, x, digits);
+  return out;
+}
+
+}  // namespace talmo::io
