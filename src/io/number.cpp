@@ -1,5 +1,6 @@
 #include "io/number.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -15,8 +16,8 @@ char* write_double(char* at, double x, int digits) {
 }
 
 void append_double(std::string& out, double x, int digits) {
-  char text[LONGEST_DOUBLE];
-  out.append(text, write_double(text, x, digits));
+  std::array<char, LONGEST_DOUBLE> text;
+  out.append(text.data(), write_double(text.data(), x, digits));
 }
 
 std::string format_double(double x, int digits) {
