@@ -87,6 +87,11 @@ void talmo_filter_free(talmo_filter* filter);
 int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n, ptrdiff_t x_stride,
                        double* y, ptrdiff_t y_stride);
 
+/* The instruction set that the weighted sums were built for and run with on
+ * this CPU: "x86-64" (the baseline), "x86-64-v3" (AVX2) or "x86-64-v4"
+ * (AVX-512), the best the CPU has. Every one gives the same bits. */
+const char* talmo_filter_kernel(void);
+
 #ifdef __cplusplus
 } /* extern "C" */
 

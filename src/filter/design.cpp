@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "kernel.h"
 #include "plan.h"
 #include "series.h"
 #include "talmo/filter.hpp"
@@ -66,5 +67,7 @@ int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n, pt
     return TALMO_FILTER_NO_MEMORY;
   }
 }
+
+const char* talmo_filter_kernel(void) { return talmo::filter::kernel_in_use().name; }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 namespace talmo::filter {
 
@@ -11,6 +12,21 @@ namespace talmo::filter {
 // each sum taken in that order. x holds n + m - 1 samples; y must not
 // overlap it.
 void correlate(const double* w, std::size_t m, const double* x, std::size_t n, double* y);
+
+// The weighted sums built for one instruction set; every version gives the
+// same bits.
+struct KernelVersion {
+  const char* name;   // the instruction set, as GCC's -march names it
+  bool (*runs_here)();  // whether this CPU has it
+  void (*correlate)(const double* w, std::size_t m, const double* x, std::size_t n, double* y);
+};
+
+// Every version built in, the baseline first and each next one needing more
+// of the CPU.
+std::span<const KernelVersion> kernel_versions();
+
+// The last version this CPU runs: the one correlate calls.
+const KernelVersion& kernel_in_use();
 
 // w[0]·x[0] + ... + w[m - 1]·x[m - 1], in that order.
 double dot(const double* w, std::size_t m, const double* x);
