@@ -19,19 +19,8 @@
 // whole numbers at the sample points, and every sum is formed over one
 // common denominator and reduced once at the end.
 //
-// What a request costs (one core of an x86-64 server, Release build, the
-// tables of its np kept from an earlier request; "first" when they are not):
-//   np <= 20, any request                  6 µs on average, 30 µs at most
-//   np = 101, degree 20, the middle        50 µs (first: 80 µs)
-//   np = 1001, degree 10, the middle       0.4 ms (first: 0.6 ms)
-//   np = 1001, degree 1000                 0.8 to 2.6 s; the value at a
-//                                          sample at once; 22 s with x a
-//                                          fraction of two 130-bit numbers
-// A filter's every position of one window (np requests) costs np times one:
-// 0.2 ms for np = 21 with degree 4, 7 ms for 101 with 20, 0.8 s for 1001
-// with 10. The time goes into GMP's arithmetic and memory, most of it once
-// for each weight (reducing it, rounding it, its square); the Gram sums grow
-// with np · degree and with the length of x's numerator and denominator.
+// What a request costs grows with np · degree and with the length of x's
+// numerator and denominator; the README gives measured figures.
 #pragma once
 
 #include <gmpxx.h>
@@ -41,6 +30,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "talmo/export.hpp"
 
 namespace talmo::exact {
 
@@ -151,7 +142,7 @@ struct Result {
 // only their own part. Their memory is bounded (at most about 64 MiB,
 // the least recently used np going first); beyond that a request computes
 // what it needs without keeping it. Not to be shared between threads.
-class Tables {
+class TALMO_API Tables {
  public:
   Tables();
   ~Tables();
@@ -160,10 +151,9 @@ class Tables {
   Tables(const Tables&) = delete;
   Tables& operator=(const Tables&) = delete;
 
-  struct Impl;
-  Impl& impl() { return *impl_; }
-
  private:
+  struct Impl;
+  friend struct TablesAccess;  // the library's own way in, beside Impl
   std::unique_ptr<Impl> impl_;
 };
 
@@ -181,26 +171,26 @@ class Tables {
 //     "the interval of a mean must not be empty"
 //   without: "x is too long for degree 20: its numerator and denominator must
 //      have at most 6241 bits"
-Result weights(const Request& request, Tables& tables);
+TALMO_API Result weights(const Request& request, Tables& tables);
 // Why weights() would refuse a request, checked as it does; none when it
 // would take it.
-std::optional<Refusal> refusal(const Request& request);
+TALMO_API std::optional<Refusal> refusal(const Request& request);
 // The sentence of a number too long: "<what> is too long for <use>: its
 // numerator and denominator must have at most <most> bits".
-std::string too_long_sentence(std::string_view what, std::string_view use, long most);
+TALMO_API std::string too_long_sentence(std::string_view what, std::string_view use, long most);
 // The same with tables of its own, made anew for the call.
-Result weights(const Request& request);
+TALMO_API Result weights(const Request& request);
 
 // A rational rounded to the nearest double, ties to even; beyond the
 // largest double, an infinity of its sign; below the smallest subnormal's
 // half, a zero of its sign.
-double to_double(const mpq_class& q);
+TALMO_API double to_double(const mpq_class& q);
 
 // A number as written by a user, with no blanks around it: an optional sign
 // and a whole number of any size ("-12", "+7"), a decimal with an optional
 // exponent ("10.5", ".5", "5.", "2.5e-3", "1E6"; the exponent from -100000 to
 // 100000), or a fraction of whole numbers ("21/2", "-7/3"). None for
 // anything else, and for a fraction over zero.
-std::optional<mpq_class> parse_rational(std::string_view text);
+TALMO_API std::optional<mpq_class> parse_rational(std::string_view text);
 
 }  // namespace talmo::exact

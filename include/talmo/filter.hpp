@@ -16,6 +16,8 @@
 
 #include <stddef.h>
 
+#include "talmo/export.hpp"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -74,18 +76,18 @@ enum {
 /* Computes a design's weights. NULL when the design is not valid; then, when
  * message is not NULL, it receives one sentence saying which value is wrong
  * and why, cut to message_size bytes with its terminating NUL. */
-talmo_filter* talmo_filter_new(const talmo_filter_design* design, char* message,
-                               size_t message_size);
+TALMO_API talmo_filter* talmo_filter_new(const talmo_filter_design* design, char* message,
+                                         size_t message_size);
 
-void talmo_filter_free(talmo_filter* filter);
+TALMO_API void talmo_filter_free(talmo_filter* filter);
 
 /* Filters the n samples x[0], x[x_stride], ..., x[(n - 1) * x_stride] into
  * y[0], y[y_stride], ... (strides counted in doubles, either sign). y must
  * not overlap x. A NaN or an infinity among the samples makes every output
  * whose window holds it NaN or infinite (with nd = -1, every output after
  * it too). */
-int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n, ptrdiff_t x_stride,
-                       double* y, ptrdiff_t y_stride);
+TALMO_API int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n,
+                                 ptrdiff_t x_stride, double* y, ptrdiff_t y_stride);
 
 /* The instruction set that the weighted sums were built for and run with on
  * this CPU: "x86-64" (the baseline), "x86-64-v3" (AVX2) or "x86-64-v4"

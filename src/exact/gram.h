@@ -41,7 +41,9 @@ long gram_beta(int np, int k);
 
 }  // namespace talmo::exact
 
-struct talmo::exact::Tables::Impl {
+// Hidden, as everything the public headers do not mark, though it is nested
+// in an exported class.
+struct __attribute__((visibility("hidden"))) talmo::exact::Tables::Impl {
   // The grid of np with norms up to degree and as many rows as memory allows.
   const Grid& grid(int np, int degree);
 
@@ -51,3 +53,10 @@ struct talmo::exact::Tables::Impl {
   std::list<Grid> grids;  // the most recently used first
   std::size_t bytes = 0;
 };
+
+// How the engine, and its tests, reach the tables a caller owns.
+namespace talmo::exact {
+struct TablesAccess {
+  static Tables::Impl& impl(Tables& tables) { return *tables.impl_; }
+};
+}  // namespace talmo::exact

@@ -116,7 +116,7 @@ std::pair<std::vector<mpz_class>, mpz_class> weight_numerators(const Request& r,
     if (!op.integral) numerators[op.at.get_num().get_ui() - 1] = 1;
     return {std::move(numerators), 1};
   }
-  const Grid& grid = tables.impl().grid(r.np, r.degree);
+  const Grid& grid = TablesAccess::impl(tables).grid(r.np, r.degree);
   GramImages images = gram_images(op, r.np, r.degree);
   // w(i) = sum of t_k(i)·L(s_k)/norms[k]; each L(s_k)/norms[k] in lowest
   // terms first keeps their common denominator, and so every sum, short.

@@ -192,7 +192,7 @@ TEST(Exact, OrderAboveTheDegreeGivesZerosAndMinusItsFactorial) {
 TEST(Exact, KeptTablesChangeNothing) {
   Tables kept;
   Tables short_of_memory;
-  short_of_memory.impl().max_bytes = 4096;
+  TablesAccess::impl(short_of_memory).max_bytes = 4096;
   for (const int np : {40, 7, 40, 120, 7}) {
     for (const int degree : {np / 3, np - 1, 1}) {
       Request r;
@@ -210,7 +210,7 @@ TEST(Exact, KeptTablesChangeNothing) {
       }
     }
   }
-  EXPECT_EQ(short_of_memory.impl().grids.size(), 1U);  // the others gave way
+  EXPECT_EQ(TablesAccess::impl(short_of_memory).grids.size(), 1U);  // the others gave way
 }
 
 using Value = Refusal::Value;
