@@ -77,7 +77,7 @@ def exported(library):
             if char == "(" and depth == 0:
                 symbol = symbol[:at]
                 break
-        names.add(symbol)
+        names.add(re.sub(r"\[abi:\w+\]", "", symbol))  # a name's ABI tag is not in the header
     return names
 
 
