@@ -92,7 +92,7 @@ TALMO_API int talmo_filter_apply(const talmo_filter* filter, const double* x, si
 /* The instruction set that the weighted sums were built for and run with on
  * this CPU: "x86-64" (the baseline), "x86-64-v3" (AVX2) or "x86-64-v4"
  * (AVX-512), the best the CPU has. Every one gives the same bits. */
-const char* talmo_filter_kernel(void);
+TALMO_API const char* talmo_filter_kernel(void);
 
 #ifdef __cplusplus
 } /* extern "C" */
