@@ -94,12 +94,63 @@ TALMO_API int talmo_filter_apply(const talmo_filter* filter, const double* x, si
  * (AVX-512), the best the CPU has. Every one gives the same bits. */
 TALMO_API const char* talmo_filter_kernel(void);
 
+/* Choosing the window and the degree from the data. A filter's value (nd 0,
+ * the edges fitted) is a linear smoother: with h_i the weight of sample i
+ * in its own output and r_i = y_i - yhat_i its residual, r_i / (1 - h_i) is
+ * exactly what predicting y_i by the same window's polynomial fitted
+ * without it gets wrong. */
+typedef enum talmo_criterion {
+  TALMO_CRITERION_LOO = 0, /* leave-one-out: the mean of (r_i / (1 - h_i))^2 */
+  TALMO_CRITERION_GCV = 1  /* generalised cross-validation: each h_i by their mean */
+} talmo_criterion;
+
+/* One window and degree scored on a series of n samples. */
+typedef struct talmo_choice_score {
+  int np;
+  int degree;
+  double loo;   /* mean of (r_i / (1 - h_i))^2 */
+  double gcv;   /* mean of r_i^2, over (1 - trace / n)^2 */
+  double trace; /* sum of h_i: the fit's equivalent number of parameters */
+  /* sqrt(sum of r_i^2 / (n - trace)): the noise's standard deviation, on
+   * n - trace degrees of freedom; its square is unbiased wherever the
+   * polynomials follow the signal (every output's row of weights is a row of
+   * its window's projection, whose squared length is its h_i) */
+  double sigma;
+} talmo_choice_score;
+
+/* What talmo_choose returns. */
+enum {
+  TALMO_CHOOSE_OK = 0,
+  TALMO_CHOOSE_BAD_GRID = 1,   /* a window below 2 or above 1001, a degree below 0, an empty
+                                  list, or no degree below any window less 1 */
+  TALMO_CHOOSE_TOO_SHORT = 2,  /* fewer samples than the smallest window */
+  TALMO_CHOOSE_CONSTANT = 3,   /* every sample the same: every score is 0 */
+  TALMO_CHOOSE_NOT_FINITE = 4, /* NaN or an infinity among the samples */
+  TALMO_CHOOSE_NO_MEMORY = 5
+};
+
+/* Scores every window of windows[0..n_windows-1] with every degree of
+ * degrees[0..n_degrees-1] on the n samples x[0], x[stride], ..., the first
+ * and last outputs as TALMO_EDGES_FIT gives them, each with its own h_i.
+ * scores[w * n_degrees + d] receives the pair windows[w], degrees[d]; a
+ * pair whose degree is np - 1 or more (its polynomial passes through every
+ * sample: none is left out) or whose window is longer than the series is
+ * not scored, and has NaN for its numbers. *best receives the index of the
+ * lowest score by the criterion (of equal ones, the smaller window, then
+ * the smaller degree). On failure, when message is not NULL, it receives
+ * one sentence saying why, cut to message_size bytes with its NUL. */
+TALMO_API int talmo_choose(const double* x, size_t n, ptrdiff_t stride, const int* windows,
+                           size_t n_windows, const int* degrees, size_t n_degrees,
+                           talmo_criterion criterion, talmo_choice_score* scores, size_t* best,
+                           char* message, size_t message_size);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
 #include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace talmo::filter {
 
@@ -138,6 +189,33 @@ class Filter {
  private:
   talmo_filter* filter_;
 };
+
+// talmo_choose's failure: its status and its sentence.
+struct ChoiceError : std::invalid_argument {
+  ChoiceError(int status, const char* message) : std::invalid_argument(message), status(status) {}
+  int status;
+};
+
+// Every pair's score, and the best one's index.
+struct Choice {
+  std::vector<talmo_choice_score> scores;
+  std::size_t best = 0;
+};
+
+// As talmo_choose; ChoiceError when nothing can be chosen.
+inline Choice choose(const double* x, size_t n, ptrdiff_t stride, const std::vector<int>& windows,
+                     const std::vector<int>& degrees,
+                     talmo_criterion criterion = TALMO_CRITERION_LOO) {
+  Choice choice;
+  choice.scores.resize(windows.size() * degrees.size());
+  char message[256];
+  const int status =
+      talmo_choose(x, n, stride, windows.data(), windows.size(), degrees.data(), degrees.size(),
+                   criterion, choice.scores.data(), &choice.best, message, sizeof message);
+  if (status == TALMO_CHOOSE_NO_MEMORY) throw std::bad_alloc();
+  if (status != TALMO_CHOOSE_OK) throw ChoiceError(status, message);
+  return choice;
+}
 
 }  // namespace talmo::filter
 

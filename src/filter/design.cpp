@@ -1,10 +1,10 @@
 // The C interface of talmo/filter.hpp.
 #include <cmath>
-#include <cstdio>
 #include <new>
 #include <string>
 
 #include "kernel.h"
+#include "message.h"
 #include "plan.h"
 #include "series.h"
 #include "talmo/filter.hpp"
@@ -28,10 +28,6 @@ std::string request_of(const talmo_filter_design& d, Request& r) {
   r.edges = d.edges;
   r.cval = d.cval;
   return {};
-}
-
-void tell(const std::string& text, char* message, std::size_t size) {
-  if (message != nullptr && size > 0) std::snprintf(message, size, "%s", text.c_str());
 }
 
 }  // namespace
