@@ -25,11 +25,11 @@ _talmo() {
   local options
   case $subcommand in
     "") options='--help --version --exact weights table plot filter' ;;
-    weights) options='--help --degree --spacing --integral --exact --digits --faithful --format' ;;
-    table) options='--help --np --ni --nd --ns --degree --matrix --spacing --integral --exact --digits
+    weights) options='--help --version --degree --spacing --integral --exact --digits --faithful --format' ;;
+    table) options='--help --version --np --ni --nd --ns --degree --matrix --spacing --integral --exact --digits
                     --faithful --format' ;;
-    plot) options='--help --degree --spacing --integral --compare --svg --ascii' ;;
-    filter) options='--help --np --degree --ns --nd --spacing --edges --cval --column --digits' ;;
+    plot) options='--help --version --degree --spacing --integral --compare --svg --ascii' ;;
+    filter) options='--help --version --np --degree --ns --nd --spacing --edges --cval --column --digits' ;;
   esac
   if [[ $subcommand == filter && $cur != -* ]]; then
     _filedir

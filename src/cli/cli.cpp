@@ -18,6 +18,8 @@ const char* const HELP =
     "With no arguments, talmo runs its dialogue on the terminal's text screen;\n"
     "talmo --exact runs the same dialogue with the exact engine's weights.\n"
     "talmo SUBCOMMAND --help tells of each subcommand; man talmo of them all.\n"
+    "An option given again takes its last value (--compare adds a window each\n"
+    "time); an empty value is a usage error.\n"
     "\n";
 
 // Beyond the statuses that every subcommand shares.
@@ -25,6 +27,31 @@ const char* const OTHER_STATUSES =
     "The dialogue also ends with 1 when its input cannot be read and with 130\n"
     "when Ctrl-C ends it; talmo filter with 4 when NaN or an infinity is among\n"
     "its samples (talmo filter --help tells its statuses).\n";
+
+const char* const VERSION =
+    "talmo " TALMO_VERSION "\n"
+    "Copyright (C) 2026 the TALMO developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
+
+// An option's value as its help names it: "FORMAT", "A B".
+std::string value_name(const CLI::Option& option) { return option.get_option_text(); }
+
+// CLI11's own complaints in this program's words. The ones it can make here
+// are a value missing after its option and a value given to a flag.
+std::string usage_message(const CLI::ParseError& error, const CLI::App& app) {
+  const std::string what = error.what();
+  std::string name = what.substr(0, what.find_first_of(": "));
+  if (name.front() != '-') name.insert(0, "--");  // a flag is named without its dashes
+  const CLI::Option* option = app.get_option_no_throw(name);
+  if (option == nullptr || dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr)
+    return what;
+  if (option->get_expected_max() == 0) return name + " takes no value";
+  const std::string values = value_name(*option);
+  return name + " needs " + (values.find(' ') == std::string::npos ? "a value" : "its values") +
+         ": " + values;
+}
 
 // The first argument that no option or value took, as a usage error. (CLI11
 // itself would name them all, last first.) CLI11 counts "--", which ends the
@@ -49,8 +76,11 @@ Parser::Parser()
           "integrate equally spaced data in one sum.",
           "talmo") {
   app_.set_help_flag("-h,--help", "show this help and exit");
-  app_.set_version_flag("--version", "talmo " TALMO_VERSION, "show the version and exit");
+  app_.set_version_flag("--version", VERSION, "show the version and exit");
   app_.get_formatter()->column_width(22);
+  // As in GNU tools, an option given again takes its last value; a flag takes none.
+  app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app_.option_defaults()->disable_flag_override();
   app_.add_flag("--exact", exact_dialogue_, "the dialogue, with the exact engine's weights");
   app_.require_subcommand(0, 1);
   app_.allow_extras();
@@ -58,12 +88,32 @@ Parser::Parser()
   for (const Command& command : commands()) {
     CLI::App* sub = app_.add_subcommand(command.name);
     sub->set_help_flag("-h,--help", "show this help and exit");
+    sub->set_version_flag("--version", VERSION, "show the version and exit");
     sub->allow_extras();
     prepares_.emplace_back(sub, command.setup(*sub));
   }
 }
 
+// "--name=" as "--name" and an empty value, as getopt reads it, for an
+// option that takes a value (CLI11 would take the next argument instead).
+void split_empty_values(std::vector<std::string>& arguments, const CLI::App& app) {
+  const auto takes_value = [&](const std::string& name) {
+    for (const CLI::App* command : app.get_subcommands({}))
+      if (const CLI::Option* option = command->get_option_no_throw(name))
+        return option->get_expected_max() > 0;
+    return false;
+  };
+  for (auto it = arguments.begin(); it != arguments.end() && *it != "--"; ++it) {
+    if (it->size() > 3 && it->starts_with("--") && it->ends_with("=") &&
+        takes_value(it->substr(0, it->size() - 1))) {
+      it->pop_back();
+      it = arguments.insert(it + 1, "");
+    }
+  }
+}
+
 Job Parser::parse(std::vector<std::string> arguments) {
+  split_empty_values(arguments, app_);
   std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them last first
   app_.parse(arguments);
   if (exact_dialogue_ && !app_.remaining().empty())
@@ -85,6 +135,22 @@ Job Parser::parse(std::vector<std::string> arguments) {
   };
 }
 
+const CLI::App& Parser::command() const {
+  for (const auto& [sub, prepare] : prepares_)
+    if (sub->parsed()) return *sub;
+  return app_;
+}
+
+std::string Parser::command_name() const {
+  const CLI::App& app = command();
+  return &app == &app_ ? "talmo" : "talmo " + app.get_name();
+}
+
+// A usage error, with where to read how to use the command.
+void say_usage(const Parser& parser, const std::string& message, const Messages& messages) {
+  messages.say(message + "\nTry '" + parser.command_name() + " --help' for more information.");
+}
+
 Status run_arguments(const std::vector<std::string>& arguments, Context& context) {
   Parser parser;
   Status status = Status::ANSWERED;
@@ -95,10 +161,10 @@ Status run_arguments(const std::vector<std::string>& arguments, Context& context
   } catch (const CLI::CallForVersion& e) {
     context.out.write(std::string(e.what()) + "\n");
   } catch (const CLI::ParseError& e) {
-    context.messages.say(e.what());
+    say_usage(parser, usage_message(e, parser.command()), context.messages);
     status = Status::USAGE;
   } catch (const UsageError& e) {
-    context.messages.say(e.what());
+    say_usage(parser, e.what(), context.messages);
     status = Status::USAGE;
   }
   if (!context.out.flush()) {

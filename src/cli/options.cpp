@@ -25,9 +25,23 @@ void check_combinations(const AnswerOptions& options) {
 
 }  // namespace
 
+// Refuses an empty value, which would otherwise pass for the option left out.
+CLI::Option* refusing_empty(CLI::Option* option, const std::string& value) {
+  const std::string name = option->get_positional() ? value : option->get_name();
+  return option->check(CLI::Validator(
+      [name, value](const std::string& text) {
+        if (text.empty())
+          throw UsageError(name == value ? name + " is empty"
+                                         : name + " is empty: give " + value + " or leave it out");
+        return std::string();
+      },
+      ""));
+}
+
 CLI::Option* add_valued(CLI::App& app, const std::string& name, std::string& into,
                         const std::string& help, const std::string& value) {
-  return app.add_option(name, into, help)->option_text(value)->type_name(value);
+  return refusing_empty(app.add_option(name, into, help)->option_text(value)->type_name(value),
+                        value);
 }
 
 CLI::Option* add_valued(CLI::App& app, const std::string& name, std::vector<std::string>& into,
@@ -45,9 +59,14 @@ void add_digits_option(CLI::App& app, std::string& digits) {
 }
 
 void add_integral_option(CLI::App& app, std::vector<std::string>& integral) {
-  add_valued(app, "--integral", integral, "the integral over [A, B] in place of NI and ND", "A B")
-      ->expected(2)
-      ->allow_extra_args(false);
+  refusing_empty(
+      add_valued(app, "--integral", integral, "the integral over [A, B] in place of NI and ND", "A B")
+          ->expected(2)
+          ->allow_extra_args(false)
+          // each one checked for its two values, the last one kept
+          ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+          ->trigger_on_parse(),
+      "A B");
 }
 
 void add_answer_options(CLI::App& app, AnswerOptions& options) {

@@ -18,6 +18,10 @@ class Parser {
   Job parse(std::vector<std::string> arguments);
   // The help of the subcommand given, or of the whole program.
   std::string help() const { return app_.help(); }
+  // The subcommand given (as far as the arguments were parsed), or the whole program.
+  const CLI::App& command() const;
+  // How the user calls it: "talmo weights", or "talmo".
+  std::string command_name() const;
 
  private:
   CLI::App app_;

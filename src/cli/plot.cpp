@@ -132,6 +132,8 @@ Job prepare(const Options& options) {
   Plot job;
   job.request = exact_request(read_request(argument_values(options.values), form), settings);
   job.compared = read_comparisons(options.compare, by_degree);
+  if (options.ascii && !options.svg.empty())
+    throw UsageError("--ascii is for the terminal's picture: leave it out with --svg");
   job.svg = options.svg;
   job.ascii = options.ascii;
   return [job](Context& context) { return draw(job, context); };
@@ -148,6 +150,7 @@ Prepare setup_plot(CLI::App& app) {
   add_integral_option(app, options->answer.integral);
   app.add_option("--compare", options->compare, "another window's response beside the request's (repeatable)")
       ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->option_text("NP2 NS2")->type_name("NP2 NS2");
   add_valued(app, "--svg", options->svg, "write an SVG image into FILE (- for standard output)",
              "FILE");

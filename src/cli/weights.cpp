@@ -25,7 +25,7 @@ const char* const HELP =
     "--degree D gives the degree itself: a request is then NP NI ND, and with\n"
     "  --integral NP alone (NP NS without --degree).\n"
     "\n"
-    "With no values, each line of standard input is a request, its values\n"
+    "With no values, or -, each line of standard input is a request, its values\n"
     "separated by blanks or by one of , : = # (5 3 0 2, 5,3,0,2). A blank line,\n"
     "or one whose first character other than a blank is #, is skipped. A line\n"
     "with a value missing, malformed or one too many, or longer than 1 MiB, is\n"
@@ -69,7 +69,7 @@ Job prepare(const Options& options) {
   const Form form = request_form(settings, options.degree.empty()
                                                ? std::nullopt
                                                : std::optional<int>(read_degree(options.degree)));
-  if (options.values.empty())
+  if (options.values.empty() || options.values == std::vector<std::string>{"-"})
     return [settings, form](Context& context) { return answer_lines(settings, form, context); };
 
   const Request request = read_request(argument_values(options.values), form);
@@ -85,8 +85,8 @@ Job prepare(const Options& options) {
 Prepare setup_weights(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("The weights of one request, or of one a line from standard input.");
-  add_valued(app, "values", options->values, "one request; none: one a line from standard input",
-             "NP NI ND NS");
+  add_valued(app, "values", options->values,
+             "one request; none or -: one a line from standard input", "NP NI ND NS");
   add_valued(app, "--degree", options->degree, "the polynomial's degree, in place of NS", "D");
   add_answer_options(app, options->answer);
   app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + EXIT_STATUS_HELP);

@@ -170,9 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             0}));
 
+// The command that arguments call: "talmo weights", or "talmo" without a subcommand.
+std::string command_of(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    for (const char* subcommand : {"weights", "table", "plot", "filter"})
+      if (argument == subcommand) return "talmo " + argument;
+  return "talmo";
+}
+
 // Each usage error: nothing on standard output, one message, status 2.
 Invocation usage(const char* what, std::vector<std::string> arguments, const std::string& message) {
-  return {what, std::move(arguments), "", "", "talmo: " + message + "\n", 2};
+  std::string err = usage_error(command_of(arguments), message);
+  return {what, std::move(arguments), "", "", std::move(err), 2};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         usage("--digits out of range", {"weights", "--digits", "18", "5", "3", "0", "2"},
               "--digits must be a whole number from 1 to 17, not 18"),
         usage("--integral with one number", {"weights", "--integral", "1"},
-              "--integral: At least 2 required but received 1"),
+              "--integral needs its values: A B"),
         usage("an unknown format", {"weights", "--format", "xml", "5", "3", "0", "2"},
               "--format must be text, csv, json or c, not xml"),
         usage("an unknown option", {"weights", "5", "3", "0", "2", "--smooth", "-x"},
@@ -244,6 +253,83 @@ INSTANTIATE_TEST_SUITE_P(
               "talmo --exact runs the dialogue and takes nothing more, not 5"),
         usage("the exact dialogue before a subcommand", {"--exact", "weights", "5", "3", "0", "2"},
               "--exact before a subcommand runs the dialogue: give it after the subcommand")));
+
+// What the argument parser itself refuses, in every command: a value missing
+// after its option, an empty one (which would pass for the option left out),
+// a value given to a flag, and options that others make meaningless.
+INSTANTIATE_TEST_SUITE_P(
+    ParserErrors, CommandLine,
+    testing::Values(
+        usage("a value missing at the end", {"weights", "5", "3", "0", "2", "--format"},
+              "--format needs a value: FORMAT"),
+        usage("two values missing", {"table", "--np", "5", "--ns", "0", "--integral"},
+              "--integral needs its values: A B"),
+        usage("one of two values missing", {"weights", "--integral", "1"},
+              "--integral needs its values: A B"),
+        usage("the second --integral short of a value",
+              {"weights", "--integral", "1", "2", "--integral", "3"},
+              "--integral needs its values: A B"),
+        usage("a value missing in plot", {"plot", "5", "3", "0", "2", "--svg"},
+              "--svg needs a value: FILE"),
+        usage("a value missing in filter", {"filter", "--np"}, "--np needs a value: NP"),
+        usage("a flag with a value", {"weights", "--exact=yes", "5", "3", "0", "2"},
+              "--exact takes no value"),
+        usage("a flag of table with a value", {"table", "--np", "5", "--matrix=1"},
+              "--matrix takes no value"),
+        usage("an empty --spacing", {"weights", "--spacing", "", "5", "3", "1", "2"},
+              "--spacing is empty: give H or leave it out"),
+        usage("an empty --spacing in one argument", {"weights", "--spacing=", "5", "3", "1", "2"},
+              "--spacing is empty: give H or leave it out"),
+        usage("an empty --degree", {"weights", "--degree", "", "5", "3", "0"},
+              "--degree is empty: give D or leave it out"),
+        usage("an empty --digits", {"weights", "--digits", "", "5", "3", "0", "2"},
+              "--digits is empty: give N or leave it out"),
+        usage("an empty --format", {"weights", "--format", "", "5", "3", "0", "2"},
+              "--format is empty: give FORMAT or leave it out"),
+        usage("an empty end of --integral", {"weights", "--integral", "1", "", "5", "2"},
+              "--integral is empty: give A B or leave it out"),
+        usage("an empty --degree beside --ns", {"table", "--np", "5", "--ni", "1", "--nd", "0",
+                                                "--ns", "2", "--degree", ""},
+              "--degree is empty: give LIST or leave it out"),
+        usage("an empty --svg", {"plot", "--svg", "", "5", "3", "0", "2"},
+              "--svg is empty: give FILE or leave it out"),
+        usage("an empty --nd of filter", {"filter", "--np", "5", "--ns", "2", "--nd", ""},
+              "--nd is empty: give ND or leave it out"),
+        usage("an empty file name", {"filter", "--np", "5", "--ns", "2", ""}, "FILE is empty"),
+        usage("--ascii with --svg", {"plot", "--ascii", "--svg", "-", "5", "3", "0", "2"},
+              "--ascii is for the terminal's picture: leave it out with --svg")));
+
+// An option given again takes its last value; - asks for standard input.
+INSTANTIATE_TEST_SUITE_P(
+    Repeats, CommandLine,
+    testing::Values(
+        Invocation{"the last --format",
+                   {"weights", "--format", "csv", "--format", "json", "5", "3", "0", "2"},
+                   "",
+                   SMOOTHED_JSON,
+                   "",
+                   0},
+        Invocation{"the last --digits",
+                   {"weights", "--digits", "17", "--digits", "3", "3", "2", "0", "2"},
+                   "",
+                   "NP 3, NI 2, ND 0, NS 2 (degree 0)\n1   0.333\n2   0.333\n3   0.333\nsum   1\n"
+                   "norm  0.577\nexact to degree 1\n",
+                   "",
+                   0},
+        Invocation{"the last --integral, its two values together",
+                   {"weights", "--exact", "--digits", "4", "--integral", "1", "2", "--integral", "1",
+                    "3", "3", "2"},
+                   "",
+                   "NP 3, integral from 1 to 3, NS 2 (degree 0)\n(2, 2, 2)/3\nsum   2\n"
+                   "norm  1.155 (squared 4/3)\nexact to degree 1\n",
+                   "",
+                   0},
+        Invocation{"- for the requests from standard input",
+                   {"weights", "--format", "json", "-"},
+                   "5 3 0 2\n",
+                   SMOOTHED_JSON,
+                   "",
+                   0}));
 
 // The batch: one request a line. A bad line is reported with its number and
 // the reason; every other line is still answered, and the status is 3.
@@ -357,11 +443,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What --help and --version write goes to standard output, with status 0.
 TEST(CommandLineHelp, GoesToStandardOutputWithStatusZero) {
-  const Result version = run_with({"--version"});
-  EXPECT_EQ(version.out, "talmo 1.2\n");
-  EXPECT_EQ(version.status, 0);
+  // The version, the copyright and the licence, after a subcommand too.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, {"weights", "--version"}, {"filter", "--version"}}) {
+    const Result version = run_with(arguments);
+    EXPECT_EQ(version.out.substr(0, version.out.find("\nThis is free")),
+              "talmo 1.2\nCopyright (C) 2026 the TALMO developers\n"
+              "License MIT: <https://opensource.org/licenses/MIT>.")
+        << arguments.front();
+    EXPECT_EQ(version.status, 0);
+  }
   for (const char* subcommand : {"weights", "table"}) {
-    const Result help = run_with({subcommand, "--help"});
+    const Result help = run_with({subcommand, "5", "--help"});
     EXPECT_EQ(help.err, "") << subcommand;
     EXPECT_EQ(help.status, 0) << subcommand;
     EXPECT_NE(help.out.find(std::string("Usage: talmo ") + subcommand), std::string::npos)

@@ -32,7 +32,7 @@ const std::string SQUARES =
     "x y\n0 0\n0.5 0.25\n1 1\n1.5 2.25\n2 4\n2.5 6.25\n3 9\n3.5 12.25\n4 16\n4.5 20.25\n";
 
 Invocation usage(const char* what, std::vector<std::string> arguments, const std::string& message) {
-  return {what, std::move(arguments), "1\n2\n3\n", "", "talmo: " + message + "\n", 2};
+  return {what, std::move(arguments), "1\n2\n3\n", "", usage_error("talmo filter", message), 2};
 }
 
 INSTANTIATE_TEST_SUITE_P(

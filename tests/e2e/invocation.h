@@ -23,6 +23,12 @@ struct Invocation {
   int status;
 };
 
+// Standard error after a usage error of the command ("talmo" or "talmo
+// weights"): the message, then where that command's help is.
+inline std::string usage_error(const std::string& command, const std::string& message) {
+  return "talmo: " + message + "\nTry '" + command + " --help' for more information.\n";
+}
+
 // A failed case names itself, not its bytes.
 inline void PrintTo(const Invocation& call, std::ostream* out) { *out << call.what; }
 

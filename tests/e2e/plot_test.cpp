@@ -12,6 +12,7 @@
 #include "console/pty.h"
 #include "plot/plot.h"
 #include "plot/scratch.h"
+#include "e2e/invocation.h"
 #include "support/program.h"
 
 namespace talmo::e2e {
@@ -140,19 +141,19 @@ TEST(Plot, RefusesWhatItCannotDrawAndSaysWhy) {
   const std::string far(4000, '9');
   struct Case {
     std::vector<std::string> arguments;
-    const char* err;
+    std::string err;
     int status;
   } const cases[] = {
-      {{"plot"}, "talmo: NP is missing (a request is NP NI ND NS)\n", 2},
-      {{"plot", "5", "3", "0", "2", "6"}, "talmo: too many values: 6 after NS (a request is NP NI ND NS)\n", 2},
-      {{"plot", "5", "3", "0", "2", "--compare", "21"}, "talmo: --compare: 2 required NP2 NS2 missing\n", 2},
+      {{"plot"}, usage_error("talmo plot", "NP is missing (a request is NP NI ND NS)"), 2},
+      {{"plot", "5", "3", "0", "2", "6"}, usage_error("talmo plot", "too many values: 6 after NS (a request is NP NI ND NS)"), 2},
+      {{"plot", "5", "3", "0", "2", "--compare", "21"}, usage_error("talmo plot", "--compare needs its values: NP2 NS2"), 2},
       {{"plot", "5", "3", "0", "2", "--compare", "1", "0"},
-       "talmo: --compare 1 0: NP must be from 2 to 1001, not 1\n", 2},
+       usage_error("talmo plot", "--compare 1 0: NP must be from 2 to 1001, not 1"), 2},
       {{"plot", "5", "3", "0", "2", "--compare", "5", "5"},
-       "talmo: --compare 5 5: NS must be from 0 to NP - 1 = 4, not 5\n", 2},
+       usage_error("talmo plot", "--compare 5 5: NS must be from 0 to NP - 1 = 4, not 5"), 2},
       {{"plot", "--degree", "2", "5", "3", "0", "--compare", "5", "5"},
-       "talmo: --compare 5 5: the degree must be from 0 to NP - 1 = 4, not 5\n", 2},
-      {{"plot", "5", "3", "0", "2", "--format", "csv"}, "talmo: unknown option --format for talmo plot\n", 2},
+       usage_error("talmo plot", "--compare 5 5: the degree must be from 0 to NP - 1 = 4, not 5"), 2},
+      {{"plot", "5", "3", "0", "2", "--format", "csv"}, usage_error("talmo plot", "unknown option --format for talmo plot"), 2},
       {{"plot", "5", far, "0", "2", "--compare", "15", "2"},
        "talmo: the window of NP 15 and degree 12 to compare: x is too long for degree 12: its numerator and "
        "denominator must have at most 10082 bits\n",
