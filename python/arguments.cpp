@@ -55,6 +55,14 @@ long whole(py::handle value, const char* name) {
   return n;
 }
 
+long whole_valued(py::handle value, const char* name) {
+  if (PyIndex_Check(value.ptr()) || !py::hasattr(value, "is_integer")) return whole(value, name);
+  if (!value.attr("is_integer")().cast<bool>()) {
+    refuse(std::string(name) + " must be a whole number, not " + shown(value));
+  }
+  return whole(py::int_(py::reinterpret_borrow<py::object>(value)), name);
+}
+
 int whole_in(py::handle value, const char* name, long lowest, long highest) {
   const long n = whole(value, name);
   if (n < lowest || n > highest) {

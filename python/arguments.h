@@ -20,6 +20,10 @@ namespace py = pybind11;
 // range check then refuses.
 long whole(py::handle value, const char* name);
 
+// A whole number, or a number of another type whose value is whole, such
+// as the float 5.0.
+long whole_valued(py::handle value, const char* name);
+
 // A whole number from lowest to highest.
 int whole_in(py::handle value, const char* name, long lowest, long highest);
 

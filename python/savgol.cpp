@@ -4,6 +4,10 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <functional>
+#include <optional>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -28,28 +32,70 @@ struct Window {
   // deriv, or degree + 1 for any deriv above the degree: the weights are
   // zero either way, and the library's orders stop at 1000.
   int nd = 0;
+  // The samples' spacing, > 0; 1 where the weights do not depend on it.
   double delta = 1;
+  // A negative delta runs the abscissa backwards: an odd derivative
+  // changes its sign.
+  bool negated = false;
+
+  // A window of one sample is the sample itself, its polynomial of degree
+  // 0 going through it, or a derivative of 0; the library's windows have
+  // two samples or more.
+  bool single() const { return length == 1; }
+  double single_weight() const { return nd == 0 ? 1 : 0; }
 };
+
+int clamped(long n) { return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX)); }
 
 Window window_of(py::handle window_length, py::handle polyorder, py::handle deriv,
                  py::handle delta) {
   Window w;
-  w.length = whole_in(window_length, "window_length", exact::MIN_POINTS, exact::MAX_POINTS);
+  const long length = whole_valued(window_length, "window_length");
+  if (length < 1) refuse("window_length must be at least 1, not " + shown(window_length));
+  w.length = clamped(length);
   const long degree = whole(polyorder, "polyorder");
-  if (degree >= w.length) {
-    refuse("polyorder must be less than window_length = " + std::to_string(w.length) + ", not " +
+  if (degree >= length) {
+    refuse("polyorder must be less than window_length = " + shown(window_length) + ", not " +
            shown(polyorder));
   }
   if (degree < 0) refuse("polyorder must be 0 or more, not " + shown(polyorder));
-  w.degree = static_cast<int>(degree);
+  w.degree = clamped(degree);
   const long order = whole(deriv, "deriv");
   if (order < 0) refuse("deriv must be 0 or more, not " + shown(deriv));
   w.nd = order > degree ? w.degree + 1 : static_cast<int>(order);
-  w.delta = real(delta, "delta");
-  if (!std::isfinite(w.delta) || w.delta <= 0) {
-    refuse("delta must be greater than 0 and finite, not " + shown(delta));
+  const double spacing = real(delta, "delta");
+  if (!std::isfinite(spacing)) refuse("delta must be finite, not " + shown(delta));
+  if (w.nd == 0 || w.nd > w.degree) return w;
+  if (spacing == 0) {
+    PyErr_SetString(PyExc_ZeroDivisionError,
+                    ("delta must not be 0 for a derivative (deriv=" + shown(deriv) + ")").c_str());
+    throw py::error_already_set();
   }
+  w.delta = std::abs(spacing);
+  w.negated = spacing < 0 && w.nd % 2 == 1;
   return w;
+}
+
+// The engine's request of the window's weights at x; refused, with the
+// names of the calls' arguments, where the engine would refuse it.
+exact::Request request_of(const Window& w, const mpq_class& x, py::handle window_length) {
+  exact::Request r;
+  r.np = w.length;
+  r.degree = w.degree;
+  r.nd = w.nd;
+  r.spacing = w.delta;  // exactly
+  r.x = x;
+  using Value = exact::Refusal::Value;
+  const std::optional<exact::Refusal> why = exact::refusal(r);
+  if (!why) return r;
+  if (why->value == Value::np) {
+    // Below the engine's lowest is a window of one sample, or refused before.
+    refuse("window_length must be at most " + std::to_string(why->highest) + ", not " +
+           shown(window_length));
+  }
+  check_lengths(r, {{Value::x, "pos"}, {Value::spacing, "delta"}},
+                "polyorder " + std::to_string(w.degree) + " and deriv " + std::to_string(w.nd));
+  refuse(why->sentence);
 }
 
 // Where the weights are taken, in the engine's sample numbers (1 to the
@@ -200,19 +246,22 @@ bool in_place(const py::array& x) {
   return true;
 }
 
+// The result of a window of one sample: x itself, or zeros for a derivative.
+py::object single_sample_filter(const py::array& x, const Window& w) {
+  const py::module_ numpy = py::module_::import("numpy");
+  const py::object copy = numpy.attr("array")(x);
+  return w.single_weight() == 1 ? copy : numpy.attr("zeros_like")(copy);
+}
+
 }  // namespace
 
 py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::handle deriv,
                          py::handle delta, py::handle pos, py::handle use) {
   const Window w = window_of(window_length, polyorder, deriv, delta);
-  exact::Request r;
-  r.np = w.length;
-  r.degree = w.degree;
-  r.nd = w.nd;
-  r.spacing = w.delta;  // exactly
-  r.x = place_of(pos, w);
-  check_lengths(r, {{exact::Refusal::Value::x, "pos"}}, "polyorder " + std::to_string(w.degree));
+  const mpq_class x = place_of(pos, w);
   const bool conv = conv_of(use);
+  if (w.single()) return py::array_t<double>(1, std::array{w.single_weight()}.data());
+  const exact::Request r = request_of(w, x, window_length);
   exact::Result result;
   {
     const py::gil_scoped_release unlocked;
@@ -222,6 +271,7 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
   std::vector<double>& values = result.weights->values;
   // Convolution applies the weights last sample first.
   if (conv) std::reverse(values.begin(), values.end());
+  if (w.negated) std::transform(values.begin(), values.end(), values.begin(), std::negate<>());
   return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 
@@ -235,9 +285,12 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
   const double filling = real(cval, "cval");
   const auto n = samples.shape(along);
   if (edges == TALMO_EDGES_FIT && n < w.length) {
-    refuse("with mode 'interp', window_length must be at most the length of x along axis " +
-           std::to_string(along) + " (" + std::to_string(n) + "), not " + std::to_string(w.length));
+    refuse("window_length must be less than or equal to the length of x along axis " +
+           std::to_string(along) + " (" + std::to_string(n) + ") with mode 'interp', not " +
+           shown(window_length));
   }
+  if (w.single()) return single_sample_filter(samples, w);
+  request_of(w, place_of(py::none(), w), window_length);
   // An even window is taken half-way between its two middle samples.
   const double position = w.length % 2 == 0 ? w.length / 2.0 + 0.5 : 0;
   const std::shared_ptr<const filter::Filter> filter =
@@ -256,6 +309,7 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
     const py::gil_scoped_release unlocked;
     if (out.size() > 0) filter_lines(*filter, lines, from, to);
   }
+  if (w.negated) numpy.attr("negative")(out, py::arg("out") = out);
   if (single) return out.attr("astype")(numpy.attr("float32"));
   return out;
 }

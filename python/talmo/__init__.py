@@ -138,14 +138,17 @@ def savgol_coeffs(window_length, polyorder, deriv=0, delta=1.0, pos=None, use="c
     Parameters
     ----------
     window_length : int
-        The length of the filter window, from 2 to the exact engine's limit.
+        The length of the filter window, 1 or more, up to what the exact
+        engine serves; a float of whole value, such as 5.0, is taken too.
     polyorder : int
         The degree of the polynomial fitted to the samples; less than
         window_length.
     deriv : int, optional
         The order of the derivative. Default 0, the value itself.
     delta : float, optional
-        The spacing of the samples, used when deriv > 0. Default 1.0.
+        The spacing of the samples, used when 0 < deriv <= polyorder;
+        negative runs the abscissa backwards, so that an odd derivative
+        changes its sign. Default 1.0.
     pos : int or float, optional
         Where in the window the polynomial is evaluated, counted from 0. By
         default the middle of the window, half-way between the two middle
@@ -165,12 +168,16 @@ def savgol_coeffs(window_length, polyorder, deriv=0, delta=1.0, pos=None, use="c
     TypeError
         An argument of the wrong kind.
     ValueError
-        An argument out of its range; the message names it.
+        An argument out of its range, or a window or a delta beyond what
+        the exact engine serves; the message names the argument.
+    ZeroDivisionError
+        delta is 0 where the weights depend on it.
 
     Notes
     -----
     The coefficients are computed in exact rational arithmetic, so a wide
-    window of high degree keeps every digit.
+    window of high degree keeps every digit. A window of one sample gives
+    the sample itself (and a derivative of 0).
 
     Examples
     --------
@@ -195,15 +202,16 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     x : array_like
         The samples. float64 arrays are read where they lie.
     window_length : int
-        The length of the filter window, from 2 to the exact engine's limit;
-        with mode 'interp' at most the length of x along axis.
+        The length of the filter window, 1 or more, up to what the exact
+        engine serves, as in `savgol_coeffs`; with mode 'interp' at most the
+        length of x along axis.
     polyorder : int
         The degree of the polynomial fitted to each window; less than
         window_length.
     deriv : int, optional
         The order of the derivative. Default 0, the smoothed values.
     delta : float, optional
-        The spacing of the samples, used when deriv > 0. Default 1.0.
+        The spacing of the samples, as in `savgol_coeffs`. Default 1.0.
     axis : int, optional
         The axis along which to filter. Default -1.
     mode : {'interp', 'mirror', 'constant', 'nearest', 'wrap'}, optional
@@ -226,8 +234,10 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     TypeError
         An argument of the wrong kind.
     ValueError
-        An argument out of its range, or x not an array of numbers; the
-        message names the argument.
+        An argument out of its range, as in `savgol_coeffs`, or x not an
+        array of numbers; the message names the argument.
+    ZeroDivisionError
+        delta is 0 where the weights depend on it.
     numpy.exceptions.AxisError
         x has no such axis.
 

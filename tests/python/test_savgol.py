@@ -167,13 +167,16 @@ X = numpy.arange(10.0)
     (lambda: talmo.savgol_coeffs(5, 5), ValueError, "polyorder"),
     (lambda: talmo.savgol_coeffs(5, -1), ValueError, "polyorder"),
     (lambda: talmo.savgol_coeffs(5, 2.0), TypeError, "polyorder"),
-    (lambda: talmo.savgol_coeffs(1, 0), ValueError, "window_length"),
-    (lambda: talmo.savgol_coeffs(1002, 2), ValueError, "window_length"),
-    (lambda: talmo.savgol_coeffs(5.0, 2), TypeError, "window_length"),
+    (lambda: talmo.savgol_coeffs(0, 0), ValueError, "window_length"),
+    (lambda: talmo.savgol_coeffs(10 ** 9, 2), ValueError, "window_length"),
+    (lambda: talmo.savgol_coeffs(5.5, 2), ValueError, "window_length"),
+    (lambda: talmo.savgol_coeffs("5", 2), TypeError, "window_length"),
     (lambda: talmo.savgol_coeffs(5, 2, deriv=-1), ValueError, "deriv"),
     (lambda: talmo.savgol_coeffs(5, 2, deriv=1.5), TypeError, "deriv"),
-    (lambda: talmo.savgol_coeffs(5, 2, delta=0), ValueError, "delta"),
-    (lambda: talmo.savgol_coeffs(5, 2, delta=float("nan")), ValueError, "delta"),
+    (lambda: talmo.savgol_coeffs(5, 2, deriv=1, delta=0), ZeroDivisionError, "delta"),
+    (lambda: talmo.savgol_filter(X, 5, 2, deriv=2, delta=0.0), ZeroDivisionError, "delta"),
+    (lambda: talmo.savgol_coeffs(5, 2, deriv=1, delta=float("nan")), ValueError, "delta"),
+    (lambda: talmo.savgol_coeffs(201, 200, deriv=200, delta=5e-324), ValueError, "delta"),
     (lambda: talmo.savgol_coeffs(5, 2, delta="1"), TypeError, "delta"),
     (lambda: talmo.savgol_coeffs(5, 2, pos=5), ValueError, "pos"),
     (lambda: talmo.savgol_coeffs(5, 2, pos=-0.5), ValueError, "pos"),
@@ -194,3 +197,44 @@ X = numpy.arange(10.0)
 def test_a_bad_argument_is_named(call, error, name):
     with pytest.raises(error, match=r"\b%s\b" % re.escape(name)):
         call()
+
+
+Y = numpy.random.default_rng(11).standard_normal((3, 40))
+
+
+@pytest.mark.parametrize("deriv", [0, 1, 2, 3])
+@pytest.mark.parametrize("mode", ["interp", "mirror", "wrap"])
+def test_a_negative_delta_runs_the_abscissa_backwards(deriv, mode):
+    sign = (-1) ** deriv
+    assert numpy.array_equal(talmo.savgol_coeffs(7, 3, deriv=deriv, delta=-0.5),
+                             sign * talmo.savgol_coeffs(7, 3, deriv=deriv, delta=0.5))
+    assert numpy.array_equal(talmo.savgol_filter(Y, 7, 3, deriv=deriv, delta=-0.5, mode=mode),
+                             sign * talmo.savgol_filter(Y, 7, 3, deriv=deriv, delta=0.5, mode=mode))
+
+
+@pytest.mark.parametrize("same, as_", [
+    # A whole number given as a float, as numpy's routines often give one.
+    (dict(window_length=5.0), dict(window_length=5)),
+    (dict(window_length=numpy.float64(8.0)), dict(window_length=8)),
+    # The spacing matters only to a derivative of the polynomial's degree or below.
+    (dict(delta=0), dict(delta=1)),
+    (dict(delta=-2.0), dict(delta=1)),
+    (dict(deriv=4, delta=0), dict(deriv=4)),
+], ids=str)
+def test_arguments_that_give_the_same_weights(same, as_):
+    base = dict(window_length=9, polyorder=3)
+    assert numpy.array_equal(talmo.savgol_coeffs(**dict(base, **same)),
+                             talmo.savgol_coeffs(**dict(base, **as_)))
+    assert numpy.array_equal(talmo.savgol_filter(Y, **dict(base, **same)),
+                             talmo.savgol_filter(Y, **dict(base, **as_)))
+
+
+@pytest.mark.parametrize("x", [Y, Y.astype(numpy.float32), numpy.arange(4)], ids=str)
+@pytest.mark.parametrize("mode", ["interp", "wrap"])
+def test_a_window_of_one_sample_gives_the_samples_or_a_zero_derivative(x, mode):
+    assert numpy.array_equal(talmo.savgol_coeffs(1, 0), [1.0])
+    assert numpy.array_equal(talmo.savgol_coeffs(1, 0, deriv=1, pos=0.5), [0.0])
+    got = talmo.savgol_filter(x, 1, 0, mode=mode)
+    assert got.dtype == (numpy.float32 if x.dtype == numpy.float32 else numpy.float64)
+    assert numpy.array_equal(got, x) and got is not x
+    assert numpy.array_equal(talmo.savgol_filter(x, 1, 0, deriv=1, mode=mode), numpy.zeros(x.shape))
