@@ -120,6 +120,7 @@ struct Refusal {
     positive,  // the spacing, which must be greater than 0
     length,    // a rational whose numerator or denominator has more than highest bits
     nonempty,  // the interval of a mean
+    defined,   // a rational with a zero denominator
   };
   Value value;
   Bound bound;
@@ -159,6 +160,7 @@ class TALMO_API Tables {
 
 // The weights of a request. A request out of range comes back with an error
 // and no weights, checked in this order:
+//   "x has a zero denominator" (also the spacing, the interval's start and end)
 //   "NP must be from 2 to 1001, not 1"
 //   "the degree must be from 0 to NP - 1 = 4, not 5"
 //   "ND must be -1 or more, not -2", "ND must be at most 1000, not 1001"
@@ -183,7 +185,7 @@ TALMO_API Result weights(const Request& request);
 
 // A rational rounded to the nearest double, ties to even; beyond the
 // largest double, an infinity of its sign; below the smallest subnormal's
-// half, a zero of its sign.
+// half, a zero of its sign. std::domain_error for a zero denominator.
 TALMO_API double to_double(const mpq_class& q);
 
 // A number as written by a user, with no blanks around it: an optional sign

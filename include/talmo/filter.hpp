@@ -70,10 +70,12 @@ typedef struct talmo_filter talmo_filter;
 enum {
   TALMO_FILTER_OK = 0,
   TALMO_FILTER_TOO_SHORT = 1, /* TALMO_EDGES_FIT and fewer samples than np */
-  TALMO_FILTER_NO_MEMORY = 2
+  TALMO_FILTER_NO_MEMORY = 2,
+  TALMO_FILTER_NULL = 3 /* filter is NULL, or x or y is NULL with n above 0 */
 };
 
-/* Computes a design's weights. NULL when the design is not valid; then, when
+/* Computes a design's weights. NULL when the design is NULL or not valid
+ * (every int and enum value is checked, whatever it holds); then, when
  * message is not NULL, it receives one sentence saying which value is wrong
  * and why, cut to message_size bytes with its terminating NUL. */
 TALMO_API talmo_filter* talmo_filter_new(const talmo_filter_design* design, char* message,
@@ -174,13 +176,17 @@ class Filter {
   Filter& operator=(const Filter&) = delete;
 
   // As talmo_filter_apply; std::length_error for a series shorter than the
-  // window with TALMO_EDGES_FIT.
+  // window with TALMO_EDGES_FIT, std::invalid_argument for a null x or y,
+  // std::logic_error on a filter that was moved from.
   void apply(const double* x, size_t n, ptrdiff_t x_stride, double* y, ptrdiff_t y_stride) const {
+    if (filter_ == nullptr) throw std::logic_error("the filter was moved from and has no weights");
     switch (talmo_filter_apply(filter_, x, n, x_stride, y, y_stride)) {
       case TALMO_FILTER_TOO_SHORT:
         throw std::length_error("the series is shorter than the window");
       case TALMO_FILTER_NO_MEMORY:
         throw std::bad_alloc();
+      case TALMO_FILTER_NULL:
+        throw std::invalid_argument("x or y is NULL");
       default:
         break;
     }

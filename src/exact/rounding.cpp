@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "talmo/exact.hpp"
 
@@ -71,6 +72,7 @@ double to_double(const mpz_class& n, const mpz_class& d, RoundingScratch& s) {
 }
 
 double to_double(const mpq_class& q) {
+  if (q.get_den() == 0) throw std::domain_error("a fraction over zero has no value");
   RoundingScratch s;
   return to_double(q.get_num(), q.get_den(), s);
 }

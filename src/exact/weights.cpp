@@ -226,6 +226,19 @@ Request in_lowest_terms(Request r) {
   return r;
 }
 
+
+// A rational over zero, which GMP cannot even bring to lowest terms.
+std::optional<Refusal> undefined(const Request& r) {
+  const auto over_zero = [](Value value, const std::string& what) {
+    return Refusal{value, Bound::defined, 0, 0, what + " has a zero denominator"};
+  };
+  if (r.x.get_den() == 0) return over_zero(Value::x, "x");
+  if (r.spacing.get_den() == 0) return over_zero(Value::spacing, "the spacing");
+  if (r.interval && r.interval->a.get_den() == 0) return over_zero(Value::start, "the interval's start");
+  if (r.interval && r.interval->b.get_den() == 0) return over_zero(Value::end, "the interval's end");
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string too_long_sentence(std::string_view what, std::string_view use, long most) {
@@ -233,11 +246,18 @@ std::string too_long_sentence(std::string_view what, std::string_view use, long 
          ": its numerator and denominator must have at most " + std::to_string(most) + " bits";
 }
 
-std::optional<Refusal> refusal(const Request& request) { return check(in_lowest_terms(request)); }
+std::optional<Refusal> refusal(const Request& request) {
+  if (std::optional<Refusal> why = undefined(request)) return why;
+  return check(in_lowest_terms(request));
+}
 
 Result weights(const Request& request, Tables& tables) {
-  const Request r = in_lowest_terms(request);
   Result result;
+  if (std::optional<Refusal> why = undefined(request)) {
+    result.error = std::move(why->sentence);
+    return result;
+  }
+  const Request r = in_lowest_terms(request);
   if (std::optional<Refusal> why = check(r)) {
     result.error = std::move(why->sentence);
     return result;

@@ -1,6 +1,8 @@
 // The C interface of talmo/filter.hpp.
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "kernel.h"
@@ -16,17 +18,30 @@ struct talmo_filter {
 namespace talmo::filter {
 namespace {
 
+// The design's edges as the int a C caller may have stored there, any value
+// at all; none when it is not one of talmo_edges.
+std::optional<talmo_edges> edges_of(const talmo_filter_design& d) {
+  static_assert(sizeof(talmo_edges) == sizeof(int));
+  int value = 0;
+  std::memcpy(&value, &d.edges, sizeof value);
+  if (value < TALMO_EDGES_FIT || value > TALMO_EDGES_CONSTANT) return std::nullopt;
+  return static_cast<talmo_edges>(value);
+}
+
 // The design's request, or why there is none.
-std::string request_of(const talmo_filter_design& d, Request& r) {
-  if (!std::isfinite(d.spacing) || d.spacing <= 0) return "the spacing must be greater than 0";
-  if (!std::isfinite(d.position)) return "the position must be from 1 to NP";
-  r.np = d.np;
-  r.degree = d.degree;
-  r.nd = d.nd;
-  r.spacing = d.spacing;  // exactly
-  if (d.position != 0) r.position = d.position;
-  r.edges = d.edges;
-  r.cval = d.cval;
+std::string request_of(const talmo_filter_design* d, Request& r) {
+  if (d == nullptr) return "the design must not be NULL";
+  if (!std::isfinite(d->spacing) || d->spacing <= 0) return "the spacing must be greater than 0";
+  if (!std::isfinite(d->position)) return "the position must be from 1 to NP";
+  const std::optional<talmo_edges> edges = edges_of(*d);
+  if (!edges) return "the edges must be fit, mirror, nearest, wrap or constant";
+  r.np = d->np;
+  r.degree = d->degree;
+  r.nd = d->nd;
+  r.spacing = d->spacing;  // exactly
+  if (d->position != 0) r.position = d->position;
+  r.edges = *edges;
+  r.cval = d->cval;
   return {};
 }
 
@@ -40,7 +55,7 @@ talmo_filter* talmo_filter_new(const talmo_filter_design* design, char* message,
   using namespace talmo::filter;
   try {
     Request request;
-    std::string error = request_of(*design, request);
+    std::string error = request_of(design, request);
     if (error.empty()) {
       Planned planned = make_plan(request);
       if (planned.plan) return new talmo_filter{std::move(*planned.plan)};
@@ -57,6 +72,7 @@ void talmo_filter_free(talmo_filter* filter) { delete filter; }
 
 int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n, ptrdiff_t x_stride,
                        double* y, ptrdiff_t y_stride) {
+  if (filter == nullptr || (n > 0 && (x == nullptr || y == nullptr))) return TALMO_FILTER_NULL;
   try {
     return talmo::filter::apply(filter->plan, x, n, x_stride, y, y_stride);
   } catch (const std::bad_alloc&) {

@@ -178,10 +178,6 @@ bool Rows::compute() {
 }
 
 std::string check(const Request& r, const mpq_class& position) {
-  if (r.edges < TALMO_EDGES_FIT || r.edges > TALMO_EDGES_CONSTANT) {
-    return "the edges must be fit, mirror, nearest, wrap or constant";
-  }
-  if (r.np < exact::MIN_POINTS || r.np > exact::MAX_POINTS) return {};  // the engine says why
   if (position < 1 || position > r.np) {
     return "the position must be from 1 to NP = " + std::to_string(r.np) + ", not " +
            text_of(position);
@@ -256,10 +252,20 @@ bool plan_integral(const Request& r, int a, Plan& plan, std::string& error) {
   return true;
 }
 
+// The engine's word on an NP it refuses, before any row is asked for.
+std::string np_refused(int np) {
+  exact::Request request;
+  request.np = np;
+  const std::optional<exact::Refusal> why = exact::refusal(request);
+  return why && why->value == exact::Refusal::Value::np ? why->sentence : std::string();
+}
+
 }  // namespace
 
 Planned make_plan(const Request& r) {
   Planned out;
+  out.error = np_refused(r.np);
+  if (!out.error.empty()) return out;
   const mpq_class position = r.position ? *r.position : mpq_class((r.np + 1) / 2);
   out.error = check(r, position);
   if (!out.error.empty()) return out;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 #include "talmo/exact.hpp"
 
@@ -84,6 +85,12 @@ mpq_class random_rational(std::mt19937_64& random) {
   q.canonicalize();
   q *= two_to(shift);
   return random() % 2 == 0 ? mpq_class(-q) : q;
+}
+
+TEST(ToDouble, AFractionOverZeroIsAnError) {
+  mpq_class over_zero(1);
+  mpz_set_ui(over_zero.get_den_mpz_t(), 0);
+  EXPECT_THROW(to_double(over_zero), std::domain_error);
 }
 
 TEST(ToDouble, IsTheNearestDoubleOverAWideSpread) {

@@ -247,6 +247,8 @@ TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
   const mpq_class too_long_x = mpq_class(mpz_class(1) << max_bits(3), 3);
   const mpq_class too_long_interval = mpq_class(mpz_class(1) << max_bits(2), 3);
   const mpq_class too_long_h = mpq_class(mpz_class(1) << max_bits(1), 3);
+  mpq_class over_zero(1);
+  mpz_set_ui(over_zero.get_den_mpz_t(), 0);
   const std::string x_limit = "its numerator and denominator must have at most 43690 bits";
   const std::string interval_limit = "its numerator and denominator must have at most 65536 bits";
   const std::string h_limit = "its numerator and denominator must have at most 131072 bits";
@@ -278,6 +280,14 @@ TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
        0, 65536},
       {over(5, 2, 2, true), "the interval of a mean must not be empty", Value::mean,
        Bound::nonempty},
+      // Told before anything else: GMP cannot bring them to lowest terms.
+      {make(0, 0, 0, over_zero), "x has a zero denominator", Value::x, Bound::defined},
+      {make(5, 2, 0, 1, over_zero), "the spacing has a zero denominator", Value::spacing,
+       Bound::defined},
+      {over(5, over_zero, 1, false), "the interval's start has a zero denominator", Value::start,
+       Bound::defined},
+      {over(5, 1, over_zero, false), "the interval's end has a zero denominator", Value::end,
+       Bound::defined},
   };
   for (const Refused& c : cases) {
     const Result result = weights(c.request);

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "talmo/filter.hpp"
@@ -189,6 +193,14 @@ TEST(Series, RefusedDesignsSayWhy) {
        "the position of an integral must be a whole number, not 3.5"},
       {design(5, 2, 0, 1, static_cast<talmo_edges>(5)),
        "the edges must be fit, mirror, nearest, wrap or constant"},
+      // The ends of an int, which no check may overflow on.
+      {design(INT_MAX, 2), "NP must be from 2 to 1001, not 2147483647"},
+      {design(INT_MIN, 2), "NP must be from 2 to 1001, not -2147483648"},
+      {design(5, INT_MAX), "the degree must be from 0 to NP - 1 = 4, not 2147483647"},
+      {design(5, INT_MIN), "the degree must be from 0 to NP - 1 = 4, not -2147483648"},
+      {design(5, 2, INT_MAX), "ND must be at most 1000, not 2147483647"},
+      {design(5, 2, INT_MIN), "ND must be -1 or more, not -2147483648"},
+      {design(5, 2, INT_MIN, 0.5), "ND must be -1 or more, not -2147483648"},
   };
   for (const Case& c : cases) {
     char message[100] = "unchanged";
@@ -199,6 +211,38 @@ TEST(Series, RefusedDesignsSayWhy) {
   const Design d = design(1, 0);
   EXPECT_EQ(talmo_filter_new(&d, cut, sizeof cut), nullptr);
   EXPECT_STREQ(cut, "NP must");
+}
+
+// What a C caller may pass: a null design or filter, and in the edges any int
+// at all, which is read as an int and never loaded as the enum.
+TEST(Series, TheCInterfaceChecksEveryArgument) {
+  char message[100] = "unchanged";
+  EXPECT_EQ(talmo_filter_new(nullptr, message, sizeof message), nullptr);
+  EXPECT_STREQ(message, "the design must not be NULL");
+  for (const int edges : {-1, 5, 8, INT_MAX, INT_MIN}) {
+    Design d = design(5, 2);
+    std::memcpy(&d.edges, &edges, sizeof edges);
+    EXPECT_EQ(talmo_filter_new(&d, message, sizeof message), nullptr) << edges;
+    EXPECT_STREQ(message, "the edges must be fit, mirror, nearest, wrap or constant");
+  }
+  const Design d = design(5, 2);
+  talmo_filter* filter = talmo_filter_new(&d, message, sizeof message);
+  ASSERT_NE(filter, nullptr);
+  std::vector<double> x(8, 1.0);
+  std::vector<double> y(8);
+  EXPECT_EQ(talmo_filter_apply(nullptr, x.data(), 8, 1, y.data(), 1), TALMO_FILTER_NULL);
+  EXPECT_EQ(talmo_filter_apply(filter, nullptr, 8, 1, y.data(), 1), TALMO_FILTER_NULL);
+  EXPECT_EQ(talmo_filter_apply(filter, x.data(), 8, 1, nullptr, 1), TALMO_FILTER_NULL);
+  // No samples, nothing to read or write: a fit asks for a whole window all the same.
+  EXPECT_EQ(talmo_filter_apply(filter, nullptr, 0, 1, nullptr, 1), TALMO_FILTER_TOO_SHORT);
+  talmo_filter_free(filter);
+  talmo_filter_free(nullptr);
+
+  Filter kept(d);
+  const Filter moved(std::move(kept));
+  EXPECT_THROW(kept.apply(x.data(), 8, 1, y.data(), 1), std::logic_error);  // NOLINT(bugprone-use-after-move)
+  EXPECT_THROW(moved.apply(nullptr, 8, 1, y.data(), 1), std::invalid_argument);
+  EXPECT_NO_THROW(moved.apply(x.data(), 8, 1, y.data(), 1));
 }
 
 }  // namespace
