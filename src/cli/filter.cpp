@@ -75,7 +75,7 @@ talmo_edges edges_named(const std::string& name) {
 }
 
 std::size_t read_column(const std::string& text) {
-  const std::optional<mpq_class> value = exact::parse_rational(text);
+  const std::optional<mpq_class> value = parse_number("--column", text);
   if (!value || value->get_den() != 1 || *value < 1 || !value->get_num().fits_slong_p())
     throw UsageError("--column must be a whole number from 1 on, not " + shown(text));
   return static_cast<std::size_t>(value->get_num().get_si());

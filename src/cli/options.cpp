@@ -109,7 +109,7 @@ std::optional<Typed> read_spacing(const std::string& text) {
 
 int read_digits(const std::string& text) {
   if (text.empty()) return 0;
-  const std::optional<mpq_class> value = exact::parse_rational(text);
+  const std::optional<mpq_class> value = parse_number("--digits", text);
   if (!value || value->get_den() != 1 || *value < 1 || *value > 17)
     throw UsageError("--digits must be a whole number from 1 to 17, not " + shown(text));
   return static_cast<int>(value->get_num().get_si());

@@ -4,26 +4,33 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "number.h"
 #include "status.h"
-#include "talmo/exact.hpp"
 
 namespace talmo::cli {
 namespace {
 
 // A range's end: a whole number that fits a long.
 long range_end(std::string_view option, std::string_view item, std::string_view end) {
-  const std::optional<mpq_class> value = exact::parse_rational(end);
-  if (!value || value->get_den() != 1 || !value->get_num().fits_slong_p())
+  const std::optional<mpq_class> value = parse_number(option, end);
+  if (!value || value->get_den() != 1)
     throw UsageError(std::string(option) + ": a range A..B runs over whole numbers, not " +
                      shown(item));
+  if (!value->get_num().fits_slong_p())
+    throw UsageError(std::string(option) + ": the end " + shown(end) + " of " + shown(item) +
+                     " is too large");
   return value->get_num().get_si();
 }
 
 }  // namespace
 
-List List::read(std::string_view option, std::string_view text, bool all) {
+Typed whole_typed(long n) { return {std::to_string(n), n}; }
+
+long whole_of(const Typed& value) { return value.value.get_num().get_si(); }
+
+List List::read(std::string_view option, std::string_view text, bool all, const Reader& read) {
   List list;
   std::size_t start = 0;
   for (;;) {
@@ -42,24 +49,26 @@ List List::read(std::string_view option, std::string_view text, bool all) {
       it.high = range_end(option, item, item.substr(dots + 2));
       if (it.low > it.high)
         throw UsageError(std::string(option) + ": the range " + shown(item) + " runs downwards");
+      read(std::to_string(it.low));
+      read(std::to_string(it.high));
     } else {
-      it.text = item;
+      it.value = read(item);
     }
     if (comma == text.size()) return list;
     start = comma + 1;
   }
 }
 
-bool List::each(long first, long last, const std::function<bool(const std::string&)>& take) const {
+bool List::each(long first, long last, const std::function<bool(const Typed&)>& take) const {
   for (const Item& item : items_) {
     if (!item.range && !item.all) {
-      if (!take(item.text)) return false;
+      if (!take(item.value)) return false;
       continue;
     }
     const long low = item.all ? first : item.low;
     const long high = item.all ? last : item.high;
     for (long v = low; v <= high; ++v) {
-      if (!take(std::to_string(v))) return false;
+      if (!take(whole_typed(v))) return false;
       if (v == high) break;  // high may be the largest long
     }
   }
@@ -69,27 +78,10 @@ bool List::each(long first, long last, const std::function<bool(const std::strin
 long List::lowest(long first) const {
   long lowest = std::numeric_limits<long>::max();
   for (const Item& item : items_) {
-    const long low = item.all     ? first
-                     : item.range ? item.low
-                                  : exact::parse_rational(item.text)->get_num().get_si();
+    const long low = item.all ? first : item.range ? item.low : whole_of(item.value);
     lowest = std::min(lowest, low);
   }
   return lowest;
 }
-
-std::vector<std::string> List::ends() const {
-  std::vector<std::string> ends;
-  for (const Item& item : items_) {
-    if (item.range) {
-      ends.push_back(std::to_string(item.low));
-      ends.push_back(std::to_string(item.high));
-    } else if (!item.all) {
-      ends.push_back(item.text);
-    }
-  }
-  return ends;
-}
-
-bool List::single() const { return items_.size() == 1 && !items_[0].range && !items_[0].all; }
 
 }  // namespace talmo::cli

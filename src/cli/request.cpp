@@ -5,7 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/engine.h"
+#include "console/console.h"
+#include "dialogue/weights.h"
 #include "number.h"
 #include "status.h"
 #include "talmo/exact.hpp"
@@ -27,13 +28,24 @@ std::string_view skip_blanks(std::string_view text) {
 // the message.
 long whole_value(std::string_view name, std::string_view text, long lowest, long highest,
                  std::string_view range) {
-  const std::optional<mpq_class> value = exact::parse_rational(text);
+  const std::optional<mpq_class> value = parse_number(name, text);
   if (!value || value->get_den() != 1)
     refuse(std::string(name) + " must be a whole number, not " + shown(text));
   const mpz_class& n = value->get_num();
   if (!n.fits_slong_p() || n.get_si() < lowest || n.get_si() > highest)
     refuse(std::string(name) + " must be " + std::string(range) + ", not " + shown(text));
   return n.get_si();
+}
+
+// Whether text is a decimal whose exponent alone kept it from being read;
+// `negative` tells the exponent's sign.
+bool exponent_beyond_reach(std::string_view text, bool& negative) {
+  const std::size_t e = text.find_first_of("eE");
+  if (e == std::string_view::npos || !exact::parse_rational(text.substr(0, e))) return false;
+  std::string_view exponent = text.substr(e + 1);
+  negative = exponent.starts_with('-');
+  if (negative || exponent.starts_with('+')) exponent.remove_prefix(1);
+  return !exponent.empty() && exponent.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::string from_zero_to_np_less_one(std::string_view name, int value, int np) {
@@ -85,9 +97,41 @@ bool holds_no_request(std::string_view line) {
   return line.empty() || line.front() == '#';
 }
 
+std::string with_ascii_minus(std::string_view text) {
+  std::string ascii;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    // Each of them is three bytes in UTF-8.
+    if ((byte(i) & 0xF0) == 0xE0 && i + 2 < text.size() && (byte(i + 1) & 0xC0) == 0x80 &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      const auto code = static_cast<char32_t>(((byte(i) & 0x0F) << 12) |
+                                              ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F));
+      if (console::stands_for_minus(code)) {
+        ascii.push_back('-');
+        i += 2;
+        continue;
+      }
+    }
+    ascii.push_back(text[i]);
+  }
+  return ascii;
+}
+
+std::optional<mpq_class> parse_number(std::string_view name, std::string_view text) {
+  const std::string ascii = with_ascii_minus(text);
+  std::optional<mpq_class> value = exact::parse_rational(ascii);
+  if (bool negative = false; !value && exponent_beyond_reach(ascii, negative))
+    refuse(std::string(name) + (negative ? " is too close to 0" : " is too large") +
+           " to be read: " + shown(text));
+  return value;
+}
+
 int read_np(std::string_view text, bool faithful) {
   if (faithful)
-    return static_cast<int>(whole_value("NP", text, 2, NMAX, "from 2 to 20 under --faithful"));
+    return static_cast<int>(whole_value("NP", text, exact::MIN_POINTS, dialogue::MOST_POINTS,
+                                        "from " + std::to_string(exact::MIN_POINTS) + " to " +
+                                            std::to_string(dialogue::MOST_POINTS) +
+                                            " under --faithful"));
   return static_cast<int>(whole_value(
       "NP", text, exact::MIN_POINTS, exact::MAX_POINTS,
       "from " + std::to_string(exact::MIN_POINTS) + " to " + std::to_string(exact::MAX_POINTS)));
@@ -95,20 +139,21 @@ int read_np(std::string_view text, bool faithful) {
 
 Typed read_ni(std::string_view text, bool faithful) {
   if (faithful) {
-    const std::optional<mpq_class> value = exact::parse_rational(text);
-    if (!value || value->get_den() != 1 || *value < std::numeric_limits<std::int16_t>::min() ||
-        *value > std::numeric_limits<std::int16_t>::max())
-      refuse("NI must be a whole number from -32768 to 32767 under --faithful, not " + shown(text));
-    return {std::string(text), *value};
+    using Limits = std::numeric_limits<std::int16_t>;
+    const std::optional<mpq_class> value = parse_number("NI", text);
+    if (!value || value->get_den() != 1 || *value < Limits::min() || *value > Limits::max())
+      refuse("NI must be a whole number from " + std::to_string(Limits::min()) + " to " +
+             std::to_string(Limits::max()) + " under --faithful, not " + shown(text));
+    return {with_ascii_minus(text), *value};
   }
   return read_number("NI", text, "a number such as 3, -2, 10.5 or 21/2");
 }
 
 Typed read_number(std::string_view name, std::string_view text, std::string_view such_as) {
-  std::optional<mpq_class> value = exact::parse_rational(text);
+  std::optional<mpq_class> value = parse_number(name, text);
   if (!value)
     refuse(std::string(name) + " must be " + std::string(such_as) + ", not " + shown(text));
-  return {std::string(text), std::move(*value)};
+  return {with_ascii_minus(text), std::move(*value)};
 }
 
 int read_nd(std::string_view text) {

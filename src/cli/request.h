@@ -69,6 +69,14 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
 // The values of a request as text that reads back as the same request.
 std::string write_values(const Request& request, const Form& form);
 
+// A number as the command line reads it: as exact::parse_rational does, the
+// minus sign and the dashes that the dialogue takes for "-" taken so too.
+// None for a malformed number; throws UsageError naming it for one whose
+// exponent is too large (or too far below 0) to be read.
+std::optional<mpq_class> parse_number(std::string_view name, std::string_view text);
+// The text with each of those dashes (in UTF-8) made "-".
+std::string with_ascii_minus(std::string_view text);
+
 // Each value on its own; they throw UsageError like read_request.
 // read_number reads a value that may be any number; the message names it
 // and gives examples of what it must be.

@@ -37,10 +37,9 @@ struct Options {
   AnswerOptions answer;
 };
 
-// Checks each single value of a list and both ends of each range.
-template <class Read>
-void check_ends(const List& list, Read read) {
-  for (const std::string& end : list.ends()) read(end);
+// A reader of a list's whole values.
+List::Reader whole(int (*read)(std::string_view)) {
+  return [read](std::string_view text) { return whole_typed(read(text)); };
 }
 
 class Table {
@@ -50,7 +49,7 @@ class Table {
 
  private:
   // The NS that a value of --ns or --degree gives, or none when it does not suit NP.
-  std::optional<int> ns_of(const std::string& text, int np) const;
+  std::optional<int> ns_of(const Typed& value, int np) const;
   bool answer_window(Session& session, int np, int nd, int ns) const;
   bool anything_left() const;
 
@@ -65,7 +64,6 @@ class Table {
 Table::Table(const Options& options)
     : settings_(read_settings(options.answer)),
       matrix_(options.matrix),
-      np_(List::read("--np", options.np, false)),
       by_degree_(!options.degree.empty()) {
   const bool point = !settings_.integral;
   const bool faithful = settings_.faithful;
@@ -79,41 +77,33 @@ Table::Table(const Options& options)
   if (point && !matrix_ && options.ni.empty()) throw UsageError("--ni is missing");
   if (point && options.nd.empty()) throw UsageError("--nd is missing");
 
-  check_ends(np_, [&](const std::string& v) { read_np(v, faithful); });
-  if (!options.ni.empty()) {
-    ni_ = List::read("--ni", options.ni, true);
-    check_ends(*ni_, [&](const std::string& v) { read_ni(v, faithful); });
-  }
-  if (!options.nd.empty()) {
-    nd_ = List::read("--nd", options.nd, true);
-    check_ends(*nd_, [](const std::string& v) { read_nd(v); });
-  }
-  if (by_degree_) {
-    smoothing_ = List::read("--degree", options.degree, true);
-    check_ends(smoothing_, [](const std::string& v) { read_degree(v); });
-  } else {
-    smoothing_ = List::read("--ns", options.ns, true);
-    check_ends(smoothing_, [](const std::string& v) { read_ns(v); });
-  }
+  np_ = List::read("--np", options.np, false,
+                   [&](std::string_view v) { return whole_typed(read_np(v, faithful)); });
+  if (!options.ni.empty())
+    ni_ = List::read("--ni", options.ni, true,
+                     [&](std::string_view v) { return read_ni(v, faithful); });
+  if (!options.nd.empty()) nd_ = List::read("--nd", options.nd, true, whole(read_nd));
+  smoothing_ = by_degree_ ? List::read("--degree", options.degree, true, whole(read_degree))
+                          : List::read("--ns", options.ns, true, whole(read_ns));
   if (!anything_left())
     throw UsageError(
         "no combination of these lists is a request: NS or the degree is beyond NP - 1");
 }
 
-std::optional<int> Table::ns_of(const std::string& text, int np) const {
+std::optional<int> Table::ns_of(const Typed& value, int np) const {
   if (by_degree_) {
-    const int degree = read_degree(text);
+    const auto degree = static_cast<int>(whole_of(value));
     if (!degree_misfit(degree, np).empty()) return std::nullopt;
     return np - 1 - degree;
   }
-  const int ns = read_ns(text);
+  const auto ns = static_cast<int>(whole_of(value));
   if (!ns_misfit(ns, np).empty()) return std::nullopt;
   return ns;
 }
 
 bool Table::anything_left() const {
-  return !np_.each(0, 0, [&](const std::string& text) {
-    const int np = read_np(text, settings_.faithful);
+  return !np_.each(0, 0, [&](const Typed& value) {
+    const auto np = static_cast<int>(whole_of(value));
     const bool fits = smoothing_.lowest(0) <= np - 1 &&
                       (!settings_.faithful || !nd_ || nd_->lowest(-1) <= np - 1);
     return !fits;  // stops at the first NP that fits
@@ -132,14 +122,14 @@ Status Table::run(Context& context) const {
   Session session(settings_, context.out, context.messages);
   const bool faithful = settings_.faithful;
   const auto each_ns = [&](int np, const std::function<bool(int)>& take) {
-    return smoothing_.each(0, np - 1, [&](const std::string& text) {
-      const std::optional<int> ns = ns_of(text, np);
+    return smoothing_.each(0, np - 1, [&](const Typed& value) {
+      const std::optional<int> ns = ns_of(value, np);
       return !ns || take(*ns);
     });
   };
   const auto each_nd = [&](int np, const std::function<bool(int)>& take) {
-    return nd_->each(-1, np - 1, [&](const std::string& text) {
-      const int nd = read_nd(text);
+    return nd_->each(-1, np - 1, [&](const Typed& value) {
+      const auto nd = static_cast<int>(whole_of(value));
       return !nd_misfit(nd, np, faithful).empty() || take(nd);
     });
   };
@@ -153,16 +143,15 @@ Status Table::run(Context& context) const {
     return !session.stopped();
   };
 
-  np_.each(0, 0, [&](const std::string& np_text) {
-    const int np = read_np(np_text, faithful);
+  np_.each(0, 0, [&](const Typed& np_value) {
+    const auto np = static_cast<int>(whole_of(np_value));
     if (matrix_)
       return each_nd(np, [&](int nd) {
         return each_ns(np, [&](int ns) { return answer_window(session, np, nd, ns); });
       });
     if (settings_.integral)
       return each_ns(np, [&](int ns) { return answer(Request{np, std::nullopt, ns}); });
-    return ni_->each(1, np, [&](const std::string& ni_text) {
-      const Typed ni = read_ni(ni_text, faithful);
+    return ni_->each(1, np, [&](const Typed& ni) {
       return each_nd(np, [&](int nd) {
         return each_ns(np, [&](int ns) { return answer(Request{np, Point{ni, nd}, ns}); });
       });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/console.h"
 #include "cp437.h"
 
 namespace talmo::console {
@@ -24,7 +25,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // (those of 01h..1Fh would be typed as the control characters).
 std::optional<unsigned char> typed_code(char32_t code) {
   if (code < 0x80) return static_cast<unsigned char>(code);
-  if (code == U'\u2212' || (code >= U'\u2010' && code <= U'\u2015')) return '-';
+  if (stands_for_minus(code)) return '-';
   return cp437_high_code(code);
 }
 

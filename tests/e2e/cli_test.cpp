@@ -299,6 +299,94 @@ INSTANTIATE_TEST_SUITE_P(
         usage("--ascii with --svg", {"plot", "--ascii", "--svg", "-", "5", "3", "0", "2"},
               "--ascii is for the terminal's picture: leave it out with --svg")));
 
+// Which status a bad number gets, in every command: a value typed on the
+// command line that is malformed, out of its range or too large to read is a
+// usage error (2); a request from a line of standard input or a combination
+// of a table that the engine cannot answer failed (3), the others answered.
+const std::string TOO_LONG_NI =
+    "NI is too long for degree 19: its numerator and denominator must have at most 6553 bits, "
+    "not 1e2000";
+INSTANTIATE_TEST_SUITE_P(
+    BadNumbers, CommandLine,
+    testing::Values(
+        usage("weights: too large to read", {"weights", "5", "1e1000000000", "0", "2"},
+              "NI is too large to be read: 1e1000000000"),
+        usage("weights: too close to 0 to read", {"weights", "5", "1e-1000000000", "0", "2"},
+              "NI is too close to 0 to be read: 1e-1000000000"),
+        usage("weights: too long for the degree", {"weights", "20", "1e2000", "0", "0"},
+              TOO_LONG_NI),
+        Invocation{"weights: too long on a line of standard input",
+                   {"weights"},
+                   "20 1e2000 0 0\n",
+                   "",
+                   "talmo: line 1: " + TOO_LONG_NI + "\n",
+                   3},
+        usage("table: too large to read", {"table", "--np", "5", "--ni", "1e1000000000", "--nd",
+                                           "0", "--ns", "2"},
+              "NI is too large to be read: 1e1000000000"),
+        usage("table: a range's end too large", {"table", "--np", "5", "--ni", "1", "--nd",
+                                                 "0..99999999999999999999", "--ns", "0"},
+              "--nd: the end 99999999999999999999 of 0..99999999999999999999 is too large"),
+        Invocation{"table: a combination too long for its degree",
+                   {"table", "--np", "20", "--ni", "1e2000", "--nd", "0", "--ns", "0"},
+                   "",
+                   "",
+                   "talmo: NP 20, NI 1e2000, ND 0, NS 0 (degree 19): " + TOO_LONG_NI + "\n",
+                   3},
+        usage("plot: too large to read", {"plot", "5", "3", "0", "2", "--spacing", "1e999999"},
+              "--spacing is too large to be read: 1e999999"),
+        usage("plot: too long for the degree", {"plot", "20", "1e2000", "0", "0"}, TOO_LONG_NI),
+        usage("filter: too large to read", {"filter", "--np", "1e1000000000", "--ns", "2"},
+              "NP is too large to be read: 1e1000000000"),
+        usage("an option's value too large to read", {"weights", "--digits", "1e999999", "5"},
+              "--digits is too large to be read: 1e999999")));
+
+// The text with each dash of these tests (all three bytes in UTF-8) made "-".
+std::string hyphenated(const std::string& text) {
+  std::string ascii;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const std::string three = text.substr(at, 3);
+    if (three == "\u2212" || three == "\u2010" || three == "\u2013" || three == "\u2014") {
+      ascii += '-';
+      at += 2;
+    } else {
+      ascii += text[at];
+    }
+  }
+  return ascii;
+}
+
+// The minus sign U+2212 and the dashes that the dialogue takes for "-" are
+// minus signs in every command, in the output as "-".
+TEST(CommandLineNumbers, TakeTheMinusSignAndTheDashesForHyphens) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string input;
+  } cases[] = {
+      {{"weights", "--format", "json", "5", "\u2212" "3/2", "\u2212" "1", "2"}, ""},
+      {{"weights", "--format", "c", "--integral", "\u2013" "1", "\u2010" "1e\u2212" "1", "5",
+        "2"},
+       ""},
+      {{"weights", "--format", "csv"}, "5 \u2014" "2 0 2\n"},
+      {{"table", "--np", "5", "--ni", "\u2212" "2..\u2212" "1", "--nd", "\u2212" "1", "--ns",
+        "2", "--format", "csv"},
+       ""},
+      {{"plot", "--svg", "-", "5", "\u2212" "1", "0", "2"}, ""},
+      {{"filter", "--np", "3", "--ns", "1", "--edges", "constant", "--cval", "\u2212" "2.5"},
+       "1\n2\n4\n8\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> hyphens;
+    for (const std::string& argument : c.arguments) hyphens.push_back(hyphenated(argument));
+    const Result dashed = run_with(c.arguments, c.input);
+    const Result plain = run_with(hyphens, hyphenated(c.input));
+    EXPECT_EQ(dashed.err, "") << hyphens.front() << " " << hyphens.back();
+    EXPECT_EQ(dashed.status, 0) << hyphens.back();
+    EXPECT_EQ(dashed.out, plain.out) << hyphens.back();
+    EXPECT_NE(plain.out, "");
+  }
+}
+
 // An option given again takes its last value; - asks for standard input.
 INSTANTIATE_TEST_SUITE_P(
     Repeats, CommandLine,

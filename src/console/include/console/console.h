@@ -13,6 +13,12 @@ namespace talmo::console {
 
 inline constexpr int LINE_LENGTH = 80;
 
+// Whether a typed character stands for "-": the minus sign and the dashes,
+// which text pasted from a document often has in place of the hyphen.
+constexpr bool stands_for_minus(char32_t code) {
+  return code == U'\u2212' || (code >= U'\u2010' && code <= U'\u2015');
+}
+
 enum class ReadStatus {
   Line,          // LINE holds the line's first 80 characters, blank padded
   End,           // end of input

@@ -10,6 +10,9 @@
 
 namespace talmo::dialogue {
 
+// The most points of a request that the dialogue and its engines take.
+inline constexpr int MOST_POINTS = NMAX;
+
 class Engine {
  public:
   virtual ~Engine() = default;
