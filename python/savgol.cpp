@@ -18,7 +18,9 @@
 
 #include "arguments.h"
 #include "calls.h"
+#include "lines.h"
 #include "recent.h"
+#include "waited.h"
 #include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
 
@@ -44,6 +46,10 @@ struct Window {
   bool single() const { return length == 1; }
   double single_weight() const { return nd == 0 ? 1 : 0; }
 };
+
+// Whether the weights of a window take too little time to be worth a
+// thread that lets a signal interrupt the wait (a few microseconds).
+bool quick(const Window& w) { return w.length * (w.degree + 1) <= 4096; }
 
 int clamped(long n) { return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX)); }
 
@@ -130,15 +136,13 @@ bool conv_of(py::handle use) {
   return name == "conv";
 }
 
-// The samples as an array of doubles; float32 and float64 arrays keep
-// their type for the result, anything else becomes float64.
+// The samples as an array; those of a type that the filter's lines cannot
+// read (float16, long double, another byte order, objects) as float64.
 py::array samples_of(py::handle x) {
   const py::module_ numpy = py::module_::import("numpy");
   try {
     py::array a = numpy.attr("asarray")(x);
-    if (!py::isinstance<py::array_t<double>>(a) && !py::isinstance<py::array_t<float>>(a)) {
-      a = a.attr("astype")(numpy.attr("float64"));
-    }
+    if (reader_of(a.dtype()) == nullptr) a = a.attr("astype")(numpy.attr("float64"));
     return a;
   } catch (const py::error_already_set& e) {
     if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
@@ -162,94 +166,31 @@ int axis_of(py::handle axis, int ndim) {
   return static_cast<int>(a < 0 ? a + ndim : a);
 }
 
-// The filter of a design: one kept from a recent call, or one made now, its
-// weights computed without the GIL.
+// The filter of a design: one kept from a recent call, or one made now.
 std::shared_ptr<const filter::Filter> filter_of(const filter::Design& design) {
   static RecentFilters recent;
   if (std::shared_ptr<const filter::Filter> found = recent.find(design)) return found;
-  std::shared_ptr<const filter::Filter> made;
-  std::string error;
-  {
-    const py::gil_scoped_release unlocked;
+  struct Made {
+    std::shared_ptr<const filter::Filter> filter;
+    std::string error;
+  };
+  Made made = waited([design] {
     try {
-      made = std::make_shared<const filter::Filter>(design);
+      return Made{std::make_shared<const filter::Filter>(design), ""};
     } catch (const std::invalid_argument& e) {
-      error = e.what();
+      return Made{nullptr, e.what()};
     }
-  }
-  if (!made) refuse(error);
-  recent.keep(design, made);
-  return made;
-}
-
-// Where the lines of an array lie: the array's shape and its strides, in
-// doubles, without the filtered axis, which has n samples a stride apart.
-struct Lines {
-  std::vector<std::ptrdiff_t> shape;
-  std::vector<std::ptrdiff_t> x_strides;
-  std::vector<std::ptrdiff_t> y_strides;
-  std::size_t n = 0;
-  std::ptrdiff_t x_stride = 0;
-  std::ptrdiff_t y_stride = 0;
-
-  std::size_t count() const {
-    std::size_t c = 1;
-    for (const std::ptrdiff_t s : shape) c *= static_cast<std::size_t>(s);
-    return c;
-  }
-};
-
-Lines lines_of(const py::array& x, const py::array& y, int axis) {
-  Lines l;
-  for (int k = 0; k < x.ndim(); ++k) {
-    const auto x_stride = static_cast<std::ptrdiff_t>(x.strides(k) / sizeof(double));
-    const auto y_stride = static_cast<std::ptrdiff_t>(y.strides(k) / sizeof(double));
-    if (k == axis) {
-      l.n = static_cast<std::size_t>(x.shape(k));
-      l.x_stride = x_stride;
-      l.y_stride = y_stride;
-    } else {
-      l.shape.push_back(x.shape(k));
-      l.x_strides.push_back(x_stride);
-      l.y_strides.push_back(y_stride);
-    }
-  }
-  return l;
-}
-
-// Filters each line of x into the same line of y.
-void filter_lines(const filter::Filter& f, const Lines& l, const double* x, double* y) {
-  std::vector<std::ptrdiff_t> index(l.shape.size(), 0);
-  std::ptrdiff_t x_at = 0;
-  std::ptrdiff_t y_at = 0;
-  for (std::size_t line = l.count(); line > 0; --line) {
-    f.apply(x + x_at, l.n, l.x_stride, y + y_at, l.y_stride);
-    // The next line, the last axis counting fastest.
-    for (std::size_t k = l.shape.size(); k-- > 0;) {
-      x_at += l.x_strides[k];
-      y_at += l.y_strides[k];
-      if (++index[k] < l.shape[k]) break;
-      x_at -= l.x_strides[k] * l.shape[k];
-      y_at -= l.y_strides[k] * l.shape[k];
-      index[k] = 0;
-    }
-  }
-}
-
-// Whether the filter can read the doubles where they are: aligned, each
-// stride a whole number of doubles.
-bool in_place(const py::array& x) {
-  if (reinterpret_cast<std::uintptr_t>(x.data()) % alignof(double) != 0) return false;
-  for (int k = 0; k < x.ndim(); ++k) {
-    if (x.strides(k) % static_cast<py::ssize_t>(sizeof(double)) != 0) return false;
-  }
-  return true;
+  });
+  if (!made.filter) refuse(made.error);
+  recent.keep(design, made.filter);
+  return made.filter;
 }
 
 // The result of a window of one sample: x itself, or zeros for a derivative.
 py::object single_sample_filter(const py::array& x, const Window& w) {
   const py::module_ numpy = py::module_::import("numpy");
-  const py::object copy = numpy.attr("array")(x);
+  const bool single = py::isinstance<py::array_t<float>>(x);
+  const py::object copy = numpy.attr("array")(x, numpy.attr(single ? "float32" : "float64"));
   return w.single_weight() == 1 ? copy : numpy.attr("zeros_like")(copy);
 }
 
@@ -263,9 +204,11 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
   if (w.single()) return py::array_t<double>(1, std::array{w.single_weight()}.data());
   const exact::Request r = request_of(w, x, window_length);
   exact::Result result;
-  {
+  if (quick(w)) {
     const py::gil_scoped_release unlocked;
     result = exact::weights(r);
+  } else {
+    result = waited([r] { return exact::weights(r); });
   }
   if (!result.weights) refuse(result.error);
   std::vector<double>& values = result.weights->values;
@@ -298,19 +241,16 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
 
   const py::module_ numpy = py::module_::import("numpy");
   const bool single = py::isinstance<py::array_t<float>>(samples);
-  if (single) samples = samples.attr("astype")(numpy.attr("float64"));
-  if (!in_place(samples)) samples = numpy.attr("ascontiguousarray")(samples);
   std::vector<py::ssize_t> shape(samples.shape(), samples.shape() + samples.ndim());
-  py::array_t<double> out(shape);
+  py::array out = single ? py::array(py::array_t<float>(shape)) : py::array(py::array_t<double>(shape));
   const Lines lines = lines_of(samples, out, along);
-  const auto* from = static_cast<const double*>(samples.data());
-  double* to = out.mutable_data();
+  bool done = false;
   {
     const py::gil_scoped_release unlocked;
-    if (out.size() > 0) filter_lines(*filter, lines, from, to);
+    done = filter_lines(*filter, static_cast<std::size_t>(w.length), edges == TALMO_EDGES_WRAP, lines);
   }
+  if (!done) throw py::error_already_set();
   if (w.negated) numpy.attr("negative")(out, py::arg("out") = out);
-  if (single) return out.attr("astype")(numpy.attr("float32"));
   return out;
 }
 
