@@ -83,6 +83,17 @@ struct Request {
   // interval) multiplied by h; a mean over an interval stays as it is. The
   // divisor of nd = -1, the larger of 1 and x - 1, stays in sample numbers.
   mpq_class spacing = 1;
+  // When set, the samples' abscissae t(1..np) in place of 1..np: distinct
+  // rationals in any order. x and the interval are then abscissae, the
+  // spacing must stay 1, and ND = -1 is the integral from t(1) to x, not
+  // divided. The polynomials are then the orthogonal polynomials of the
+  // points (Stieltjes' recurrence), and the tables are not used.
+  std::vector<mpq_class> abscissae;
+  // When set, the positive weights c(1..np) of a weighted fit (1/σ² for
+  // samples of standard deviation σ), at the abscissae or at 1..np.
+  std::vector<mpq_class> fit_weights;
+  // Whether the weights are those of the general points above.
+  bool at_points() const { return !abscissae.empty() || !fit_weights.empty(); }
 };
 
 // The degree that the dialogue's NS asks for: ns = np - 1 - degree.
@@ -114,19 +125,23 @@ struct Weights {
 // degree must be from 0 to NP - 1 = 4, not 5". A caller that knows the value
 // by another name words its own message from value, lowest and highest.
 struct Refusal {
-  enum class Value { np, degree, nd, spacing, x, start, end, mean };
+  enum class Value { np, degree, nd, spacing, x, start, end, mean, abscissa, fit_weight };
   enum class Bound {
-    range,     // a whole number outside lowest..highest
-    positive,  // the spacing, which must be greater than 0
+    range,     // a whole number outside lowest..highest (the spacing beside abscissae: 1..1)
+    positive,  // the spacing or a fit weight, which must be greater than 0
     length,    // a rational whose numerator or denominator has more than highest bits
     nonempty,  // the interval of a mean
     defined,   // a rational with a zero denominator
+    count,     // abscissae or fit weights not NP = lowest = highest in number
+    distinct,  // the abscissae t(lowest) and t(highest) are equal
   };
   Value value;
   Bound bound;
   long lowest = 0;
   long highest = 0;
   std::string sentence;
+  // Which abscissa or fit weight, counted from 1; 0 for the others.
+  long index = 0;
 };
 
 // A request's weights, or why it has none.
@@ -173,6 +188,12 @@ class TALMO_API Tables {
 //     "the interval of a mean must not be empty"
 //   without: "x is too long for degree 20: its numerator and denominator must
 //      have at most 6241 bits"
+//   with abscissae or fit weights:
+//     "there must be NP = 5 abscissae, not 4" (and "fit weights")
+//     "the spacing must be 1 with abscissae: they place the samples themselves"
+//     "the abscissae t(2) and t(4) are equal: they must be distinct"
+//     "the fit weight c(3) must be greater than 0"
+//     "t(3) is too long for degree 2: ..." and "c(3) is too long ..."
 TALMO_API Result weights(const Request& request, Tables& tables);
 // Why weights() would refuse a request, checked as it does; none when it
 // would take it.

@@ -7,16 +7,18 @@
 
 #include "functional.h"
 #include "gram.h"
+#include "points.h"
 #include "rounding.h"
 #include "talmo/exact.hpp"
 
 namespace talmo::exact {
-namespace {
 
 bool too_long(const mpq_class& q, int power) {
   const auto most = static_cast<std::size_t>(max_bits(power));
   return mpz_sizeinbase(q.get_num_mpz_t(), 2) > most || mpz_sizeinbase(q.get_den_mpz_t(), 2) > most;
 }
+
+namespace {
 
 using Value = Refusal::Value;
 using Bound = Refusal::Bound;
@@ -52,6 +54,9 @@ std::optional<Refusal> check(const Request& r) {
   if (r.spacing <= 0) {
     return Refusal{Value::spacing, Bound::positive, 0, 0, "the spacing must be greater than 0"};
   }
+  if (r.at_points()) {
+    if (std::optional<Refusal> why = points_misfit(r)) return why;
+  }
   const int order = r.interval || r.nd == -1 ? 1 : r.nd;
   if (too_long(r.spacing, order)) {
     return length(Value::spacing, "the spacing",
@@ -71,6 +76,8 @@ std::optional<Refusal> check(const Request& r) {
   return std::nullopt;
 }
 
+}  // namespace
+
 Operation operation_of(const Request& r) {
   Operation op;
   if (r.interval) {
@@ -80,9 +87,9 @@ Operation operation_of(const Request& r) {
     if (r.interval->mean) op.divisor = op.to - op.at;
   } else if (r.nd == -1) {
     op.integral = true;
-    op.at = 1;
+    op.at = r.abscissae.empty() ? mpq_class(1) : r.abscissae.front();
     op.to = r.x;
-    if (r.x - 1 > 1) op.divisor = r.x - 1;
+    if (r.abscissae.empty() && r.x - 1 > 1) op.divisor = r.x - 1;
   } else {
     op.order = r.nd;
     op.at = r.x;
@@ -97,6 +104,8 @@ int spacing_exponent(const Request& r) {
   if (r.interval) return r.interval->mean ? 0 : 1;
   return r.nd == -1 ? 1 : -r.nd;
 }
+
+namespace {
 
 // Whether the weights give every polynomial exactly: the value at a sample
 // through every sample, or an integral over nothing.
@@ -185,6 +194,8 @@ void find_exact_degree(const Request& r, const Operation& op, Weights& w) {
   }
 }
 
+}  // namespace
+
 Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
   Weights w;
   reduce(numerators, denominator);
@@ -214,6 +225,8 @@ Weights assemble(std::vector<mpz_class> numerators, mpz_class denominator) {
   return w;
 }
 
+namespace {
+
 // GMP's rationals compare and combine rightly only in lowest terms, which a
 // caller's may not be.
 Request in_lowest_terms(Request r) {
@@ -223,9 +236,10 @@ Request in_lowest_terms(Request r) {
     r.interval->a.canonicalize();
     r.interval->b.canonicalize();
   }
+  for (mpq_class& t : r.abscissae) t.canonicalize();
+  for (mpq_class& c : r.fit_weights) c.canonicalize();
   return r;
 }
-
 
 // A rational over zero, which GMP cannot even bring to lowest terms.
 std::optional<Refusal> undefined(const Request& r) {
@@ -236,7 +250,18 @@ std::optional<Refusal> undefined(const Request& r) {
   if (r.spacing.get_den() == 0) return over_zero(Value::spacing, "the spacing");
   if (r.interval && r.interval->a.get_den() == 0) return over_zero(Value::start, "the interval's start");
   if (r.interval && r.interval->b.get_den() == 0) return over_zero(Value::end, "the interval's end");
-  return std::nullopt;
+  const auto any_over_zero = [&](const std::vector<mpq_class>& values, Value value,
+                                 const char* name) -> std::optional<Refusal> {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (values[i].get_den() != 0) continue;
+      Refusal why = over_zero(value, std::string(name) + "(" + std::to_string(i + 1) + ")");
+      why.index = static_cast<long>(i) + 1;
+      return why;
+    }
+    return std::nullopt;
+  };
+  if (auto why = any_over_zero(r.abscissae, Value::abscissa, "t")) return why;
+  return any_over_zero(r.fit_weights, Value::fit_weight, "c");
 }
 
 }  // namespace
@@ -263,6 +288,10 @@ Result weights(const Request& request, Tables& tables) {
     return result;
   }
   const Operation op = operation_of(r);
+  if (r.at_points()) {
+    result.weights = points_weights(r, op);
+    return result;
+  }
   auto [numerators, denominator] = weight_numerators(r, op, tables);
   result.weights = assemble(std::move(numerators), std::move(denominator));
   find_exact_degree(r, op, *result.weights);
