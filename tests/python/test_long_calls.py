@@ -91,6 +91,18 @@ def test_float32_is_converted_in_bounded_memory():
     ("", "talmo.savgol_coeffs(1001, 700, pos=3)"),
 ], ids=["apply", "apply-axis-0", "make", "coeffs"])
 def test_ctrl_c_interrupts_a_long_call_at_once(setup, call):
+    # On a loaded machine a child may wait for a processor: the best of a few
+    # tries. A call that looks at no signal misses every one.
+    latencies = []
+    for _ in range(3):
+        latencies.append(interrupted_after(setup, call))
+        if latencies[-1] < 0.2:
+            return
+    pytest.fail("KeyboardInterrupt came %s s after SIGINT" % latencies)
+
+
+def interrupted_after(setup, call):
+    """How long after SIGINT a child's call raises KeyboardInterrupt."""
     child = run_python(f"""
         import time, numpy, talmo
         {setup}
@@ -110,4 +122,4 @@ def test_ctrl_c_interrupts_a_long_call_at_once(setup, call):
     if answer == ["finished"]:
         pytest.skip("the call took less than the wait before the signal")
     assert answer[0] == "interrupted"
-    assert float(answer[1]) - sent < 0.2
+    return float(answer[1]) - sent
