@@ -2,8 +2,8 @@
 // bytes) it gives a job or a usage error, and never crashes nor runs the
 // job; as lines of a batch each line is a request or a usage error, and a
 // request written back as text reads as the same request again. Every
-// usage error of the program's own is a short line of printable ASCII: a
-// value it names is shown escaped and cut short, whatever its bytes.
+// usage error of the program's own is a short printable line: a value it
+// names is shown cut short, its controls and stray bytes escaped.
 //
 // The first byte chooses: bit 0 arguments or lines; for lines, bit 1 an
 // integral in place of NI and ND, bit 2 --faithful, bits 3 to 5 a degree in
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checks.h"
 #include "parser.h"
 #include "request.h"
 #include "status.h"
@@ -29,9 +30,9 @@ constexpr std::size_t LONGEST_MESSAGE = 400;
 
 void check_message(const UsageError& e) {
   const std::string_view message = e.what();
-  bool printable = !message.empty() && message.size() <= LONGEST_MESSAGE;
-  for (const char c : message) printable = printable && c >= ' ' && c <= '~';
-  if (printable) return;
+  if (!message.empty() && message.size() <= LONGEST_MESSAGE &&
+      talmo::fuzz::printable_text(message))
+    return;
   std::fprintf(stderr, "fuzz_cli_parse: a usage error not a short printable line: %s\n",
                e.what());
   std::abort();

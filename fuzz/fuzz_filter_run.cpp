@@ -150,7 +150,7 @@ void check_messages(const std::string& err, bool expected) {
     require(end != std::string::npos, "a message without its line feed");
     const std::string_view line(err.data() + start, end - start);
     require(line.starts_with("talmo: "), "a message without \"talmo: \"");
-    for (const char c : line) require(c >= ' ' && c <= '~', "a message not printable");
+    require(talmo::fuzz::printable_text(line), "a message not printable");
     start = end + 1;
   }
 }
