@@ -11,7 +11,7 @@
 
 namespace {
 
-// Arguments: NP, degree, ND, edges, samples.
+// Arguments: NP, degree, ND, edges, samples, method.
 void BM_Filter(benchmark::State& state) {
   const talmo_filter_design design{static_cast<int>(state.range(0)),
                                    static_cast<int>(state.range(1)),
@@ -19,7 +19,8 @@ void BM_Filter(benchmark::State& state) {
                                    1.0,
                                    0,
                                    static_cast<talmo_edges>(state.range(3)),
-                                   0};
+                                   0,
+                                   static_cast<talmo_method>(state.range(5))};
   const talmo::filter::Filter filter(design);
   const auto n = static_cast<std::size_t>(state.range(4));
   std::vector<double> x(n);
@@ -36,17 +37,29 @@ void BM_Filter(benchmark::State& state) {
 
 constexpr int FIT = TALMO_EDGES_FIT;
 constexpr int MIRROR = TALMO_EDGES_MIRROR;
+constexpr int AUTO = TALMO_METHOD_AUTO;
+constexpr int DIRECT = TALMO_METHOD_DIRECT;
+constexpr int FFT = TALMO_METHOD_FFT;
 
 BENCHMARK(BM_Filter)
-    ->ArgNames({"np", "degree", "nd", "edges", "n"})
-    ->Args({21, 3, 0, FIT, 10'000'000})
-    ->Args({21, 3, 0, FIT, 100'000})
-    ->Args({21, 3, 0, MIRROR, 10'000'000})
-    ->Args({21, 3, 1, FIT, 10'000'000})
-    ->Args({21, 3, -1, FIT, 10'000'000})
-    ->Args({5, 2, 0, FIT, 10'000'000})
-    ->Args({101, 20, 0, FIT, 10'000'000})
+    ->ArgNames({"np", "degree", "nd", "edges", "n", "method"})
+    ->Args({21, 3, 0, FIT, 10'000'000, AUTO})
+    ->Args({21, 3, 0, FIT, 100'000, AUTO})
+    ->Args({21, 3, 0, MIRROR, 10'000'000, AUTO})
+    ->Args({21, 3, 1, FIT, 10'000'000, AUTO})
+    ->Args({21, 3, -1, FIT, 10'000'000, AUTO})
+    ->Args({5, 2, 0, FIT, 10'000'000, AUTO})
+    ->Args({101, 20, 0, FIT, 10'000'000, AUTO})
+    ->Args({1001, 20, 0, MIRROR, 10'000'000, AUTO})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The direct kernel beside the FFT, window by window, where the two cross.
+void crossing(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"np", "degree", "nd", "edges", "n", "method"});
+  for (const int np : {51, 71, 81, 91, 101, 121, 201, 501, 1001})
+    for (const int method : {DIRECT, FFT}) b->Args({np, 3, 0, MIRROR, 1'000'000, method});
+}
+BENCHMARK(BM_Filter)->Name("BM_FilterMethod")->Apply(crossing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

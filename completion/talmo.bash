@@ -16,6 +16,8 @@ _talmo() {
       mapfile -t COMPREPLY < <(compgen -W 'text csv json c' -- "$cur"); return ;;
     --edges)
       mapfile -t COMPREPLY < <(compgen -W 'fit mirror nearest wrap constant' -- "$cur"); return ;;
+    --method)
+      mapfile -t COMPREPLY < <(compgen -W 'auto direct fft' -- "$cur"); return ;;
     --svg)
       _filedir svg; return ;;
     --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --column)
@@ -29,7 +31,8 @@ _talmo() {
     table) options='--help --version --np --ni --nd --ns --degree --matrix --spacing --integral --exact --digits
                     --faithful --format' ;;
     plot) options='--help --version --degree --spacing --integral --compare --svg --ascii' ;;
-    filter) options='--help --version --np --degree --ns --nd --spacing --edges --cval --column --digits' ;;
+    filter) options='--help --version --np --degree --ns --nd --spacing --edges --method --cval --column
+                     --digits' ;;
   esac
   if [[ $subcommand == filter && $cur != -* ]]; then
     _filedir

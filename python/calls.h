@@ -21,6 +21,6 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
                          py::handle delta, py::handle pos, py::handle use);
 py::object savgol_filter(py::handle x, py::handle window_length, py::handle polyorder,
                          py::handle deriv, py::handle delta, py::handle axis, py::handle mode,
-                         py::handle cval);
+                         py::handle cval, py::handle method);
 
 }  // namespace talmo::python

@@ -19,5 +19,5 @@ PYBIND11_MODULE(_talmo, m) {
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("pos"), py::arg("use"));
   m.def("savgol_filter", &talmo::python::savgol_filter, py::arg("x"), py::arg("window_length"),
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("axis"),
-        py::arg("mode"), py::arg("cval"));
+        py::arg("mode"), py::arg("cval"), py::arg("method"));
 }

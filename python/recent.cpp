@@ -16,7 +16,8 @@ bool same(double a, double b) {
 
 bool same(const filter::Design& a, const filter::Design& b) {
   return a.np == b.np && a.degree == b.degree && a.nd == b.nd && same(a.spacing, b.spacing) &&
-         same(a.position, b.position) && a.edges == b.edges && same(a.cval, b.cval);
+         same(a.position, b.position) && a.edges == b.edges && same(a.cval, b.cval) &&
+         a.method == b.method;
 }
 
 // About how many weights a filter holds: a row for every position of the

@@ -130,6 +130,14 @@ talmo_edges edges_of(py::handle mode) {
   return found->second;
 }
 
+talmo_method method_of(py::handle method) {
+  const std::string name = text(method, "method");
+  if (name == "auto") return TALMO_METHOD_AUTO;
+  if (name == "direct") return TALMO_METHOD_DIRECT;
+  if (name == "fft") return TALMO_METHOD_FFT;
+  refuse("method must be 'auto', 'direct' or 'fft', not " + shown(method));
+}
+
 bool conv_of(py::handle use) {
   const std::string name = text(use, "use");
   if (name != "conv" && name != "dot") refuse("use must be 'conv' or 'dot', not " + shown(use));
@@ -220,8 +228,9 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
 
 py::object savgol_filter(py::handle x, py::handle window_length, py::handle polyorder,
                          py::handle deriv, py::handle delta, py::handle axis, py::handle mode,
-                         py::handle cval) {
+                         py::handle cval, py::handle method) {
   const talmo_edges edges = edges_of(mode);
+  const talmo_method summing = method_of(method);
   py::array samples = samples_of(x);
   const Window w = window_of(window_length, polyorder, deriv, delta);
   const int along = axis_of(axis, static_cast<int>(samples.ndim()));
@@ -237,7 +246,7 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
   // An even window is taken half-way between its two middle samples.
   const double position = w.length % 2 == 0 ? w.length / 2.0 + 0.5 : 0;
   const std::shared_ptr<const filter::Filter> filter =
-      filter_of({w.length, w.degree, w.nd, w.delta, position, edges, filling});
+      filter_of({w.length, w.degree, w.nd, w.delta, position, edges, filling, summing});
 
   const py::module_ numpy = py::module_::import("numpy");
   const bool single = py::isinstance<py::array_t<float>>(samples);

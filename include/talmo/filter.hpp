@@ -38,6 +38,20 @@ typedef enum talmo_edges {
   TALMO_EDGES_CONSTANT = 4
 } talmo_edges;
 
+/* How the outputs away from the edges are summed:
+ *   AUTO    by FFT where that is faster and as accurate, else directly
+ *   DIRECT  each output's weighted sum, in the order of its window
+ *   FFT     by FFT (overlap-save) for windows of 2 samples or more: each
+ *           output within 1e-14 times the largest magnitude of the samples
+ *           and of the weights' sum of magnitudes of the direct sum (see
+ *           the manual page); the first and last outputs of a fit are
+ *           always summed directly */
+typedef enum talmo_method {
+  TALMO_METHOD_AUTO = 0,
+  TALMO_METHOD_DIRECT = 1,
+  TALMO_METHOD_FFT = 2
+} talmo_method;
+
 typedef struct talmo_filter_design {
   int np;     /* samples in a window, 2 to 1001 */
   int degree; /* of the polynomial, 0 to np - 1 */
@@ -61,6 +75,7 @@ typedef struct talmo_filter_design {
   double position;
   talmo_edges edges;
   double cval; /* the filling of TALMO_EDGES_CONSTANT */
+  talmo_method method;
 } talmo_filter_design;
 
 /* A design's weights, ready to be applied. */

@@ -193,7 +193,7 @@ def savgol_coeffs(window_length, polyorder, deriv=0, delta=1.0, pos=None, use="c
 
 
 def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode="interp",
-                  cval=0.0):
+                  cval=0.0, method="auto"):
     """Smooths or differentiates an array with a least-squares
     (Savitzky-Golay) filter.
 
@@ -222,6 +222,13 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         (cval) extend the samples.
     cval : float, optional
         The value beyond the ends with mode 'constant'. Default 0.0.
+    method : {'auto', 'direct', 'fft'}, optional
+        How the outputs away from the edges are summed: 'direct' takes each
+        output's weighted sum in the order of its window; 'fft' sums by FFT
+        (overlap-save), each output within 1e-14 times the largest magnitude
+        of the samples and the weights' sum of magnitudes of the exact sum;
+        'auto' (the default) takes the FFT for long windows whose weights it
+        sums as accurately, as the manual page says.
 
     Returns
     -------
@@ -261,4 +268,5 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     array([1.74285714, 3.02857143, 3.54285714, 2.85714286, 0.65714286,
            0.17142857, 1.        , 4.6       , 7.97142857])
     """
-    return _talmo.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval)
+    return _talmo.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,
+                                method)

@@ -20,4 +20,5 @@ def savgol_coeffs(window_length: int, polyorder: int, deriv: int = ..., delta: f
 def savgol_filter(x: ArrayLike, window_length: int, polyorder: int, deriv: int = ...,
                   delta: float = ..., axis: int = ...,
                   mode: Literal["interp", "mirror", "constant", "nearest", "wrap"] = ...,
-                  cval: float = ...) -> NDArray[numpy.floating]: ...
+                  cval: float = ...,
+                  method: Literal["auto", "direct", "fft"] = ...) -> NDArray[numpy.floating]: ...

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "filter/run.h"
 #include "io/messages.h"
+#include "methods.h"
 #include "number.h"
 #include "options.h"
 #include "request.h"
@@ -64,6 +65,7 @@ const char* const HELP =
 struct Options {
   std::string file;
   std::string np, degree, ns, nd, spacing, edges = "fit", cval, column, digits;
+  std::string method = "auto";
 };
 
 talmo_edges edges_named(const std::string& name) {
@@ -104,6 +106,7 @@ Job prepare(const Options& options) {
   if (!options.nd.empty()) o.nd = read_nd(options.nd);
   if (const std::optional<Typed> spacing = read_spacing(options.spacing)) o.spacing = spacing->text;
   o.edges = edges_named(options.edges);
+  o.method = read_choice("--method", METHODS, options.method);
   if (!options.cval.empty())
     o.cval =
         exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
@@ -142,6 +145,8 @@ Prepare setup_filter(CLI::App& app) {
   add_valued(app, "--edges", options->edges, "fit (the default), mirror, nearest, wrap or constant",
              "MODE")
       ->check(CLI::IsMember({"fit", "mirror", "nearest", "wrap", "constant"}));
+  add_valued(app, "--method", options->method,
+             listed(METHODS, true) + ": how the outputs away from the edges are summed", "METHOD");
   add_valued(app, "--cval", options->cval, "the value beyond the ends for constant (default 0)",
              "V");
   add_valued(app, "--column", options->column, "the samples' field, from 1 (default: the last)",

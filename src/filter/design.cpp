@@ -18,14 +18,15 @@ struct talmo_filter {
 namespace talmo::filter {
 namespace {
 
-// The design's edges as the int a C caller may have stored there, any value
-// at all; none when it is not one of talmo_edges.
-std::optional<talmo_edges> edges_of(const talmo_filter_design& d) {
-  static_assert(sizeof(talmo_edges) == sizeof(int));
+// A field of the design as the int a C caller may have stored there, any
+// value at all; none when it is not one of first..last.
+template <class Enum>
+std::optional<Enum> valid(const Enum& field, Enum first, Enum last) {
+  static_assert(sizeof(Enum) == sizeof(int));
   int value = 0;
-  std::memcpy(&value, &d.edges, sizeof value);
-  if (value < TALMO_EDGES_FIT || value > TALMO_EDGES_CONSTANT) return std::nullopt;
-  return static_cast<talmo_edges>(value);
+  std::memcpy(&value, &field, sizeof value);
+  if (value < first || value > last) return std::nullopt;
+  return static_cast<Enum>(value);
 }
 
 // The design's request, or why there is none.
@@ -33,8 +34,10 @@ std::string request_of(const talmo_filter_design* d, Request& r) {
   if (d == nullptr) return "the design must not be NULL";
   if (!std::isfinite(d->spacing) || d->spacing <= 0) return "the spacing must be greater than 0";
   if (!std::isfinite(d->position)) return "the position must be from 1 to NP";
-  const std::optional<talmo_edges> edges = edges_of(*d);
+  const std::optional<talmo_edges> edges = valid(d->edges, TALMO_EDGES_FIT, TALMO_EDGES_CONSTANT);
   if (!edges) return "the edges must be fit, mirror, nearest, wrap or constant";
+  const std::optional<talmo_method> method = valid(d->method, TALMO_METHOD_AUTO, TALMO_METHOD_FFT);
+  if (!method) return "the method must be auto, direct or fft";
   r.np = d->np;
   r.degree = d->degree;
   r.nd = d->nd;
@@ -42,6 +45,7 @@ std::string request_of(const talmo_filter_design* d, Request& r) {
   if (d->position != 0) r.position = d->position;
   r.edges = *edges;
   r.cval = d->cval;
+  r.method = *method;
   return {};
 }
 

@@ -276,7 +276,10 @@ Planned make_plan(const Request& r) {
   const bool done =
       r.nd == -1 ? plan_integral(r, static_cast<int>(position.get_num().get_si()), plan, out.error)
                  : plan_values(r, position, plan, out.error);
-  if (done) out.plan = std::move(plan);
+  if (done) {
+    plan.overlap = overlap_for(plan.centre, r.method);
+    out.plan = std::move(plan);
+  }
   return out;
 }
 

@@ -4,10 +4,12 @@
 #include <gmpxx.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fft.h"
 #include "talmo/filter.hpp"
 
 namespace talmo::filter {
@@ -27,6 +29,7 @@ struct Plan {
   bool running = false;
   talmo_edges edges = TALMO_EDGES_FIT;
   double cval = 0;
+  std::shared_ptr<const Overlap> overlap;  // the centre row by FFT; none: directly
 
   // The first output taken from weights.
   std::size_t first() const { return running ? 1 : 0; }
@@ -41,6 +44,7 @@ struct Request {
   std::optional<mpq_class> position;  // none: the default place
   talmo_edges edges = TALMO_EDGES_FIT;
   double cval = 0;
+  talmo_method method = TALMO_METHOD_AUTO;
 };
 
 // A request's plan, or one sentence that says which value is wrong and why.

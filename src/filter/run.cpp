@@ -586,6 +586,7 @@ Status run(const Options& options, int in_fd, int out_fd, int err_fd) {
   request.nd = options.nd;
   request.spacing = *exact::parse_rational(options.spacing);
   request.edges = options.edges;
+  request.method = options.method;
   request.cval = options.cval;
   const Planned planned = make_plan(request);
   if (!planned.plan) {

@@ -12,7 +12,8 @@
 namespace talmo::filter {
 namespace {
 
-// Outputs a chunk: its samples and results stay in the first-level cache.
+// Outputs a chunk of the direct kernel: its samples and results stay in the
+// first-level cache.
 constexpr std::size_t CHUNK = 2048;
 
 // Stores the outputs in the order of the series, as running sums of the
@@ -51,10 +52,11 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
               Outputs& out) {
   const std::size_t m = plan.centre.size();
   const auto n = static_cast<std::ptrdiff_t>(x.n);
-  std::vector<double> in(CHUNK + m - 1);
-  std::vector<double> results(CHUNK);
-  for (std::size_t s0 = begin; s0 < end; s0 += CHUNK) {
-    const std::size_t count = std::min(CHUNK, end - s0);
+  const std::size_t chunk = chunk_of(plan);
+  std::vector<double> in(chunk + m - 1);
+  std::vector<double> results(chunk);
+  for (std::size_t s0 = begin; s0 < end; s0 += chunk) {
+    const std::size_t count = std::min(chunk, end - s0);
     const std::ptrdiff_t t0 =
         static_cast<std::ptrdiff_t>(s0) - static_cast<std::ptrdiff_t>(plan.left);
     const std::ptrdiff_t t1 = t0 + static_cast<std::ptrdiff_t>(count + m - 1);
@@ -69,7 +71,7 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
       }
     }
     double* direct = out.direct(s0);
-    correlate(plan.centre.data(), m, window, count, direct != nullptr ? direct : results.data());
+    centre_sums(plan, window, count, direct != nullptr ? direct : results.data());
     if (direct == nullptr) {
       for (std::size_t j = 0; j < count; ++j) out.put(s0 + j, results[j]);
     }
@@ -88,6 +90,18 @@ void edge(const std::vector<std::vector<double>>& rows, const Samples& x, std::s
 }
 
 }  // namespace
+
+void centre_sums(const Plan& plan, const double* x, std::size_t n, double* y) {
+  if (plan.overlap) {
+    plan.overlap->correlate(x, n, y);
+  } else {
+    correlate(plan.centre.data(), plan.centre.size(), x, n, y);
+  }
+}
+
+std::size_t chunk_of(const Plan& plan) {
+  return plan.overlap ? 4 * plan.overlap->block() : CHUNK;
+}
 
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
           std::ptrdiff_t y_stride) {

@@ -49,7 +49,7 @@ void Stream::push(const double* x, std::size_t count, std::vector<double>& out) 
   let_go();
 }
 
-void Stream::start(std::vector<double>& out) {
+void Stream::start(std::vector<double>& out, bool ends) {
   started_ = true;
   const auto left = static_cast<std::ptrdiff_t>(plan_.left);
   base_ = fit(plan_) ? 0 : -left;
@@ -70,20 +70,26 @@ void Stream::start(std::vector<double>& out) {
   // Kept for the filling after the end, and for nothing else.
   first_.resize(static_cast<std::size_t>(plan_.np));
   first_.shrink_to_fit();
-  compute(samples_, out);
+  compute(samples_, out, ends);
   let_go();
 }
 
-// The outputs whose windows lie within the extended series' first n samples.
-void Stream::compute(std::size_t n, std::vector<double>& out) {
+// The outputs whose windows lie within the extended series' first n samples;
+// by FFT, whole blocks only unless the series ends there, so that they are
+// the blocks of the series in memory.
+void Stream::compute(std::size_t n, std::vector<double>& out, bool ends) {
   const std::size_t m = plan_.centre.size();
-  const std::size_t end = n + plan_.left + 1 - std::min(n + plan_.left + 1, m);  // the last + 1
+  std::size_t end = n + plan_.left + 1 - std::min(n + plan_.left + 1, m);  // the last + 1
+  if (plan_.overlap && !ends && end > next_) {
+    const std::size_t block = plan_.overlap->block();
+    end = next_ + (end - next_) / block * block;
+  }
   if (end <= next_) return;
   const std::size_t count = end - next_;
   const std::size_t at = out.size();
   out.resize(at + count);
   const std::ptrdiff_t t0 = static_cast<std::ptrdiff_t>(next_ - plan_.left) - base_;
-  correlate(plan_.centre.data(), m, buffer_.data() + t0, count, out.data() + at);
+  centre_sums(plan_, buffer_.data() + t0, count, out.data() + at);
   if (plan_.running) {
     for (std::size_t j = at; j < out.size(); ++j) out[j] = sum_.add(out[j]);
   }
@@ -103,10 +109,11 @@ void Stream::let_go() {
 }
 
 void Stream::stop(std::vector<double>& out) {
+  if (started_) compute(samples_, out, true);
   if (started_ || first_.empty()) return;
   // Starting gives the outputs whose windows lie within the samples so far.
   if (start_known(plan_, first_.size())) {
-    start(out);
+    start(out, true);
   } else if (plan_.running && !fit(plan_)) {
     out.push_back(0);  // the integral from the first sample to itself
   }
@@ -124,6 +131,7 @@ bool Stream::finish(std::vector<double>& out) {
   }
   const auto n = static_cast<std::ptrdiff_t>(samples_);
   if (fit(plan_)) {
+    compute(samples_, out, true);
     const double* last = buffer_.data() + (n - static_cast<std::ptrdiff_t>(np) - base_);
     for (const std::vector<double>& row : plan_.tail) emit(dot(row.data(), np, last), out);
     return true;
@@ -138,7 +146,7 @@ bool Stream::finish(std::vector<double>& out) {
     }
     buffer_.push_back(v);
   }
-  compute(samples_ + after, out);
+  compute(samples_ + after, out, true);
   return true;
 }
 

@@ -35,8 +35,8 @@ class Stream {
   std::size_t samples() const { return samples_; }
 
  private:
-  void start(std::vector<double>& out);
-  void compute(std::size_t n, std::vector<double>& out);
+  void start(std::vector<double>& out, bool ends = false);
+  void compute(std::size_t n, std::vector<double>& out, bool ends = false);
   void let_go();
   void emit(double v, std::vector<double>& out) { out.push_back(plan_.running ? sum_.add(v) : v); }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "methods.h"
 #include "options.h"
 #include "status.h"
 
@@ -121,6 +122,11 @@ TEST(Formats, AreTheOnesTheCompletionAndTheManualPageOffer) {
   EXPECT_EQ(completed("--format"), names_of(FORMATS));
   EXPECT_EQ(bold_in_entry(R"(.BI \-\-format " FORMAT")"), names_of(FORMATS));
   EXPECT_EQ(subsections("OUTPUT FORMATS"), names_of(FORMATS));
+}
+
+TEST(Methods, AreTheOnesTheCompletionAndTheManualPageOffer) {
+  EXPECT_EQ(completed("--method"), names_of(METHODS));
+  EXPECT_EQ(bold_in_entry(R"(.BI \-\-method " METHOD")"), names_of(METHODS));
 }
 
 }  // namespace

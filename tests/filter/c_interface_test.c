@@ -16,7 +16,7 @@ static void expect(int holds, const char* what) {
 }
 
 int main(void) {
-  talmo_filter_design design = {5, 2, 0, 1.0, 0.0, TALMO_EDGES_FIT, 0.0};
+  talmo_filter_design design = {5, 2, 0, 1.0, 0.0, TALMO_EDGES_FIT, 0.0, TALMO_METHOD_AUTO};
   char message[100];
   talmo_filter* filter = talmo_filter_new(&design, message, sizeof message);
   expect(filter != NULL, "a valid design refused");

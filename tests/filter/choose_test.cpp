@@ -178,7 +178,7 @@ public:
       for (const int degree : degrees) {
         if (degree < np - 1)
           filters_.emplace_back(
-              Design{np, degree, 0, 1.0, 0, TALMO_EDGES_FIT, 0});
+              Design{np, degree, 0, 1.0, 0, TALMO_EDGES_FIT, 0, TALMO_METHOD_AUTO});
         pairs_.push_back(degree < np - 1 ? filters_.size() - 1 : NONE);
       }
     }

@@ -219,19 +219,25 @@ TEST(Run, ALongInputGivesTheOutputsOfTheSeriesInMemory) {
     talmo_edges edges;
     int nd;
     Feed feed;
+    int np = 21;
+    talmo_method method = TALMO_METHOD_AUTO;
   };
+  // The FFT's blocks lie where they lie in memory however the input comes.
   const Kind kinds[] = {{TALMO_EDGES_FIT, 0, Feed::Pipe},
                         {TALMO_EDGES_MIRROR, -1, Feed::File},
                         {TALMO_EDGES_WRAP, 1, Feed::File},
-                        {TALMO_EDGES_WRAP, 0, Feed::Pipe}};
+                        {TALMO_EDGES_WRAP, 0, Feed::Pipe},
+                        {TALMO_EDGES_FIT, 1, Feed::Pipe, 121, TALMO_METHOD_FFT},
+                        {TALMO_EDGES_MIRROR, -1, Feed::Pipe, 121, TALMO_METHOD_FFT}};
   for (const Kind& k : kinds) {
     Options o;
-    o.np = 21;
+    o.np = k.np;
     o.degree = 3;
     o.nd = k.nd;
     o.spacing = "1/4";
     o.edges = k.edges;
-    const Filter filter({21, 3, k.nd, 0.25, 0, k.edges, 0});
+    o.method = k.method;
+    const Filter filter({k.np, 3, k.nd, 0.25, 0, k.edges, 0, k.method});
     std::vector<double> y(n);
     filter.apply(x.data(), n, 1, y.data(), 1);
     std::string expected = "time,value\n";

@@ -59,7 +59,8 @@ TEST(Savgol, AgreesToOneInATrillionOfTheDataScale) {
       ASSERT_EQ(expected.size(), x.size()) << line;
       // scipy's even window is taken half-way between its middle samples.
       const double position = window % 2 == 0 ? window / 2 + 0.5 : 0;
-      const Filter filter({window, degree, deriv, delta, position, edges_named(mode), cval});
+      const Filter filter(
+          {window, degree, deriv, delta, position, edges_named(mode), cval, TALMO_METHOD_AUTO});
       std::vector<double> y(x.size());
       filter.apply(x.data(), x.size(), 1, y.data(), 1);
       double scale = 0;

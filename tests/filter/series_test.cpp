@@ -19,8 +19,9 @@ namespace talmo::filter {
 namespace {
 
 Design design(int np, int degree, int nd = 0, double spacing = 1,
-              talmo_edges edges = TALMO_EDGES_FIT, double cval = 0, double position = 0) {
-  return {np, degree, nd, spacing, position, edges, cval};
+              talmo_edges edges = TALMO_EDGES_FIT, double cval = 0, double position = 0,
+              talmo_method method = TALMO_METHOD_AUTO) {
+  return {np, degree, nd, spacing, position, edges, cval, method};
 }
 
 std::vector<double> filtered(const Design& d, const std::vector<double>& x) {
@@ -213,8 +214,8 @@ TEST(Series, RefusedDesignsSayWhy) {
   EXPECT_STREQ(cut, "NP must");
 }
 
-// What a C caller may pass: a null design or filter, and in the edges any int
-// at all, which is read as an int and never loaded as the enum.
+// What a C caller may pass: a null design or filter, and in the edges and the
+// method any int at all, which is read as an int and never loaded as the enum.
 TEST(Series, TheCInterfaceChecksEveryArgument) {
   char message[100] = "unchanged";
   EXPECT_EQ(talmo_filter_new(nullptr, message, sizeof message), nullptr);
@@ -224,6 +225,10 @@ TEST(Series, TheCInterfaceChecksEveryArgument) {
     std::memcpy(&d.edges, &edges, sizeof edges);
     EXPECT_EQ(talmo_filter_new(&d, message, sizeof message), nullptr) << edges;
     EXPECT_STREQ(message, "the edges must be fit, mirror, nearest, wrap or constant");
+    d = design(5, 2);
+    std::memcpy(&d.method, &edges, sizeof edges);
+    EXPECT_EQ(talmo_filter_new(&d, message, sizeof message), nullptr) << edges;
+    EXPECT_STREQ(message, "the method must be auto, direct or fft");
   }
   const Design d = design(5, 2);
   talmo_filter* filter = talmo_filter_new(&d, message, sizeof message);

@@ -49,7 +49,7 @@ def test_the_names_and_defaults_are_those_of_the_common_routines():
     assert numpy.array_equal(
         talmo.savgol_filter(x, 6, 2, deriv=1),
         talmo.savgol_filter(x=x, window_length=6, polyorder=2, deriv=1, delta=1.0, axis=-1,
-                            mode="interp", cval=0.0))
+                            mode="interp", cval=0.0, method="auto"))
     assert numpy.array_equal(
         talmo.savgol_coeffs(6, 2, deriv=1),
         talmo.savgol_coeffs(window_length=6, polyorder=2, deriv=1, delta=1.0, pos=2.5, use="conv"))
@@ -57,7 +57,7 @@ def test_the_names_and_defaults_are_those_of_the_common_routines():
     assert (str(inspect.signature(talmo.savgol_coeffs))
             == "(window_length, polyorder, deriv=0, delta=1.0, pos=None, use='conv')")
     assert (str(inspect.signature(talmo.savgol_filter)) == "(x, window_length, polyorder, "
-            "deriv=0, delta=1.0, axis=-1, mode='interp', cval=0.0)")
+            "deriv=0, delta=1.0, axis=-1, mode='interp', cval=0.0, method='auto')")
 
 
 def test_a_wide_window_of_high_degree_gives_back_its_polynomial():
@@ -151,6 +151,17 @@ def test_a_design_that_differs_in_one_value_is_another(change):
     assert numpy.array_equal(talmo.savgol_filter(BASE, **base), first)
 
 
+def test_the_fft_and_the_direct_sums_agree_and_auto_is_one_of_them():
+    x = numpy.random.default_rng(4).standard_normal(50_000) + 100
+    direct = talmo.savgol_filter(x, 201, 3, mode="mirror", method="direct")
+    fft = talmo.savgol_filter(x, 201, 3, mode="mirror", method="fft")
+    numpy.testing.assert_allclose(fft, direct, rtol=0, atol=2e-14 * abs(x).max())
+    assert not numpy.array_equal(fft, direct)
+    assert numpy.array_equal(talmo.savgol_filter(x, 201, 3, mode="mirror"), fft)
+    assert numpy.array_equal(talmo.savgol_filter(x, 21, 3, mode="mirror"),
+                             talmo.savgol_filter(x, 21, 3, mode="mirror", method="direct"))
+
+
 def test_filters_run_side_by_side_in_threads():
     x = numpy.random.default_rng(9).standard_normal(200_000)
     designs = [(w, d, k) for w in (5, 21, 51) for d in (2, 4) for k in (0, 1)]
@@ -186,6 +197,7 @@ X = numpy.arange(10.0)
     (lambda: talmo.savgol_coeffs(5, 2, use="corr"), ValueError, "use"),
     (lambda: talmo.savgol_coeffs(5, 2, use=None), TypeError, "use"),
     (lambda: talmo.savgol_filter(X, 5, 2, mode="reflect"), ValueError, "mode"),
+    (lambda: talmo.savgol_filter(X, 5, 2, method="fast"), ValueError, "method"),
     (lambda: talmo.savgol_filter(X, 5, 2, axis=1), numpy.AxisError, "axis"),
     (lambda: talmo.savgol_filter(X, 5, 2, axis=-2), IndexError, "axis"),
     (lambda: talmo.savgol_filter(X, 5, 2, axis="0"), TypeError, "axis"),

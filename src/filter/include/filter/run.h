@@ -29,6 +29,7 @@ struct Options {
   int nd = 0;                 // -1 the running integral, 0 the value, k the k-th derivative
   std::string spacing = "1";  // between samples: a whole number, a decimal or a fraction
   talmo_edges edges = TALMO_EDGES_FIT;
+  talmo_method method = TALMO_METHOD_AUTO;
   double cval = 0;                    // the filling of TALMO_EDGES_CONSTANT
   std::optional<std::size_t> column;  // from 1; none: each data line's last
   int digits = 0;                     // 1 to 17 significant digits; 0: the shortest exact
