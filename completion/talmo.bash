@@ -27,7 +27,8 @@ _talmo() {
   local options
   case $subcommand in
     "") options='--help --version --exact weights table plot filter' ;;
-    weights) options='--help --version --degree --spacing --integral --exact --digits --faithful --format' ;;
+    weights) options='--help --version --degree --spacing --integral --exact --digits --faithful --format
+                      --at --sigma' ;;
     table) options='--help --version --np --ni --nd --ns --degree --matrix --spacing --integral --exact --digits
                     --faithful --format' ;;
     plot) options='--help --version --degree --spacing --integral --compare --svg --ascii' ;;

@@ -18,6 +18,8 @@ exact::Request exact_request(const Request& request, const Settings& settings) {
     to.interval = exact::Interval{(*settings.integral)[0].value, (*settings.integral)[1].value};
   }
   if (settings.spacing) to.spacing = settings.spacing->value;
+  for (const Typed& t : settings.at) to.abscissae.push_back(t.value);
+  for (const Typed& s : settings.sigma) to.fit_weights.emplace_back(1 / (s.value * s.value));
   return to;
 }
 

@@ -130,7 +130,9 @@ Settings read_settings(const AnswerOptions& options) {
 }
 
 Form request_form(const Settings& settings, std::optional<int> degree) {
-  return Form{!settings.integral, degree, settings.faithful};
+  std::optional<int> np;
+  if (!settings.at.empty()) np = static_cast<int>(settings.at.size());
+  return Form{!settings.integral, degree, settings.faithful, np};
 }
 
 std::string describe(const Request& request, const Settings& settings, bool with_ni) {
@@ -145,6 +147,13 @@ std::string describe(const Request& request, const Settings& settings, bool with
   text +=
       ", NS " + std::to_string(request.ns) + " (degree " + std::to_string(request.degree()) + ")";
   if (settings.spacing) text += ", spacing " + settings.spacing->text;
+  const auto list = [&](const char* name, const std::vector<Typed>& values) {
+    if (values.empty()) return;
+    text.append(", ").append(name);
+    for (std::size_t i = 0; i < values.size(); ++i) text.append(i ? "," : " ").append(values[i].text);
+  };
+  list("at", settings.at);
+  list("sigma", settings.sigma);
   return text;
 }
 

@@ -36,6 +36,8 @@ struct Settings {
   Format format = Format::TEXT;
   std::optional<Typed> spacing;                  // of the samples; 1 when none
   std::optional<std::array<Typed, 2>> integral;  // [A, B] in place of NI and ND
+  std::vector<Typed> at;                         // the abscissae, in place of 1..NP
+  std::vector<Typed> sigma;                      // the samples' standard deviations
 };
 
 // An option that takes a value, its help showing the value's name.

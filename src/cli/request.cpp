@@ -68,7 +68,8 @@ bool same_request(const Request& a, const Request& b) {
 }
 
 std::vector<std::string_view> value_names(const Form& form) {
-  std::vector<std::string_view> names{"NP"};
+  std::vector<std::string_view> names;
+  if (!form.np) names.emplace_back("NP");
   if (form.point) names.insert(names.end(), {"NI", "ND"});
   if (!form.degree) names.emplace_back("NS");
   return names;
@@ -216,7 +217,7 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
     return values[next++];
   };
   Request request;
-  request.np = read_np(take(), form.faithful);
+  request.np = form.np ? *form.np : read_np(take(), form.faithful);
   if (form.point) {
     Typed ni = read_ni(take(), form.faithful);
     const int nd = read_nd(take());
@@ -243,9 +244,13 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
 }
 
 std::string write_values(const Request& request, const Form& form) {
-  std::string text = std::to_string(request.np);
-  if (request.point) text += ' ' + request.point->ni.text + ' ' + std::to_string(request.point->nd);
-  if (!form.degree) text += ' ' + std::to_string(request.ns);
+  std::string text = form.np ? "" : std::to_string(request.np);
+  const auto add = [&text](const std::string& value) { text.append(text.empty() ? "" : " ").append(value); };
+  if (request.point) {
+    add(request.point->ni.text);
+    add(std::to_string(request.point->nd));
+  }
+  if (!form.degree) add(std::to_string(request.ns));
   return text;
 }
 

@@ -44,6 +44,7 @@ struct Form {
   bool point = true;
   std::optional<int> degree;
   bool faithful = false;
+  std::optional<int> np;  // given by --at, and then not a value
 };
 
 // The names of a request's values in this form, in their order.

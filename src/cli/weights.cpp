@@ -8,6 +8,7 @@
 #include "batch.h"
 #include "commands.h"
 #include "options.h"
+#include "points.h"
 #include "request.h"
 #include "session.h"
 
@@ -37,6 +38,7 @@ struct Options {
   std::vector<std::string> values;
   std::string degree;
   AnswerOptions answer;
+  PointsOptions points;
 };
 
 Status answer_lines(const Settings& settings, const Form& form, Context& context) {
@@ -65,7 +67,8 @@ Status answer_lines(const Settings& settings, const Form& form, Context& context
 }
 
 Job prepare(const Options& options) {
-  const Settings settings = read_settings(options.answer);
+  Settings settings = read_settings(options.answer);
+  read_points(options.points, settings);
   const Form form = request_form(settings, options.degree.empty()
                                                ? std::nullopt
                                                : std::optional<int>(read_degree(options.degree)));
@@ -89,7 +92,8 @@ Prepare setup_weights(CLI::App& app) {
              "one request; none or -: one a line from standard input", "NP NI ND NS");
   add_valued(app, "--degree", options->degree, "the polynomial's degree, in place of NS", "D");
   add_answer_options(app, options->answer);
-  app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + EXIT_STATUS_HELP);
+  add_points_options(app, options->points);
+  app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + POINTS_OPTIONS_HELP + EXIT_STATUS_HELP);
   return [options] { return prepare(*options); };
 }
 
