@@ -7,13 +7,15 @@ _talmo() {
   local subcommand="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      weights | table | plot | filter) subcommand=$word; break ;;
+      weights | table | plot | filter | choose) subcommand=$word; break ;;
     esac
   done
 
   case $prev in
     --format)
       mapfile -t COMPREPLY < <(compgen -W 'text csv json c' -- "$cur"); return ;;
+    --criterion)
+      mapfile -t COMPREPLY < <(compgen -W 'loo gcv' -- "$cur"); return ;;
     --edges)
       mapfile -t COMPREPLY < <(compgen -W 'fit mirror nearest wrap constant' -- "$cur"); return ;;
     --method)
@@ -26,7 +28,7 @@ _talmo() {
 
   local options
   case $subcommand in
-    "") options='--help --version --exact weights table plot filter' ;;
+    "") options='--help --version --exact weights table plot filter choose' ;;
     weights) options='--help --version --degree --spacing --integral --exact --digits --faithful --format
                       --at --sigma' ;;
     table) options='--help --version --np --ni --nd --ns --degree --matrix --spacing --integral --exact --digits
@@ -34,8 +36,9 @@ _talmo() {
     plot) options='--help --version --degree --spacing --integral --compare --svg --ascii' ;;
     filter) options='--help --version --np --degree --ns --nd --spacing --edges --method --cval --column
                      --digits' ;;
+    choose) options='--help --version --np --degree --criterion --format --column --digits' ;;
   esac
-  if [[ $subcommand == filter && $cur != -* ]]; then
+  if [[ ($subcommand == filter || $subcommand == choose) && $cur != -* ]]; then
     _filedir
     return
   fi

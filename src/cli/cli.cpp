@@ -26,7 +26,7 @@ const char* const HELP =
 const char* const OTHER_STATUSES =
     "The dialogue also ends with 1 when its input cannot be read and with 130\n"
     "when Ctrl-C ends it; talmo filter with 4 when NaN or an infinity is among\n"
-    "its samples (talmo filter --help tells its statuses).\n";
+    "its samples (talmo filter --help and talmo choose --help tell their statuses).\n";
 
 const char* const VERSION =
     "talmo " TALMO_VERSION "\n"

@@ -9,11 +9,18 @@ constexpr Command COMMANDS[] = {
     {"table", setup_table},
     {"plot", setup_plot},
     {"filter", setup_filter},
+    {"choose", setup_choose},
 };
 
 }  // namespace
 
 std::span<const Command> commands() { return COMMANDS; }
+
+Status finish(Context& context) {
+  if (context.out.flush()) return Status::ANSWERED;
+  if (const std::string why = context.out.why(); !why.empty()) context.messages.say(why);
+  return Status::OUTPUT_FAILED;
+}
 
 const char* const EXIT_STATUS_HELP =
     "Exit status: 0 every request answered, 1 the output could not be written,\n"

@@ -22,6 +22,10 @@ struct Context {
   const Dialogue& dialogue;  // runs the dialogue with an engine's weights
 };
 
+// Writes out what the job has put in context.out: ANSWERED, or OUTPUT_FAILED
+// with a message saying why.
+Status finish(Context& context);
+
 // An invocation whose options have been checked, ready to run.
 using Job = std::function<Status(Context&)>;
 // Checks the options CLI11 has parsed into a subcommand's storage and gives
@@ -42,6 +46,7 @@ Prepare setup_weights(CLI::App& app);
 Prepare setup_table(CLI::App& app);
 Prepare setup_plot(CLI::App& app);
 Prepare setup_filter(CLI::App& app);
+Prepare setup_choose(CLI::App& app);
 
 // The help that every subcommand's ends with.
 extern const char* const EXIT_STATUS_HELP;

@@ -76,13 +76,6 @@ talmo_edges edges_named(const std::string& name) {
   return TALMO_EDGES_FIT;
 }
 
-std::size_t read_column(const std::string& text) {
-  const std::optional<mpq_class> value = parse_number("--column", text);
-  if (!value || value->get_den() != 1 || *value < 1 || !value->get_num().fits_slong_p())
-    throw UsageError("--column must be a whole number from 1 on, not " + shown(text));
-  return static_cast<std::size_t>(value->get_num().get_si());
-}
-
 // The degree of --degree or of --ns, checked against NP.
 void read_smoothing(const Options& options, filter::Options& o) {
   if (options.degree.empty() == options.ns.empty())
@@ -149,8 +142,7 @@ Prepare setup_filter(CLI::App& app) {
              listed(METHODS, true) + ": how the outputs away from the edges are summed", "METHOD");
   add_valued(app, "--cval", options->cval, "the value beyond the ends for constant (default 0)",
              "V");
-  add_valued(app, "--column", options->column, "the samples' field, from 1 (default: the last)",
-             "K");
+  add_column_option(app, options->column);
   add_digits_option(app, options->digits);
   app.footer(HELP);
   return [options] { return prepare(*options); };

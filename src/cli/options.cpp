@@ -58,6 +58,10 @@ void add_digits_option(CLI::App& app, std::string& digits) {
              "N");
 }
 
+void add_column_option(CLI::App& app, std::string& column) {
+  add_valued(app, "--column", column, "the samples' field, from 1 (default: the last)", "K");
+}
+
 void add_integral_option(CLI::App& app, std::vector<std::string>& integral) {
   refusing_empty(
       add_valued(app, "--integral", integral, "the integral over [A, B] in place of NI and ND", "A B")
@@ -113,6 +117,13 @@ int read_digits(const std::string& text) {
   if (!value || value->get_den() != 1 || *value < 1 || *value > 17)
     throw UsageError("--digits must be a whole number from 1 to 17, not " + shown(text));
   return static_cast<int>(value->get_num().get_si());
+}
+
+std::size_t read_column(const std::string& text) {
+  const std::optional<mpq_class> value = parse_number("--column", text);
+  if (!value || value->get_den() != 1 || *value < 1 || !value->get_num().fits_slong_p())
+    throw UsageError("--column must be a whole number from 1 on, not " + shown(text));
+  return static_cast<std::size_t>(value->get_num().get_si());
 }
 
 Settings read_settings(const AnswerOptions& options) {

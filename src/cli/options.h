@@ -64,6 +64,8 @@ extern const char* const ANSWER_OPTIONS_HELP;
 void add_spacing_option(CLI::App& app, std::string& spacing);
 void add_integral_option(CLI::App& app, std::vector<std::string>& integral);
 void add_digits_option(CLI::App& app, std::string& digits);
+// --column K of the commands that read a data file.
+void add_column_option(CLI::App& app, std::string& column);
 
 // The settings the options give. Throws UsageError for a malformed value or
 // for options that exclude each other.
@@ -71,6 +73,7 @@ Settings read_settings(const AnswerOptions& options);
 // Each one alone; an empty text is an option not given.
 std::optional<Typed> read_spacing(const std::string& text);
 int read_digits(const std::string& text);
+std::size_t read_column(const std::string& text);
 
 // The form a request's values take under these settings, with --degree when given.
 Form request_form(const Settings& settings, std::optional<int> degree);

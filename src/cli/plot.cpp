@@ -99,12 +99,6 @@ bool write_file(const std::string& path, const std::string& text) {
   return true;
 }
 
-Status finish(Context& context) {
-  if (context.out.flush()) return Status::ANSWERED;
-  if (const std::string why = context.out.why(); !why.empty()) context.messages.say(why);
-  return Status::OUTPUT_FAILED;
-}
-
 Status draw(const Plot& job, Context& context) {
   exact::Tables tables;
   const plot::Made made = plot::make_picture(job.request, job.compared, tables);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/shown.h"
+
 namespace talmo::filter {
 namespace {
 
@@ -144,6 +146,33 @@ Start find_start(std::string_view head, std::optional<std::size_t> column, bool 
   }
   if (at_end) start.kind = Start::NO_DATA;
   return start;
+}
+
+std::string at(std::size_t line, std::size_t column) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+}
+
+std::string quoted(const std::string& field) { return '"' + io::shown(field) + '"'; }
+
+std::string count_of(std::size_t n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+std::string told(const Problem& p, std::size_t line, const Layout& layout) {
+  switch (p.kind) {
+    case Problem::NOT_A_NUMBER:
+      return at(line, p.column + 1) + quoted(p.text) + " is not a number";
+    case Problem::FIELDS:
+      return at(line, p.column + 1) + "the line has " + count_of(p.fields, "column") + ", line " +
+             std::to_string(layout.first_line) + " has " + std::to_string(layout.fields);
+    case Problem::NO_COLUMN:
+      return at(line, p.column + 1) + "the line has only " + count_of(p.fields, "column");
+    case Problem::TOO_LONG:
+      return "line " + std::to_string(line) + ": longer than 4 GiB";
+    case Problem::NONE:
+      break;
+  }
+  return {};
 }
 
 }  // namespace talmo::filter

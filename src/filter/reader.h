@@ -51,6 +51,15 @@ struct Problem {
   std::string text;        // the field that is not a number
 };
 
+// Where a message about the input points: "line 12, column 3: " (both from 1).
+std::string at(std::size_t line, std::size_t column);
+// A field in quotes, which show an empty one.
+std::string quoted(const std::string& field);
+// A count and its word, plural unless it is 1: "1 sample", "3 columns".
+std::string count_of(std::size_t n, const char* what);
+// A problem in words, at line (from 1) of the input whose data have the layout.
+std::string told(const Problem& p, std::size_t line, const Layout& layout);
+
 // A block of lines read: its samples in order, each with its field's place
 // in the block.
 struct Parsed {

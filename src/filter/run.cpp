@@ -25,7 +25,6 @@
 #include "io/fd.h"
 #include "io/messages.h"
 #include "io/number.h"
-#include "io/shown.h"
 #include "plan.h"
 #include "reader.h"
 #include "stream.h"
@@ -54,17 +53,6 @@ class Messages {
   io::Messages messages_;
   std::string input_;
 };
-
-std::string at(std::size_t line, std::size_t column) {
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
-}
-
-// A field in quotes, which show an empty one.
-std::string quoted(const std::string& field) { return '"' + io::shown(field) + '"'; }
-
-std::string count_of(std::size_t n, const char* what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
 
 // How long a pause in the input is before what has come goes on without
 // waiting for a whole block: long against a pipe that a fast writer keeps
@@ -302,26 +290,7 @@ bool Run::find_layout(Input& input, Block& block) {
 
 void Run::report(const Problem& p, std::size_t first_line) {
   problem_ = true;
-  const std::size_t line = first_line + p.line + 1;
-  switch (p.kind) {
-    case Problem::NOT_A_NUMBER:
-      messages_.about_input(at(line, p.column + 1) + quoted(p.text) + " is not a number");
-      break;
-    case Problem::FIELDS:
-      messages_.about_input(
-          at(line, p.column + 1) + "the line has " + count_of(p.fields, "column") + ", line " +
-          std::to_string(layout_.first_line) + " has " + std::to_string(layout_.fields));
-      break;
-    case Problem::NO_COLUMN:
-      messages_.about_input(at(line, p.column + 1) + "the line has only " +
-                            count_of(p.fields, "column"));
-      break;
-    case Problem::TOO_LONG:
-      messages_.about_input("line " + std::to_string(line) + ": longer than 4 GiB");
-      break;
-    case Problem::NONE:
-      break;
-  }
+  if (p.kind != Problem::NONE) messages_.about_input(told(p, first_line + p.line + 1, layout_));
 }
 
 void Run::read_failed(const Input& input) {

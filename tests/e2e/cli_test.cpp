@@ -696,7 +696,8 @@ std::vector<std::string> options_in_help(const std::vector<std::string>& help) {
 }
 
 const std::vector<std::string> EVERY_HELP[] = {
-    {"--help"}, {"weights", "--help"}, {"table", "--help"}, {"plot", "--help"}, {"filter", "--help"}};
+    {"--help"}, {"weights", "--help"}, {"table", "--help"}, {"plot", "--help"}, {"filter", "--help"},
+    {"choose", "--help"}};
 
 std::string source_file(const std::string& path) {
   const int fd = ::open((std::string(TALMO_SOURCE_DIR) + "/" + path).c_str(), O_RDONLY | O_CLOEXEC);
