@@ -10,8 +10,10 @@ namespace py = pybind11;
 
 // talmo.weights and talmo.integral_weights: the exact engine's weights of
 // one request, as a NumPy array of doubles or, exact, a list of Fractions.
+// at and sigma: None, or the abscissae and the standard deviations (fit
+// weights 1/sigma²) of the samples.
 py::object weights(py::handle np, py::handle ni, py::handle nd, py::handle ns, py::handle degree,
-                   py::handle spacing, bool exact);
+                   py::handle spacing, py::handle at, py::handle sigma, bool exact);
 py::object integral_weights(py::handle np, py::handle a, py::handle b, py::handle ns,
                             py::handle degree, py::handle spacing, bool mean, bool exact);
 

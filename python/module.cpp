@@ -11,7 +11,8 @@ PYBIND11_MODULE(_talmo, m) {
   m.attr("__version__") = TALMO_VERSION;
 
   m.def("weights", &talmo::python::weights, py::arg("np"), py::arg("ni"), py::arg("nd"),
-        py::arg("ns"), py::arg("degree"), py::arg("spacing"), py::arg("exact"));
+        py::arg("ns"), py::arg("degree"), py::arg("spacing"), py::arg("at"), py::arg("sigma"),
+        py::arg("exact"));
   m.def("integral_weights", &talmo::python::integral_weights, py::arg("np"), py::arg("a"),
         py::arg("b"), py::arg("ns"), py::arg("degree"), py::arg("spacing"), py::arg("mean"),
         py::arg("exact"));

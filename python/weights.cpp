@@ -2,6 +2,7 @@
 #include <pybind11/numpy.h>
 
 #include <string>
+#include <vector>
 
 #include "arguments.h"
 #include "calls.h"
@@ -61,10 +62,43 @@ py::object answer(const exact::Request& request, bool exact) {
   return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 
+// Each item of a sequence, or nothing for None; positive ones when asked.
+std::vector<mpq_class> rationals(py::handle values, const char* name, bool positive) {
+  std::vector<mpq_class> out;
+  if (values.is_none()) return out;
+  for (const py::handle item : py::iter(values)) {
+    const std::string item_name = std::string(name) + "[" + std::to_string(out.size()) + "]";
+    mpq_class q = rational(item, item_name.c_str());
+    if (positive && q <= 0) refuse(item_name + " must be greater than 0, not " + shown(item));
+    out.push_back(std::move(q));
+  }
+  return out;
+}
+
+// The engine's refusals of abscissae and fit weights, in the arguments'
+// names and Python's indices.
+void check_points(const exact::Request& r, const std::string& use) {
+  const std::optional<exact::Refusal> why = exact::refusal(r);
+  if (!why || (why->value != Value::abscissa && why->value != Value::fit_weight)) return;
+  const std::string name = why->value == Value::abscissa ? "at" : "sigma";
+  const auto item = [&](long index) { return name + "[" + std::to_string(index - 1) + "]"; };
+  using Bound = exact::Refusal::Bound;
+  switch (why->bound) {
+    case Bound::count:
+      refuse(name + " must hold np = " + std::to_string(why->lowest) + " numbers");
+    case Bound::distinct:
+      refuse(item(why->lowest) + " and " + item(why->highest) + " are equal: the abscissae must be distinct");
+    case Bound::length:
+      refuse(exact::too_long_sentence(item(why->index), use, why->highest));
+    default:
+      refuse(why->sentence);
+  }
+}
+
 }  // namespace
 
 py::object weights(py::handle np, py::handle ni, py::handle nd, py::handle ns, py::handle degree,
-                   py::handle spacing, bool exact) {
+                   py::handle spacing, py::handle at, py::handle sigma, bool exact) {
   // Read in the order of the arguments, so that the first one wrong is the one told.
   const int points = np_of(np);
   const mpq_class x = rational(ni, "ni");
@@ -72,6 +106,9 @@ py::object weights(py::handle np, py::handle ni, py::handle nd, py::handle ns, p
   exact::Request r = request_of(points, ns, degree, spacing);
   r.nd = order;
   r.x = x;
+  r.abscissae = rationals(at, "at", false);
+  for (const mpq_class& s : rationals(sigma, "sigma", true)) r.fit_weights.emplace_back(1 / (s * s));
+  check_points(r, degree_use(r));
   check_lengths(r, {{Value::x, "ni"}}, degree_use(r));
   return answer(r, exact);
 }

@@ -12,7 +12,7 @@ from ._talmo import __version__
 __all__ = ["weights", "integral_weights", "savgol_coeffs", "savgol_filter"]
 
 
-def weights(np, ni, nd, ns=None, *, degree=None, spacing=1.0, exact=False):
+def weights(np, ni, nd, ns=None, *, degree=None, spacing=1.0, at=None, sigma=None, exact=False):
     """The weights of the least-squares polynomial's value, derivative or
     integral at one point.
 
@@ -39,6 +39,13 @@ def weights(np, ni, nd, ns=None, *, degree=None, spacing=1.0, exact=False):
     spacing : int, float, Fraction or str, optional
         The samples' spacing h > 0: a derivative is divided by ``h**nd``, an
         integral multiplied by h. Default 1.
+    at : sequence of numbers, optional
+        The samples' abscissae in place of 1..np: np distinct numbers in any
+        order, read as ni is. ni is then an abscissa too, nd = -1 the
+        integral from ``at[0]`` to ni, undivided, and spacing must stay 1.
+    sigma : sequence of numbers, optional
+        The samples' standard deviations, each > 0: a fit weighted by
+        ``1/sigma**2``.
     exact : bool, optional
         Whether to give the exact weights instead of their doubles.
 
@@ -73,7 +80,7 @@ def weights(np, ni, nd, ns=None, *, degree=None, spacing=1.0, exact=False):
     >>> talmo.weights(5, 3, 1, degree=2)
     array([-0.2, -0.1,  0. ,  0.1,  0.2])
     """
-    return _talmo.weights(np, ni, nd, ns, degree, spacing, exact)
+    return _talmo.weights(np, ni, nd, ns, degree, spacing, at, sigma, exact)
 
 
 def integral_weights(np, a, b, ns=None, *, degree=None, spacing=1.0, mean=False, exact=False):

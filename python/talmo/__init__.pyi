@@ -1,5 +1,5 @@
 from fractions import Fraction
-from typing import Literal, Optional, Union
+from typing import Literal, Optional, Sequence, Union
 
 import numpy
 from numpy.typing import ArrayLike, NDArray
@@ -10,7 +10,9 @@ Number = Union[int, float, Fraction, str]
 Weights = Union[NDArray[numpy.float64], list[Fraction]]
 
 def weights(np: int, ni: Number, nd: int, ns: Optional[int] = ..., *,
-            degree: Optional[int] = ..., spacing: Number = ..., exact: bool = ...) -> Weights: ...
+            degree: Optional[int] = ..., spacing: Number = ...,
+            at: Optional[Sequence[Number]] = ..., sigma: Optional[Sequence[Number]] = ...,
+            exact: bool = ...) -> Weights: ...
 def integral_weights(np: int, a: Number, b: Number, ns: Optional[int] = ..., *,
                      degree: Optional[int] = ..., spacing: Number = ..., mean: bool = ...,
                      exact: bool = ...) -> Weights: ...

@@ -134,3 +134,26 @@ def test_a_point_may_be_any_kind_of_number(ni, value):
 def test_a_bad_argument_is_named(call, error, name):
     with pytest.raises(error, match=r"\b%s\b" % re.escape(name)):
         call()
+
+
+# Samples at any abscissae, weighted by 1/sigma**2: the uneven grid's
+# three-point first derivative, a weighted fit, and the refusals in the
+# arguments' names.
+def test_weights_at_abscissae():
+    assert talmo.weights(3, "2", 1, 0, at=["1.9", 2, "2.3"], exact=True) == [
+        Fraction(-15, 2), Fraction(20, 3), Fraction(5, 6)]
+    assert talmo.weights(4, "0.5", 1, degree=2, at=[0, 1, 3, 4], sigma=[1, 1, 1, 9],
+                         exact=True) == [Fraction(n, 30) for n in (-29, 28, 2, -1)]
+    assert list(talmo.weights(4, 0.5, 1, degree=2, at=[0, 1, 3, 4])) == [-0.7, 0.4, 0.6, -0.3]
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (dict(at=[0, 1, 2]), "at must hold np = 4 numbers"),
+    (dict(at=[0, 1, "0.5", 1 / 2]), r"at\[2\] and at\[3\] are equal: the abscissae must be distinct"),
+    (dict(sigma=[1, 2, 0, 1]), r"sigma\[2\] must be greater than 0, not 0"),
+    (dict(sigma=[1, 2]), "sigma must hold np = 4 numbers"),
+    (dict(at=[0, 1, 2, 3], spacing=2), "the spacing must be 1 with abscissae"),
+])
+def test_weights_at_abscissae_refused(arguments, message):
+    with pytest.raises(ValueError, match=message):
+        talmo.weights(4, 1, 0, degree=1, **arguments)
