@@ -29,11 +29,14 @@ void write_as(char* p, double v) {
   std::memcpy(p, &t, sizeof t);
 }
 
-// Looks at the signals now and then; a handler's error (KeyboardInterrupt)
-// stops the work.
+// Looks at the signals now and then, after a block's worth of samples at
+// the most; a handler's error (KeyboardInterrupt) stops the work.
 class Signals {
  public:
-  bool stopped() {
+  bool stopped(std::size_t samples) {
+    done_ += samples;
+    if (done_ < BLOCK) return false;
+    done_ = 0;
     const auto now = std::chrono::steady_clock::now();
     if (now < next_) return false;
     next_ = now + SIGNALS_EVERY;
@@ -43,6 +46,7 @@ class Signals {
 
  private:
   std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now() + SIGNALS_EVERY;
+  std::size_t done_ = 0;
 };
 
 // The buffers of a thread's calls, kept from one call to the next.
@@ -62,11 +66,12 @@ class LineFilter {
     const std::size_t n = l_.n;
     if (n <= block_) {
       block(x, y, 0, n);
-      return true;
+      return !signals.stopped(n);
     }
     for (std::size_t a = 0; a < n; a += block_) {
-      block(x, y, a, std::min(n, a + block_));
-      if (signals.stopped()) return false;
+      const std::size_t b = std::min(n, a + block_);
+      block(x, y, a, b);
+      if (signals.stopped(b - a)) return false;
     }
     return true;
   }
@@ -88,17 +93,25 @@ class LineFilter {
 
   static std::ptrdiff_t at(std::size_t i) { return static_cast<std::ptrdiff_t>(i); }
 
+  // The samples and the outputs in place are doubles, aligned (see lines_of).
+  static const double* as_doubles(const char* p) {
+    return static_cast<const double*>(static_cast<const void*>(p));
+  }
+  static double* as_doubles(char* p) { return static_cast<double*>(static_cast<void*>(p)); }
+
   void in_place(const char* x, char* y, std::size_t a, std::size_t b) {
-    const std::size_t lo = a == 0 ? 0 : a - margin_;
-    const std::size_t hi = b == l_.n ? b : b + margin_;
-    // The samples and the outputs are doubles, aligned (see lines_of).
-    const void* first_sample = x + at(lo) * l_.x_stride;
-    void* first_output = y + at(lo) * l_.y_stride;
-    const auto* from = static_cast<const double*>(first_sample);
-    auto* to = static_cast<double*>(first_output);
     const std::ptrdiff_t x_step = l_.x_stride / at(sizeof(double));
     const std::ptrdiff_t y_step = l_.y_stride / at(sizeof(double));
-    // The outputs before a are the last block's: kept from the ends' guesses.
+    if (a == 0 && b == l_.n) {
+      f_.apply(as_doubles(x), l_.n, x_step, as_doubles(y), y_step);
+      return;
+    }
+    const std::size_t lo = a - margin_;
+    const std::size_t hi = b + margin_;
+    const double* from = as_doubles(x + at(lo) * l_.x_stride);
+    double* to = as_doubles(y + at(lo) * l_.y_stride);
+    // The outputs before a are the last block's: kept from this block's
+    // guesses at its ends.
     std::vector<double>& kept = buffers().kept;
     kept.resize(a - lo);
     for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = to[at(i) * y_step];
@@ -209,7 +222,7 @@ bool filter_lines(const filter::Filter& filter, std::size_t np, bool wrap, const
   std::ptrdiff_t x_at = 0;
   std::ptrdiff_t y_at = 0;
   for (; count > 0; --count) {
-    if (!line.run(l.x + x_at, l.y + y_at, signals) || signals.stopped()) return false;
+    if (!line.run(l.x + x_at, l.y + y_at, signals)) return false;
     // The next line, the last axis counting fastest.
     for (std::size_t k = l.shape.size(); k-- > 0;) {
       x_at += l.x_strides[k];

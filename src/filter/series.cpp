@@ -53,8 +53,10 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
   const std::size_t m = plan.centre.size();
   const auto n = static_cast<std::ptrdiff_t>(x.n);
   const std::size_t chunk = chunk_of(plan);
-  std::vector<double> in(chunk + m - 1);
-  std::vector<double> results(chunk);
+  // No larger than the outputs need: a short series costs no full chunk.
+  const std::size_t used = std::min(chunk, end - begin);
+  std::vector<double> in(used + m - 1);
+  std::vector<double> results(out.direct(begin) != nullptr ? 0 : used);
   for (std::size_t s0 = begin; s0 < end; s0 += chunk) {
     const std::size_t count = std::min(chunk, end - s0);
     const std::ptrdiff_t t0 =
