@@ -41,7 +41,7 @@ std::string value_name(const CLI::Option& option) { return option.get_option_tex
 // CLI11's own complaints in this program's words. The ones it can make here
 // are a value missing after its option and a value given to a flag.
 std::string usage_message(const CLI::ParseError& error, const CLI::App& app) {
-  const std::string what = error.what();
+  std::string what = error.what();
   std::string name = what.substr(0, what.find_first_of(": "));
   if (name.front() != '-') name.insert(0, "--");  // a flag is named without its dashes
   const CLI::Option* option = app.get_option_no_throw(name);

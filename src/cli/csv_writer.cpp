@@ -1,6 +1,6 @@
-// CSV: a header line, then one row a weight. NI is as typed; NI and ND are
-// empty for an integral over --integral's interval, the numerator and the
-// denominator empty under --faithful.
+// CSV: a header line, then one row a weight. NI is as typed; under
+// --integral the interval's ends A and B (as typed) take the columns of NI
+// and ND; the numerator and the denominator are empty under --faithful.
 #include <string>
 
 #include "number.h"
@@ -13,14 +13,18 @@ class CsvWriter : public Writer {
  public:
   using Writer::Writer;
 
-  void begin() override { out_.write("np,ni,nd,ns,i,weight,numerator,denominator\n"); }
+  // NI and ND, or under --integral the interval's ends A and B in their place.
+  void begin() override {
+    out_.write(settings_.integral ? "np,a,b,ns,i,weight,numerator,denominator\n"
+                                  : "np,ni,nd,ns,i,weight,numerator,denominator\n");
+  }
 
   void answer(const Request& request, const Answer& answer) override {
     std::string prefix = std::to_string(request.np) + ',';
     if (request.point)
       prefix += request.point->ni.text + ',' + std::to_string(request.point->nd);
     else
-      prefix += ',';
+      prefix += (*settings_.integral)[0].text + ',' + (*settings_.integral)[1].text;
     prefix += ',' + std::to_string(request.ns) + ',';
 
     const std::span<const double> weights = answer.weights();

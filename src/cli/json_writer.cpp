@@ -1,11 +1,13 @@
 // JSON: one object a request, each on its own line, with the keys np, ni (a
 // string, as typed), nd, ns, degree, weights, numerators and denominator
-// (strings of whole numbers), sum, norm, exact_degree and error, then
+// (strings of whole numbers), sum, norm, exact_degree ("all" for every
+// polynomial) and error, a failed request's line of standard input, then
 // integral and leading_error. What a request lacks is null: NI and ND for an
-// integral over --integral's interval, the exact forms under --faithful,
-// every result for a request that failed.
+// integral over --integral's interval, the exact forms (exact_degree among
+// them) under --faithful, every result for a request that failed.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "number.h"
@@ -28,6 +30,9 @@ void append_string(std::string& out, std::string_view text) {
   }
   out.push_back('"');
 }
+
+// exact_degree of weights exact for every polynomial.
+constexpr std::string_view EXACT_FOR_EVERY_POLYNOMIAL = "\"all\"";
 
 class JsonWriter : public Writer {
  public:
@@ -65,10 +70,12 @@ class JsonWriter : public Writer {
     out.append(",\"norm\":");
     append_number(out, answer.norm);
     out.append(",\"exact_degree\":");
-    if (exact && exact->exact_degree)
+    if (!exact)
+      out.append("null");  // not computed: the dialogue's doubles have no exact form
+    else if (exact->exact_degree)
       out.append(std::to_string(*exact->exact_degree));
     else
-      out.append("null");
+      out.append(EXACT_FOR_EVERY_POLYNOMIAL);
     out.append(",\"error\":null");
     append_extras(out);
     out.append(",\"leading_error\":");
@@ -83,13 +90,14 @@ class JsonWriter : public Writer {
     if (out_.full()) out_.flush();
   }
 
-  void failure(const Request* request, std::string_view why) override {
+  void failure(const Request* request, std::string_view why, std::optional<long> line) override {
     std::string& out = out_.buffer();
     append_request(out, request);
     out.append(
         ",\"weights\":null,\"numerators\":null,\"denominator\":null,\"sum\":null,\"norm\":null,"
         "\"exact_degree\":null,\"error\":");
     append_string(out, why);
+    out.append(",\"line\":").append(line ? std::to_string(*line) : "null");
     append_extras(out);
     out.append(",\"leading_error\":null}\n");
   }

@@ -95,11 +95,13 @@ const char* const ANSWER_OPTIONS_HELP =
     "--format: text names each request on a line, then gives one line a weight,\n"
     "  the sum, the length (norm) and the degree up to which the weights are\n"
     "  exact, with a blank line between requests. csv has the header\n"
-    "  np,ni,nd,ns,i,weight,numerator,denominator and one row a weight. json\n"
-    "  gives one object a request, one a line, NI a string as typed and the\n"
-    "  numerators strings of whole numbers. c writes a C header: for each\n"
-    "  request an array of the numerators and a divisor, named as in\n"
-    "  talmo_np5_ni3_nd0_ns2; one whose numbers need more than 64 bits fails.\n"
+    "  np,ni,nd,ns,i,weight,numerator,denominator (under --integral a,b in\n"
+    "  place of ni,nd) and one row a weight. json gives one object a request,\n"
+    "  one a line, NI a string as typed, the numerators strings of whole numbers,\n"
+    "  exact_degree \"all\" for every polynomial and a failed request's line.\n"
+    "  c writes a C header: for each request an array of the numerators and a\n"
+    "  divisor, named as in talmo_np5_ni3_nd0_ns2; one whose numbers need more\n"
+    "  than 64 bits fails.\n"
     "  NI as typed (10.5 or 21/2) names the request everywhere; see man talmo.\n"
     "\n";
 

@@ -63,6 +63,7 @@ struct Options {
 
 struct Plot {
   exact::Request request;
+  std::string title;  // as the other commands name the request
   std::vector<plot::Comparison> compared;
   std::string svg;
   bool ascii = false;
@@ -101,11 +102,12 @@ bool write_file(const std::string& path, const std::string& text) {
 
 Status draw(const Plot& job, Context& context) {
   exact::Tables tables;
-  const plot::Made made = plot::make_picture(job.request, job.compared, tables);
+  plot::Made made = plot::make_picture(job.request, job.compared, tables);
   if (!made.picture) {
     context.messages.say(made.error);
     return Status::REQUEST_FAILED;
   }
+  made.picture->title = job.title;
   if (job.svg.empty()) {
     plot::TextOptions options = plot::terminal_options(STDOUT_FILENO);
     if (job.ascii) options.braille = false;
@@ -124,7 +126,9 @@ Job prepare(const Options& options) {
   const bool by_degree = !options.degree.empty();
   const Form form = request_form(settings, by_degree ? std::optional<int>(read_degree(options.degree)) : std::nullopt);
   Plot job;
-  job.request = exact_request(read_request(argument_values(options.values), form), settings);
+  const Request request = read_request(argument_values(options.values), form);
+  job.request = exact_request(request, settings);
+  job.title = describe(request, settings);
   job.compared = read_comparisons(options.compare, by_degree);
   if (options.ascii && !options.svg.empty())
     throw UsageError("--ascii is for the terminal's picture: leave it out with --svg");

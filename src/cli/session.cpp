@@ -10,7 +10,9 @@ Session::Session(const Settings& settings, Output& out, const Messages& messages
   writer_->begin();
 }
 
-void Session::answer(const Request& request, std::string_view where) {
+Where line_where(long line) { return {"line " + std::to_string(line), line}; }
+
+void Session::answer(const Request& request, const Where& where) {
   try {
     const Answer answer = solver_.answer(request);
     writer_->answer(request, answer);
@@ -19,7 +21,7 @@ void Session::answer(const Request& request, std::string_view where) {
   }
 }
 
-void Session::matrix(std::span<const Request> requests, std::string_view where) {
+void Session::matrix(std::span<const Request> requests, const Where& where) {
   try {
     std::vector<Answer> rows;
     rows.reserve(requests.size());
@@ -30,11 +32,11 @@ void Session::matrix(std::span<const Request> requests, std::string_view where) 
   }
 }
 
-void Session::fail(const Request* request, std::string_view where, std::string_view why) {
+void Session::fail(const Request* request, const Where& where, std::string_view why) {
   failed_ = true;
   out_.flush();  // the answers before it come first, where both go to one terminal
-  messages_.say(where.empty() ? std::string(why) : std::string(where) + ": " + std::string(why));
-  writer_->failure(request, why);
+  messages_.say(where.words.empty() ? std::string(why) : where.words + ": " + std::string(why));
+  writer_->failure(request, why, where.line);
 }
 
 Status Session::finish() {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -16,15 +18,23 @@
 
 namespace talmo::cli {
 
+// Where a request comes from: the words that begin a failure's message
+// ("line 3", or the request in words; empty for none), and the line of
+// standard input it was read from.
+struct Where {
+  std::string words;
+  std::optional<long> line;
+};
+Where line_where(long line);
+
 class Session {
  public:
   Session(const Settings& settings, Output& out, const Messages& messages);
 
-  // `where` begins a failure's message, as in "line 3: ..."; empty for none.
-  void answer(const Request& request, std::string_view where);
+  void answer(const Request& request, const Where& where);
   // The weights at NI = 1..NP of one window, requests[k] for NI = k + 1.
-  void matrix(std::span<const Request> requests, std::string_view where);
-  void fail(const Request* request, std::string_view where, std::string_view why);
+  void matrix(std::span<const Request> requests, const Where& where);
+  void fail(const Request* request, const Where& where, std::string_view why);
 
   // Once the output has failed nothing more is written: stop.
   bool stopped() const { return out_.failed(); }

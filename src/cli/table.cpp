@@ -114,7 +114,7 @@ bool Table::answer_window(Session& session, int np, int nd, int ns) const {
   std::vector<Request> rows;
   for (int ni = 1; ni <= np; ++ni)
     rows.push_back(Request{np, Point{{std::to_string(ni), ni}, nd}, ns});
-  session.matrix(rows, describe(rows.front(), settings_, false));
+  session.matrix(rows, {describe(rows.front(), settings_, false), std::nullopt});
   return !session.stopped();
 }
 
@@ -134,7 +134,7 @@ Status Table::run(Context& context) const {
     });
   };
   const auto answer = [&](const Request& request) {
-    const std::string where = describe(request, settings_);
+    const Where where{describe(request, settings_), std::nullopt};
     const std::string why = request.point ? ni_misfit(request) : "";
     if (why.empty())
       session.answer(request, where);

@@ -45,7 +45,7 @@ Status answer_lines(const Settings& settings, const Form& form, Context& context
   Session session(settings, context.out, context.messages);
   Lines lines(context.in, context.out);
   while (const std::optional<std::string_view> line = lines.next()) {
-    const std::string where = "line " + std::to_string(lines.number());
+    const Where where = line_where(lines.number());
     if (lines.too_long()) {
       session.fail(nullptr, where, "the line is longer than 1 MiB: no request is that long");
       continue;
@@ -78,7 +78,7 @@ Job prepare(const Options& options) {
   const Request request = read_request(argument_values(options.values), form);
   return [settings, request](Context& context) {
     Session session(settings, context.out, context.messages);
-    session.answer(request, "");
+    session.answer(request, {});
     return session.finish();
   };
 }

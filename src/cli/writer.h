@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -24,8 +25,10 @@ class Writer {
   // Throws RequestError, having written nothing, for an answer this format cannot hold.
   virtual void answer(const Request& request, const Answer& answer) = 0;
   // A request without an answer, for the formats that keep one record a
-  // request; `request` is null when its values could not be read.
-  virtual void failure(const Request* /*request*/, std::string_view /*why*/) {}
+  // request; `request` is null when its values could not be read, `line`
+  // the line of standard input it came from.
+  virtual void failure(const Request* /*request*/, std::string_view /*why*/,
+                       std::optional<long> /*line*/) {}
   // The weights of one window at every NI = 1..NP: rows[k] answers requests[k],
   // NI = k + 1. By default, one answer after the other.
   virtual void matrix(std::span<const Request> requests, std::span<const Answer> rows);

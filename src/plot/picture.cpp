@@ -192,6 +192,8 @@ Chart response_chart(const Picture& picture, const Room& room) {
   return chart;
 }
 
-std::string title(const Picture& picture) { return picture_title(picture.windows.front().request); }
+std::string title(const Picture& picture) {
+  return picture.title.empty() ? picture_title(picture.windows.front().request) : picture.title;
+}
 
 }  // namespace talmo::plot

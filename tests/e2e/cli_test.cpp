@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         Invocation{
             "JSON", {"weights", "--format", "json", "5", "3", "0", "2"}, "", SMOOTHED_JSON, "", 0},
+        // Through every point, at a point: exact for every polynomial, which
+        // is not the null of --faithful's weights, whose degree is not computed.
+        Invocation{"JSON, exact for every polynomial",
+                   {"weights", "--format", "json", "2", "1", "0", "0"},
+                   "",
+                   R"({"np":2,"ni":"1","nd":0,"ns":0,"degree":1,"weights":[1,0],)"
+                   R"("numerators":["1","0"],"denominator":"1","sum":1,"norm":1,)"
+                   R"("exact_degree":"all","error":null,"integral":null,"leading_error":null})"
+                   "\n",
+                   "",
+                   0},
         Invocation{"fewer digits",
                    {"weights", "--digits", "3", "5", "3", "0", "2"},
                    "",
@@ -134,12 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "norm  2.126841975823182 (squared 1832/405)\nexact to degree 5\n",
                    "",
                    0},
-        // Simpson's rule, in CSV: NI and ND are empty.
+        // Simpson's rule, in CSV: the interval's ends take the places of NI and ND.
         Invocation{"an integral in CSV, its degree given",
                    {"weights", "--integral", "1", "3", "--degree", "2", "--format", "csv", "3"},
                    "",
-                   CSV_HEADER + "3,,,0,1,0.3333333333333333,1,3\n3,,,0,2,1.3333333333333333,4,3\n"
-                                "3,,,0,3,0.3333333333333333,1,3\n",
+                   "np,a,b,ns,i,weight,numerator,denominator\n"
+                   "3,1,3,0,1,0.3333333333333333,1,3\n3,1,3,0,2,1.3333333333333333,4,3\n"
+                   "3,1,3,0,3,0.3333333333333333,1,3\n",
                    "",
                    0},
         // The mean over [1, 5] of the quartic through five points: (7, 32, 12, 32, 7)/90.
@@ -455,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
             SMOOTHED_JSON +
                 R"({"np":null,"ni":null,"nd":null,"ns":null,"degree":null,"weights":null,"numerators":null,)"
                 R"("denominator":null,"sum":null,"norm":null,"exact_degree":null,)"
-                R"("error":"NS must be from 0 to NP - 1 = 4, not 9","integral":null,"leading_error":null})"
+                R"("error":"NS must be from 0 to NP - 1 = 4, not 9","line":2,"integral":null,"leading_error":null})"
                 "\n",
             "talmo: line 2: NS must be from 0 to NP - 1 = 4, not 9\n",
             3},
@@ -528,6 +542,30 @@ INSTANTIATE_TEST_SUITE_P(
               "--matrix gives every NI from 1 to NP: leave out --ni"),
         usage("no NS nor degree", {"table", "--np", "3", "--ni", "1", "--nd", "0"},
               "give one of --ns and --degree")));
+
+// Under --integral the CSV is numbers only below its header, one column a
+// name, as numpy.loadtxt(delimiter=',', skiprows=1) reads it.
+TEST(CommandLineCsv, UnderIntegralIsNumbersOnly) {
+  const Result result =
+      run_with({"weights", "--format", "csv", "--integral", "-0.5", "2.5", "7", "3"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream lines(result.out);
+  std::string line;
+  std::getline(lines, line);
+  const auto columns = std::count(line.begin(), line.end(), ',') + 1;
+  int rows = 0;
+  for (; std::getline(lines, line); ++rows) {
+    std::istringstream fields(line);
+    int count = 0;
+    for (std::string field; std::getline(fields, field, ','); ++count) {
+      char* end = nullptr;
+      std::strtod(field.c_str(), &end);
+      EXPECT_TRUE(!field.empty() && *end == '\0') << field << " in " << line;
+    }
+    EXPECT_EQ(count, columns) << line;
+  }
+  EXPECT_EQ(rows, 7);
+}
 
 // What --help and --version write goes to standard output, with status 0.
 TEST(CommandLineHelp, GoesToStandardOutputWithStatusZero) {

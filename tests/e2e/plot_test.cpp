@@ -89,9 +89,32 @@ TEST(Plot, TakesTheRequestInEachFormOfTalmoWeights) {
   integral.degree = 2;
   integral.interval = exact::Interval{1, 5};
   exact::Tables tables;
-  const plot::Made made = plot::make_picture(integral, {}, tables);
+  plot::Made made = plot::make_picture(integral, {}, tables);
   ASSERT_TRUE(made.picture);
+  made.picture->title = "NP 5, integral from 1 to 5, NS 2 (degree 2)";
   EXPECT_EQ(run_in("C", {"plot", "--integral", "1", "5", "5", "2"}).out, text_of(*made.picture, false));
+}
+
+// The title names the request as talmo weights does: NI as typed, an
+// integral from A to B.
+TEST(Plot, TitleNamesTheRequestAsTheOtherCommandsDo) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* title;
+  } cases[] = {
+      {{"plot", "9", "21/2", "-1", "4"}, "NP 9, NI 21/2, ND -1, NS 4 (degree 4)"},
+      {{"plot", "5", "1e30", "0", "2"}, "NP 5, NI 1e30, ND 0, NS 2 (degree 2)"},
+      {{"plot", "--integral", "1", "2.5", "--spacing", "1/2", "5", "2"},
+       "NP 5, integral from 1 to 2.5, NS 2 (degree 2), spacing 1/2"},
+  };
+  for (const auto& c : cases) {
+    const Result text = run_in("C", c.arguments);
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), c.title) << c.title;
+    std::vector<std::string> svg = c.arguments;
+    svg.insert(svg.begin() + 1, {"--svg", "-"});
+    EXPECT_NE(run_in("C", svg).out.find(std::string(">") + c.title + "<"), std::string::npos)
+        << c.title;
+  }
 }
 
 // A terminal's own size, and colours.

@@ -26,6 +26,9 @@ struct Window {
 // The request's window first, then the compared ones.
 struct Picture {
   std::vector<Window> windows;
+  // The request as its user wrote it (NI as typed), for the title; empty:
+  // named from the first window's exact request.
+  std::string title;
 };
 
 struct Made {
