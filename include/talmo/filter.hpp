@@ -106,6 +106,15 @@ TALMO_API void talmo_filter_free(talmo_filter* filter);
 TALMO_API int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n,
                                  ptrdiff_t x_stride, double* y, ptrdiff_t y_stride);
 
+/* As talmo_filter_apply, a long series shared out between up to `threads`
+ * threads (0: as many as the environment variable TALMO_THREADS says, or,
+ * when it does not hold a whole number above 0, one for each CPU this
+ * process may run on). The outputs are the same bits on any number of
+ * threads; talmo_filter_apply is this with 0. */
+TALMO_API int talmo_filter_apply_on(const talmo_filter* filter, const double* x, size_t n,
+                                    ptrdiff_t x_stride, double* y, ptrdiff_t y_stride,
+                                    int threads);
+
 /* The instruction set that the weighted sums were built for and run with on
  * this CPU: "x86-64" (the baseline), "x86-64-v3" (AVX2) or "x86-64-v4"
  * (AVX-512), the best the CPU has. Every one gives the same bits. */
@@ -190,12 +199,13 @@ class Filter {
   Filter(const Filter&) = delete;
   Filter& operator=(const Filter&) = delete;
 
-  // As talmo_filter_apply; std::length_error for a series shorter than the
-  // window with TALMO_EDGES_FIT, std::invalid_argument for a null x or y,
-  // std::logic_error on a filter that was moved from.
-  void apply(const double* x, size_t n, ptrdiff_t x_stride, double* y, ptrdiff_t y_stride) const {
+  // As talmo_filter_apply_on; std::length_error for a series shorter than
+  // the window with TALMO_EDGES_FIT, std::invalid_argument for a null x or
+  // y, std::logic_error on a filter that was moved from.
+  void apply(const double* x, size_t n, ptrdiff_t x_stride, double* y, ptrdiff_t y_stride,
+             int threads = 0) const {
     if (filter_ == nullptr) throw std::logic_error("the filter was moved from and has no weights");
-    switch (talmo_filter_apply(filter_, x, n, x_stride, y, y_stride)) {
+    switch (talmo_filter_apply_on(filter_, x, n, x_stride, y, y_stride, threads)) {
       case TALMO_FILTER_TOO_SHORT:
         throw std::length_error("the series is shorter than the window");
       case TALMO_FILTER_NO_MEMORY:

@@ -4,12 +4,14 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "kernel.h"
 #include "message.h"
 #include "plan.h"
 #include "series.h"
 #include "talmo/filter.hpp"
+#include "workers.h"
 
 struct talmo_filter {
   talmo::filter::Plan plan;
@@ -76,10 +78,18 @@ void talmo_filter_free(talmo_filter* filter) { delete filter; }
 
 int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n, ptrdiff_t x_stride,
                        double* y, ptrdiff_t y_stride) {
+  return talmo_filter_apply_on(filter, x, n, x_stride, y, y_stride, 0);
+}
+
+int talmo_filter_apply_on(const talmo_filter* filter, const double* x, size_t n,
+                          ptrdiff_t x_stride, double* y, ptrdiff_t y_stride, int threads) {
+  using namespace talmo::filter;
   if (filter == nullptr || (n > 0 && (x == nullptr || y == nullptr))) return TALMO_FILTER_NULL;
   try {
-    return talmo::filter::apply(filter->plan, x, n, x_stride, y, y_stride);
+    return apply(filter->plan, x, n, x_stride, y, y_stride, Workers::wanted(threads));
   } catch (const std::bad_alloc&) {
+    return TALMO_FILTER_NO_MEMORY;
+  } catch (const std::system_error&) {  // no thread could be started
     return TALMO_FILTER_NO_MEMORY;
   }
 }

@@ -4,10 +4,12 @@
 #include "series.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "edges.h"
 #include "kernel.h"
+#include "workers.h"
 
 namespace talmo::filter {
 namespace {
@@ -16,26 +18,34 @@ namespace {
 // first-level cache.
 constexpr std::size_t CHUNK = 2048;
 
-// Stores the outputs in the order of the series, as running sums of the
-// steps when the plan says so.
+// Outputs a thread takes at the least: fewer cost more to share out than
+// they save.
+constexpr std::size_t OUTPUTS_PER_THREAD = 1 << 16;
+
+// Stores the outputs in the order of the series (with a running sum, its
+// steps, summed at the end).
 class Outputs {
  public:
-  Outputs(const Plan& plan, double* y, std::ptrdiff_t stride)
-      : running_(plan.running), y_(y), stride_(stride) {}
+  Outputs(double* y, std::ptrdiff_t stride) : y_(y), stride_(stride) {}
 
-  void put(std::size_t s, double v) {
-    y_[static_cast<std::ptrdiff_t>(s) * stride_] = running_ ? sum_.add(v) : v;
+  void put(std::size_t s, double v) const { y_[static_cast<std::ptrdiff_t>(s) * stride_] = v; }
+
+  // Where the outputs from s on may be written directly; null when they must
+  // go through put.
+  double* direct(std::size_t s) const { return stride_ != 1 ? nullptr : y_ + s; }
+
+  // Each of the first n outputs becomes the running sum of the steps to it.
+  void sum_steps(std::size_t n) const {
+    RunningSum sum;
+    for (std::size_t s = 0; s < n; ++s) {
+      double& v = y_[static_cast<std::ptrdiff_t>(s) * stride_];
+      v = sum.add(v);
+    }
   }
 
-  // Where the plain outputs from s on may be written directly; null when
-  // they must go through put.
-  double* direct(std::size_t s) const { return running_ || stride_ != 1 ? nullptr : y_ + s; }
-
  private:
-  bool running_;
   double* y_;
   std::ptrdiff_t stride_;
-  RunningSum sum_;
 };
 
 struct Samples {
@@ -49,7 +59,7 @@ struct Samples {
 // The outputs from begin to end through the centre row, the samples beyond
 // the ends filled in as the edges say.
 void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t end,
-              Outputs& out) {
+              const Outputs& out) {
   const std::size_t m = plan.centre.size();
   const auto n = static_cast<std::ptrdiff_t>(x.n);
   const std::size_t chunk = chunk_of(plan);
@@ -82,13 +92,35 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
 
 // The rows of the first or last window, applied to its np samples from begin.
 void edge(const std::vector<std::vector<double>>& rows, const Samples& x, std::size_t begin,
-          std::size_t first_output, Outputs& out) {
+          std::size_t first_output, const Outputs& out) {
   if (rows.empty()) return;
   std::vector<double> window(rows.front().size());
   for (std::size_t k = 0; k < window.size(); ++k) window[k] = x.at(begin + k);
   for (std::size_t j = 0; j < rows.size(); ++j) {
     out.put(first_output + j, dot(rows[j].data(), window.size(), window.data()));
   }
+}
+
+// The interior on up to `threads` threads, each taking whole chunks from
+// begin on: the chunks, and so the outputs, are those of one thread.
+void shared_interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t end,
+                     const Outputs& out, std::size_t threads) {
+  const std::size_t chunk = chunk_of(plan);
+  const std::size_t chunks = (end - begin + chunk - 1) / chunk;
+  const std::size_t parts = std::clamp<std::size_t>((end - begin) / OUTPUTS_PER_THREAD, 1,
+                                                    std::min(threads, chunks));
+  const std::size_t per_part = (chunks + parts - 1) / parts * chunk;
+  std::vector<char> no_memory(parts, 0);  // each part's, written by its thread alone
+  Workers workers(parts - 1);
+  workers.run(parts, [&](std::size_t p) {
+    const std::size_t from = begin + p * per_part;
+    try {
+      interior(plan, x, from, std::min(end, from + per_part), out);
+    } catch (const std::bad_alloc&) {
+      no_memory[p] = 1;
+    }
+  });
+  if (std::find(no_memory.begin(), no_memory.end(), 1) != no_memory.end()) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -106,19 +138,20 @@ std::size_t chunk_of(const Plan& plan) {
 }
 
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
-          std::ptrdiff_t y_stride) {
+          std::ptrdiff_t y_stride, std::size_t threads) {
   const auto np = static_cast<std::size_t>(plan.np);
   const bool fit = plan.edges == TALMO_EDGES_FIT;
   if (fit && n < np) return TALMO_FILTER_TOO_SHORT;
   if (n == 0) return TALMO_FILTER_OK;
   const Samples samples{x, n, x_stride};
-  Outputs out(plan, y, y_stride);
+  const Outputs out(y, y_stride);
   if (plan.running) out.put(0, 0);
   const std::size_t begin = plan.first() + (fit ? plan.head.size() : 0);
   const std::size_t end = n - (fit ? plan.tail.size() : 0);
   if (fit) edge(plan.head, samples, 0, plan.first(), out);
-  interior(plan, samples, begin, std::max(begin, end), out);
+  if (end > begin) shared_interior(plan, samples, begin, end, out, threads);
   if (fit) edge(plan.tail, samples, n - np, end, out);
+  if (plan.running) out.sum_steps(n);
   return TALMO_FILTER_OK;
 }
 

@@ -7,9 +7,6 @@
 
 namespace talmo::filter {
 
-// Filters x[0], x[x_stride], ... (n samples) into y[0], y[y_stride], ...;
-// TALMO_FILTER_TOO_SHORT, with nothing written, when the edges are fit and
-// n is below the window.
 // The centre row's sums y[0..n) of x[0..n + m - 1), by the plan's method.
 void centre_sums(const Plan& plan, const double* x, std::size_t n, double* y);
 
@@ -17,7 +14,11 @@ void centre_sums(const Plan& plan, const double* x, std::size_t n, double* y);
 // block, so that where a series is cut into chunks does not change them.
 std::size_t chunk_of(const Plan& plan);
 
+// Filters x[0], x[x_stride], ... (n samples) into y[0], y[y_stride], ...,
+// a long series on up to `threads` threads, with the same bits on any number;
+// TALMO_FILTER_TOO_SHORT, with nothing written, when the edges are fit and
+// n is below the window.
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
-          std::ptrdiff_t y_stride);
+          std::ptrdiff_t y_stride, std::size_t threads = 1);
 
 }  // namespace talmo::filter

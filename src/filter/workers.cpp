@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace talmo::filter {
 namespace {
@@ -26,13 +27,23 @@ Workers::~Workers() {
   for (std::thread& t : threads_) t.join();
 }
 
-std::size_t Workers::available() {
+std::size_t Workers::cores() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
-  const std::size_t count = sched_getaffinity(0, sizeof cpus, &cpus) == 0
-                                ? static_cast<std::size_t>(CPU_COUNT(&cpus))
-                                : 1;
-  return std::clamp<std::size_t>(count, 1, MOST) - 1;
+  const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  return static_cast<std::size_t>(std::max(count, 1));
+}
+
+std::size_t Workers::available() { return std::min(cores(), MOST) - 1; }
+
+std::size_t Workers::wanted(int asked) {
+  if (asked > 0) return static_cast<std::size_t>(asked);
+  if (const char* text = std::getenv("TALMO_THREADS")) {
+    char* end = nullptr;
+    const long count = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && count > 0) return static_cast<std::size_t>(count);
+  }
+  return cores();
 }
 
 void Workers::take(std::unique_lock<std::mutex>& lock) {

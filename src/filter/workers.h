@@ -25,6 +25,13 @@ class Workers {
   // Threads worth starting on this machine for this process, beside the caller.
   static std::size_t available();
 
+  // The CPUs this process may run on.
+  static std::size_t cores();
+
+  // The threads to share a series out between: `asked` when above 0, else
+  // what the environment variable TALMO_THREADS says, else cores().
+  static std::size_t wanted(int asked);
+
  private:
   void work();
   // Runs tasks of the current step until none is left; called with the lock.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "talmo/filter.hpp"
+#include "workers.h"
 
 namespace talmo::filter {
 namespace {
@@ -248,6 +250,51 @@ TEST(Series, TheCInterfaceChecksEveryArgument) {
   EXPECT_THROW(kept.apply(x.data(), 8, 1, y.data(), 1), std::logic_error);  // NOLINT(bugprone-use-after-move)
   EXPECT_THROW(moved.apply(nullptr, 8, 1, y.data(), 1), std::invalid_argument);
   EXPECT_NO_THROW(moved.apply(x.data(), 8, 1, y.data(), 1));
+}
+
+// A long series shared out between threads gives the bits of one thread,
+// by the direct kernel and by the FFT, strided, and as a running sum.
+TEST(Series, AnyNumberOfThreadsGivesTheBitsOfOne) {
+  struct Case {
+    const char* what;
+    Design d;
+    std::ptrdiff_t stride;
+  };
+  const Case cases[] = {
+      {"direct, fitted edges", design(21, 3), 1},
+      {"FFT, mirrored edges", design(201, 4, 0, 1, TALMO_EDGES_MIRROR, 0, 0, TALMO_METHOD_FFT), 1},
+      {"running integral, wrapped, strided", design(9, 2, -1, 0.5, TALMO_EDGES_WRAP), 3},
+  };
+  const std::size_t n = 1'000'003;  // some parts of a thread's least and a remainder
+  for (const Case& c : cases) {
+    const auto s = static_cast<std::size_t>(c.stride);
+    std::vector<double> x(n * s);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      x[i] = std::sin(0.001 * static_cast<double>(i)) + 0.3 * std::cos(2.1 * static_cast<double>(i));
+    const Filter filter(c.d);
+    std::vector<double> one(n * s);
+    filter.apply(x.data(), n, c.stride, one.data(), c.stride, 1);
+    for (const int threads : {2, 3, 16}) {
+      std::vector<double> many(n * s);
+      filter.apply(x.data(), n, c.stride, many.data(), c.stride, threads);
+      EXPECT_TRUE(std::memcmp(one.data(), many.data(), one.size() * sizeof(double)) == 0)
+          << c.what << ", " << threads << " threads";
+    }
+  }
+}
+
+TEST(Series, TheThreadsAreThoseAskedForElseTalmoThreadsElseEveryCpu) {
+  ::unsetenv("TALMO_THREADS");
+  EXPECT_EQ(Workers::wanted(0), Workers::cores());
+  EXPECT_EQ(Workers::wanted(5), 5U);
+  for (const char* ignored : {"", "0", "-2", "3x", "many"}) {
+    ::setenv("TALMO_THREADS", ignored, 1);
+    EXPECT_EQ(Workers::wanted(0), Workers::cores()) << ignored;
+  }
+  ::setenv("TALMO_THREADS", "3", 1);
+  EXPECT_EQ(Workers::wanted(0), 3U);
+  EXPECT_EQ(Workers::wanted(2), 2U);
+  ::unsetenv("TALMO_THREADS");
 }
 
 }  // namespace
