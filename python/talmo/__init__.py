@@ -6,6 +6,8 @@ computed in exact rational arithmetic and rounded once to a double.
 `savgol_coeffs` and `savgol_filter` take the arguments of the common
 routines of those names and give their results from the exact weights.
 """
+import sys
+
 from . import _talmo
 from ._talmo import __version__
 
@@ -206,8 +208,12 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
 
     Parameters
     ----------
-    x : array_like
-        The samples. float64 arrays are read where they lie.
+    x : array_like or dask.array.Array
+        The samples. float64 arrays are read where they lie. A dask array
+        gives a dask array, computed when it is: each chunk along axis with
+        a window's worth of its neighbours' samples either side, equal to
+        the in-memory call's result on the whole array with the direct sums
+        (and within the FFT's bound of it with method='fft').
     window_length : int
         The length of the filter window, 1 or more, up to what the exact
         engine serves, as in `savgol_coeffs`; with mode 'interp' at most the
@@ -239,7 +245,7 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
 
     Returns
     -------
-    y : ndarray
+    y : ndarray or dask.array.Array
         The filtered samples, with x's shape: float32 for float32 samples,
         float64 otherwise.
 
@@ -275,5 +281,15 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     array([1.74285714, 3.02857143, 3.54285714, 2.85714286, 0.65714286,
            0.17142857, 1.        , 4.6       , 7.97142857])
     """
+    if _is_dask_array(x):
+        from . import _dask
+        return _dask.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,
+                                   method)
     return _talmo.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,
                                 method)
+
+
+def _is_dask_array(x):
+    # Only a program that has imported dask.array can hold one.
+    array = sys.modules.get("dask.array")
+    return array is not None and isinstance(x, array.Array)

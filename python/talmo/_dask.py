@@ -1,0 +1,71 @@
+"""savgol_filter on dask arrays: each chunk along the axis filtered with a
+window's worth of its neighbours' samples either side, which its outputs
+need, and the array's own ends where the chunk holds them, so that the
+result is that of the whole array in memory."""
+import dask.array
+import numpy
+
+from . import _talmo
+
+
+def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, method):
+    along = _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method)
+    # No output reaches further than a window from its sample.
+    margin = int(window_length)
+    x = _chunks_of_at_least(x, along, margin)
+    wrap = mode == "wrap"
+    extended = dask.array.overlap.overlap(
+        x, depth={along: margin}, boundary={along: "periodic" if wrap else "none"})
+    dtype = numpy.float32 if x.dtype == numpy.float32 else numpy.float64
+
+    def chunk(block, block_info=None):
+        where = block_info[0]["chunk-location"][along]
+        count = block_info[0]["num-chunks"][along]
+        y = _talmo.savgol_filter(block, window_length, polyorder, deriv, delta, along, mode,
+                                 cval, method)
+        # The samples that the overlap added: at the array's ends, none but a wrap's.
+        left = margin if wrap or where > 0 else 0
+        right = margin if wrap or where < count - 1 else 0
+        kept = [slice(None)] * y.ndim
+        kept[along] = slice(left, y.shape[along] - right)
+        return y[tuple(kept)]
+
+    return extended.map_blocks(chunk, dtype=dtype, chunks=x.chunks)
+
+
+def _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method):
+    """The axis counted from 0, every argument checked as the in-memory call
+    checks it: on samples of x's type and shape, of a window's length at most."""
+    shape = [1] * x.ndim
+    try:
+        along = range(x.ndim)[axis]
+    except (IndexError, TypeError):
+        along = axis  # which the call on shape refuses
+    else:
+        if _whole(window_length):
+            shape[along] = min(x.shape[along], int(window_length) + 1)
+    _talmo.savgol_filter(numpy.zeros(shape, x.dtype), window_length, polyorder, deriv, delta,
+                         along, mode, cval, method)
+    return along
+
+
+def _whole(value):
+    try:
+        return int(value) == value
+    except (TypeError, ValueError, OverflowError):
+        return False
+
+
+def _chunks_of_at_least(x, axis, size):
+    """x, its chunks along axis made at least size long where it has more
+    samples than that; the overlap takes its depth from a chunk's neighbours."""
+    chunks = x.chunks[axis]
+    n = x.shape[axis]
+    if min(chunks) >= size or len(chunks) == 1:
+        return x
+    if n <= 2 * size:
+        return x.rechunk({axis: n})
+    longest = max(max(chunks), size)
+    counts = [longest] * (n // longest)
+    counts[-1] += n - sum(counts)
+    return x.rechunk({axis: tuple(counts)})

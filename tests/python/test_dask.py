@@ -1,0 +1,79 @@
+"""savgol_filter on dask arrays: lazy, and computed on a cluster of worker
+processes equal to the in-memory call on the whole array."""
+import os
+import subprocess
+import sys
+
+import numpy
+import pytest
+
+import talmo
+
+dask_array = pytest.importorskip("dask.array")
+distributed = pytest.importorskip("distributed")
+
+
+@pytest.fixture(scope="module")
+def cluster():
+    with distributed.LocalCluster(n_workers=4, threads_per_worker=1, processes=True,
+                                  host="127.0.0.1", dashboard_address=None,
+                                  worker_dashboard_address=None) as c, distributed.Client(c):
+        yield c
+
+
+RNG = numpy.random.default_rng(23)
+# Time × y × x, with gaps of NaN.
+CUBE = RNG.standard_normal((200, 6, 5))
+CUBE[RNG.random(CUBE.shape) < 0.01] = numpy.nan
+LINES = RNG.standard_normal((7, 500)).astype(numpy.float32)
+
+
+@pytest.mark.parametrize("x, chunks, axis", [
+    (CUBE, (50, 3, 5), 0),       # along chunks of the filtered axis
+    (CUBE, (7, 6, 5), 0),        # chunks shorter than the window
+    (CUBE, ((150, 3, 47), 2, 5), 0),  # uneven, one shorter than the window
+    (CUBE, (200, 2, 2), 0),      # one chunk along the axis
+    (CUBE, (40, 6, 2), -1),      # a short axis
+    (LINES, (3, 64), 1),         # float32
+], ids=["chunked", "short-chunks", "uneven", "whole-axis", "short-axis", "float32"])
+@pytest.mark.parametrize("mode", ["interp", "mirror", "nearest", "wrap", "constant"])
+def test_a_dask_array_gives_the_in_memory_result(cluster, x, chunks, axis, mode):
+    kw = dict(window_length=5 if x.shape[axis] < 11 else 11, polyorder=3, deriv=1, delta=0.5,
+              axis=axis, mode=mode, cval=0.25)
+    lazy = talmo.savgol_filter(dask_array.from_array(x, chunks=chunks), **kw)
+    assert isinstance(lazy, dask_array.Array) and lazy.shape == x.shape
+    got = lazy.compute()
+    expected = talmo.savgol_filter(x, **kw)
+    assert got.dtype == expected.dtype
+    assert numpy.array_equal(got, expected, equal_nan=True)
+
+
+def explode(block):
+    raise AssertionError("computed")
+
+
+def test_a_dask_array_is_filtered_only_when_computed():
+    x = dask_array.zeros((4, 100), chunks=(2, 30)).map_blocks(explode, dtype=float)
+    lazy = talmo.savgol_filter(x, 9, 2)
+    with pytest.raises(AssertionError, match="computed"):
+        lazy.compute(scheduler="sync")
+
+
+@pytest.mark.parametrize("kw, error", [
+    (dict(window_length=301, polyorder=2), ValueError),   # interp, longer than the axis
+    (dict(window_length=5, polyorder=2, axis=2), numpy.AxisError),
+    (dict(window_length=5, polyorder=2, mode="reflect"), ValueError),
+    (dict(window_length=5, polyorder=5), ValueError),
+])
+def test_a_dask_arrays_bad_arguments_are_told_at_once(kw, error):
+    with pytest.raises(error):
+        talmo.savgol_filter(dask_array.zeros((4, 300), chunks=(2, 30)), **kw)
+
+
+def test_talmo_imports_no_dask_for_other_arrays():
+    code = ("import sys, numpy, talmo; talmo.savgol_filter(numpy.ones(20), 5, 2); "
+            "print(sorted(m for m in sys.modules if m.split('.')[0] in ('dask', 'distributed')))")
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(talmo.__file__)))
+    out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+                         check=True).stdout
+    assert out == "[]\n"
