@@ -10,7 +10,7 @@
 
 namespace {
 
-void BM_Choose(benchmark::State &state) {
+void BM_Choose(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   std::vector<double> y(n);
   std::mt19937_64 random(1);
@@ -18,23 +18,15 @@ void BM_Choose(benchmark::State &state) {
   for (std::size_t i = 0; i < n; ++i)
     y[i] = std::sin(1e-4 * static_cast<double>(i)) + noise(random);
   std::vector<int> windows, degrees;
-  for (int np = 5; np <= 201; np += 2)
-    windows.push_back(np);
-  for (int d = 0; d <= 6; ++d)
-    degrees.push_back(d);
+  for (int np = 5; np <= 201; np += 2) windows.push_back(np);
+  for (int d = 0; d <= 6; ++d) degrees.push_back(d);
   for (auto _ : state) {
-    const talmo::filter::Choice choice =
-        talmo::filter::choose(y.data(), n, 1, windows, degrees);
+    const talmo::filter::Choice choice = talmo::filter::choose(y.data(), n, 1, windows, degrees);
     benchmark::DoNotOptimize(choice.best);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(n));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
 
-BENCHMARK(BM_Choose)
-    ->ArgName("n")
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Choose)->ArgName("n")->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace

@@ -25,4 +25,9 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
                          py::handle deriv, py::handle delta, py::handle axis, py::handle mode,
                          py::handle cval, py::handle method);
 
+// talmo.choose: the window and the degree that the rows of a 2-D array of
+// doubles choose together, and the table of their scores.
+py::dict choose(py::handle rows, py::handle windows, py::handle degrees, py::handle criterion,
+                py::handle deriv);
+
 }  // namespace talmo::python

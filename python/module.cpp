@@ -21,4 +21,6 @@ PYBIND11_MODULE(_talmo, m) {
   m.def("savgol_filter", &talmo::python::savgol_filter, py::arg("x"), py::arg("window_length"),
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("axis"),
         py::arg("mode"), py::arg("cval"), py::arg("method"));
+  m.def("choose", &talmo::python::choose, py::arg("rows"), py::arg("windows"), py::arg("degrees"),
+        py::arg("criterion"), py::arg("deriv"));
 }

@@ -221,6 +221,26 @@ class Filter {
   talmo_filter* filter_;
 };
 
+// The grid that talmo choose and talmo.choose score unless told: the odd
+// windows from 5 to the least of 201 and half the samples, the degrees from
+// the lowest asked for to 6.
+inline constexpr int CHOICE_FIRST_WINDOW = 5;
+inline constexpr int CHOICE_LAST_WINDOW = 201;
+inline constexpr int CHOICE_LAST_DEGREE = 6;
+
+inline std::vector<int> default_windows(size_t n) {
+  std::vector<int> windows;
+  const size_t last = n / 2 < CHOICE_LAST_WINDOW ? n / 2 : CHOICE_LAST_WINDOW;
+  for (int np = CHOICE_FIRST_WINDOW; static_cast<size_t>(np) <= last; np += 2) windows.push_back(np);
+  return windows;
+}
+
+inline std::vector<int> default_degrees(int lowest = 0) {
+  std::vector<int> degrees;
+  for (int d = lowest; d <= CHOICE_LAST_DEGREE; ++d) degrees.push_back(d);
+  return degrees;
+}
+
 // talmo_choose's failure: its status and its sentence.
 struct ChoiceError : std::invalid_argument {
   ChoiceError(int status, const char* message) : std::invalid_argument(message), status(status) {}

@@ -9,9 +9,10 @@ routines of those names and give their results from the exact weights.
 import sys
 
 from . import _talmo
+from ._choose import Choice, choose
 from ._talmo import __version__
 
-__all__ = ["weights", "integral_weights", "savgol_coeffs", "savgol_filter"]
+__all__ = ["weights", "integral_weights", "savgol_coeffs", "savgol_filter", "choose"]
 
 
 def weights(np, ni, nd, ns=None, *, degree=None, spacing=1.0, at=None, sigma=None, exact=False):
@@ -214,13 +215,15 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         a window's worth of its neighbours' samples either side, equal to
         the in-memory call's result on the whole array with the direct sums
         (and within the FFT's bound of it with method='fft').
-    window_length : int
+    window_length : int or 'auto'
         The length of the filter window, 1 or more, up to what the exact
         engine serves, as in `savgol_coeffs`; with mode 'interp' at most the
-        length of x along axis.
-    polyorder : int
+        length of x along axis. 'auto' takes the window that `choose` finds
+        for x over its default windows.
+    polyorder : int or 'auto'
         The degree of the polynomial fitted to each window; less than
-        window_length.
+        window_length. With window_length 'auto', 'auto' lets `choose` pick
+        the degree too.
     deriv : int, optional
         The order of the derivative. Default 0, the smoothed values.
     delta : float, optional
@@ -281,6 +284,10 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     array([1.74285714, 3.02857143, 3.54285714, 2.85714286, 0.65714286,
            0.17142857, 1.        , 4.6       , 7.97142857])
     """
+    if isinstance(window_length, str) and window_length == "auto":
+        degrees = None if isinstance(polyorder, str) and polyorder == "auto" else [polyorder]
+        chosen = choose(x, degrees=degrees, deriv=deriv, delta=delta, axis=axis)
+        window_length, polyorder = chosen.window, chosen.degree
     if _is_dask_array(x):
         from . import _dask
         return _dask.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,

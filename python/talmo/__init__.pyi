@@ -19,8 +19,34 @@ def integral_weights(np: int, a: Number, b: Number, ns: Optional[int] = ..., *,
 def savgol_coeffs(window_length: int, polyorder: int, deriv: int = ..., delta: float = ...,
                   pos: Optional[float] = ...,
                   use: Literal["conv", "dot"] = ...) -> NDArray[numpy.float64]: ...
-def savgol_filter(x: ArrayLike, window_length: int, polyorder: int, deriv: int = ...,
+def savgol_filter(x: ArrayLike, window_length: Union[int, Literal["auto"]],
+                  polyorder: Union[int, Literal["auto"]], deriv: int = ...,
                   delta: float = ..., axis: int = ...,
                   mode: Literal["interp", "mirror", "constant", "nearest", "wrap"] = ...,
                   cval: float = ...,
                   method: Literal["auto", "direct", "fft"] = ...) -> NDArray[numpy.floating]: ...
+
+class Choice:
+    window: int
+    degree: int
+    score: float
+    noise: float
+    dof: float
+    criterion: Literal["loo", "gcv"]
+    deriv: int
+    delta: float
+    windows: NDArray[numpy.intc]
+    degrees: NDArray[numpy.intc]
+    loo: NDArray[numpy.float64]
+    gcv: NDArray[numpy.float64]
+    trace: NDArray[numpy.float64]
+    sigma: NDArray[numpy.float64]
+    @property
+    def scores(self) -> NDArray[numpy.float64]: ...
+    def filter(self, x: ArrayLike,
+               mode: Literal["interp", "mirror", "constant", "nearest", "wrap"] = ...
+               ) -> NDArray[numpy.floating]: ...
+
+def choose(y: ArrayLike, windows: Optional[Sequence[int]] = ...,
+           degrees: Optional[Sequence[int]] = ..., criterion: Literal["loo", "gcv"] = ...,
+           deriv: int = ..., delta: float = ..., axis: int = ...) -> Choice: ...

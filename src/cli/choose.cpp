@@ -32,16 +32,13 @@ inline constexpr Choice<talmo_criterion> CRITERIA[] = {
 };
 
 // text, csv and json: the formats that hold a table of numbers.
-constexpr std::span<const Choice<Format>> TABLE_FORMATS =
-    std::span(FORMATS).first(3);
+constexpr std::span<const Choice<Format>> TABLE_FORMATS = std::span(FORMATS).first(3);
 
-// The default grid: odd windows from 5 to the least of 201 and half the
-// samples, degrees 0 to 6.
-constexpr int FIRST_WINDOW = 5;
-constexpr int LAST_WINDOW = 201;
-constexpr int LAST_DEGREE = 6;
+using filter::CHOICE_FIRST_WINDOW;
+using filter::CHOICE_LAST_DEGREE;
+using filter::CHOICE_LAST_WINDOW;
 
-const char *const HELP =
+const char* const HELP =
     "Reads numbers from FILE (none or -: standard input) as talmo filter does\n"
     "(--column K, by default the last) and scores every window NP and degree "
     "D\n"
@@ -75,16 +72,13 @@ const char *const HELP =
 
 // The whole numbers of an option: numbers and ranges A..B separated by
 // commas, of the ranges only the odd numbers when odd_only.
-std::vector<int> read_grid(const std::string &option, const std::string &text,
-                           bool odd_only) {
+std::vector<int> read_grid(const std::string& option, const std::string& text, bool odd_only) {
   std::vector<int> values;
-  const auto whole = [&](const std::string &item) {
+  const auto whole = [&](const std::string& item) {
     const std::optional<mpq_class> value = parse_number(option, item);
     if (!value || value->get_den() != 1 || !value->get_num().fits_sint_p())
-      throw UsageError(
-          option +
-          " must be whole numbers, ranges A..B or lists of them, not " +
-          shown(text));
+      throw UsageError(option + " must be whole numbers, ranges A..B or lists of them, not " +
+                       shown(text));
     return static_cast<int>(value->get_num().get_si());
   };
   std::size_t begin = 0;
@@ -97,165 +91,130 @@ std::vector<int> read_grid(const std::string &option, const std::string &text,
     } else {
       const int low = whole(item.substr(0, dots));
       const int high = whole(item.substr(dots + 2));
-      if (high < low)
-        throw UsageError(option +
-                         " has a range that runs downwards: " + shown(item));
+      if (high < low) throw UsageError(option + " has a range that runs downwards: " + shown(item));
       const std::size_t before = values.size();
       for (int v = low; v <= high; ++v) {
-        if (!odd_only || v % 2 != 0)
-          values.push_back(v);
+        if (!odd_only || v % 2 != 0) values.push_back(v);
       }
       if (values.size() == before)
-        throw UsageError(option +
-                         " has a range without an odd window: " + shown(item));
+        throw UsageError(option + " has a range without an odd window: " + shown(item));
     }
-    if (comma == text.size())
-      return values;
+    if (comma == text.size()) return values;
     begin = comma + 1;
   }
 }
 
 struct Options {
-  std::string file, column, np, degree, criterion = "loo", format = "text",
-                                        digits;
+  std::string file, column, np, degree, criterion = "loo", format = "text", digits;
 };
 
 // What a run needs, checked.
 struct Settings {
-  std::string input_name; // empty: standard input
+  std::string input_name;  // empty: standard input
   std::optional<std::size_t> column;
-  std::optional<std::vector<int>> windows; // none: the default
+  std::optional<std::vector<int>> windows;  // none: the default
   std::vector<int> degrees;
   talmo_criterion criterion = TALMO_CRITERION_LOO;
   Format format = Format::TEXT;
   int digits = 0;
 };
 
-std::vector<int> default_windows(std::size_t n) {
-  std::vector<int> windows;
-  const auto last = static_cast<int>(std::min<std::size_t>(LAST_WINDOW, n / 2));
-  for (int np = FIRST_WINDOW; np <= last; np += 2)
-    windows.push_back(np);
-  return windows;
-}
-
 // A column of the table: its name and its number of a pair.
 struct Column {
-  const char *name;
-  double (*of)(const talmo_choice_score &s, std::size_t n);
+  const char* name;
+  double (*of)(const talmo_choice_score& s, std::size_t n);
 };
 
 constexpr Column COLUMNS[] = {
-    {"np",
-     [](const talmo_choice_score &s, std::size_t) { return double(s.np); }},
-    {"degree",
-     [](const talmo_choice_score &s, std::size_t) { return double(s.degree); }},
-    {"loo", [](const talmo_choice_score &s, std::size_t) { return s.loo; }},
-    {"gcv", [](const talmo_choice_score &s, std::size_t) { return s.gcv; }},
-    {"trace", [](const talmo_choice_score &s, std::size_t) { return s.trace; }},
-    {"dof", [](const talmo_choice_score &s,
-               std::size_t n) { return double(n) - s.trace; }},
-    {"sigma", [](const talmo_choice_score &s, std::size_t) { return s.sigma; }},
+    {"np", [](const talmo_choice_score& s, std::size_t) { return double(s.np); }},
+    {"degree", [](const talmo_choice_score& s, std::size_t) { return double(s.degree); }},
+    {"loo", [](const talmo_choice_score& s, std::size_t) { return s.loo; }},
+    {"gcv", [](const talmo_choice_score& s, std::size_t) { return s.gcv; }},
+    {"trace", [](const talmo_choice_score& s, std::size_t) { return s.trace; }},
+    {"dof", [](const talmo_choice_score& s, std::size_t n) { return double(n) - s.trace; }},
+    {"sigma", [](const talmo_choice_score& s, std::size_t) { return s.sigma; }},
 };
 
 std::string name_of(talmo_criterion criterion) {
-  for (const Choice<talmo_criterion> &c : CRITERIA) {
-    if (c.value == criterion)
-      return std::string(c.name);
+  for (const Choice<talmo_criterion>& c : CRITERIA) {
+    if (c.value == criterion) return std::string(c.name);
   }
   return {};
 }
 
-double score_of(const talmo_choice_score &s, talmo_criterion criterion) {
+double score_of(const talmo_choice_score& s, talmo_criterion criterion) {
   return criterion == TALMO_CRITERION_GCV ? s.gcv : s.loo;
 }
 
 // The table's cells as text, a row a scored pair.
-std::vector<std::vector<std::string>> cells(const filter::Choice &choice,
-                                            std::size_t n, int digits) {
+std::vector<std::vector<std::string>> cells(const filter::Choice& choice, std::size_t n,
+                                            int digits) {
   std::vector<std::vector<std::string>> rows;
-  for (const talmo_choice_score &s : choice.scores) {
-    if (std::isnan(s.loo))
-      continue;
-    std::vector<std::string> &row = rows.emplace_back();
-    for (const Column &c : COLUMNS)
-      row.push_back(io::format_double(c.of(s, n), digits));
+  for (const talmo_choice_score& s : choice.scores) {
+    if (std::isnan(s.loo)) continue;
+    std::vector<std::string>& row = rows.emplace_back();
+    for (const Column& c : COLUMNS) row.push_back(io::format_double(c.of(s, n), digits));
   }
   return rows;
 }
 
-std::string written_text(const filter::Choice &choice, std::size_t n,
-                         const Settings &s) {
-  const talmo_choice_score &best = choice.scores[choice.best];
+std::string written_text(const filter::Choice& choice, std::size_t n, const Settings& s) {
+  const talmo_choice_score& best = choice.scores[choice.best];
   const auto number = [&](double x) { return io::format_double(x, s.digits); };
-  std::string out = "chosen: NP " + std::to_string(best.np) + ", degree " +
-                    std::to_string(best.degree) + "\n";
-  out += name_of(s.criterion) +
-         " score: " + number(score_of(best, s.criterion)) + "\n";
-  out += "noise sigma: " + number(best.sigma) + " on " +
-         number(double(n) - best.trace) + " degrees of freedom\n";
+  std::string out =
+      "chosen: NP " + std::to_string(best.np) + ", degree " + std::to_string(best.degree) + "\n";
+  out += name_of(s.criterion) + " score: " + number(score_of(best, s.criterion)) + "\n";
+  out += "noise sigma: " + number(best.sigma) + " on " + number(double(n) - best.trace) +
+         " degrees of freedom\n";
   out += "samples: " + std::to_string(n) + "\n\n";
   std::vector<std::vector<std::string>> rows = cells(choice, n, s.digits);
   std::vector<std::string> header;
-  for (const Column &c : COLUMNS)
-    header.emplace_back(c.name);
+  for (const Column& c : COLUMNS) header.emplace_back(c.name);
   rows.insert(rows.begin(), header);
   std::vector<std::size_t> width(std::size(COLUMNS), 0);
-  for (const auto &row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i)
-      width[i] = std::max(width[i], row[i].size());
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
   }
-  for (const auto &row : rows) {
+  for (const auto& row : rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
-      out += std::string(width[i] - row[i].size() + (i == 0 ? 0 : 2), ' ') +
-             row[i];
+      out += std::string(width[i] - row[i].size() + (i == 0 ? 0 : 2), ' ') + row[i];
     }
     out += '\n';
   }
   return out;
 }
 
-std::string written_csv(const filter::Choice &choice, std::size_t n,
-                        const Settings &s) {
+std::string written_csv(const filter::Choice& choice, std::size_t n, const Settings& s) {
   std::string out;
-  for (const Column &c : COLUMNS)
-    out += std::string(c.name) + ",";
+  for (const Column& c : COLUMNS) out += std::string(c.name) + ",";
   out += "chosen\n";
   const std::vector<std::vector<std::string>> rows = cells(choice, n, s.digits);
   std::size_t row = 0;
   for (std::size_t i = 0; i < choice.scores.size(); ++i) {
-    if (std::isnan(choice.scores[i].loo))
-      continue;
-    for (const std::string &cell : rows[row])
-      out += cell + ",";
+    if (std::isnan(choice.scores[i].loo)) continue;
+    for (const std::string& cell : rows[row]) out += cell + ",";
     out += i == choice.best ? "1\n" : "0\n";
     ++row;
   }
   return out;
 }
 
-std::string json_pair(const talmo_choice_score &p, std::size_t n, int digits) {
+std::string json_pair(const talmo_choice_score& p, std::size_t n, int digits) {
   std::string out = "{";
-  for (const Column &c : COLUMNS) {
-    if (out.size() > 1)
-      out += ", ";
-    out += "\"" + std::string(c.name) +
-           "\": " + io::format_double(c.of(p, n), digits);
+  for (const Column& c : COLUMNS) {
+    if (out.size() > 1) out += ", ";
+    out += "\"" + std::string(c.name) + "\": " + io::format_double(c.of(p, n), digits);
   }
   return out + "}";
 }
 
-std::string written_json(const filter::Choice &choice, std::size_t n,
-                         const Settings &s) {
+std::string written_json(const filter::Choice& choice, std::size_t n, const Settings& s) {
   std::string out =
-      "{\"criterion\": \"" + name_of(s.criterion) +
-      "\", \"samples\": " + std::to_string(n) +
-      ",\n \"chosen\": " + json_pair(choice.scores[choice.best], n, s.digits) +
-      ",\n \"scores\": [";
+      "{\"criterion\": \"" + name_of(s.criterion) + "\", \"samples\": " + std::to_string(n) +
+      ",\n \"chosen\": " + json_pair(choice.scores[choice.best], n, s.digits) + ",\n \"scores\": [";
   bool first = true;
-  for (const talmo_choice_score &p : choice.scores) {
-    if (std::isnan(p.loo))
-      continue;
+  for (const talmo_choice_score& p : choice.scores) {
+    if (std::isnan(p.loo)) continue;
     out += first ? "\n  " : ",\n  ";
     out += json_pair(p, n, s.digits);
     first = false;
@@ -263,34 +222,30 @@ std::string written_json(const filter::Choice &choice, std::size_t n,
   return out + "\n ]}\n";
 }
 
-std::string written(const filter::Choice &choice, std::size_t n,
-                    const Settings &s) {
+std::string written(const filter::Choice& choice, std::size_t n, const Settings& s) {
   switch (s.format) {
-  case Format::CSV:
-    return written_csv(choice, n, s);
-  case Format::JSON:
-    return written_json(choice, n, s);
-  default:
-    return written_text(choice, n, s);
+    case Format::CSV:
+      return written_csv(choice, n, s);
+    case Format::JSON:
+      return written_json(choice, n, s);
+    default:
+      return written_text(choice, n, s);
   }
 }
 
 // The input's samples, or a message and BAD_DATA.
-std::optional<std::vector<double>> samples_of(const Settings &s,
-                                              Context &context) {
+std::optional<std::vector<double>> samples_of(const Settings& s, Context& context) {
   const std::string prefix = s.input_name.empty() ? "" : s.input_name + ": ";
   int in = context.in;
   if (!s.input_name.empty()) {
     in = ::open(s.input_name.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-      context.messages.say(
-          io::with_reason("cannot open " + shown(s.input_name), errno));
+      context.messages.say(io::with_reason("cannot open " + shown(s.input_name), errno));
       return std::nullopt;
     }
   }
   filter::Samples samples = filter::read_samples(in, s.column);
-  if (in != context.in)
-    ::close(in);
+  if (in != context.in) ::close(in);
   if (!samples.error.empty()) {
     context.messages.say(prefix + samples.error);
     return std::nullopt;
@@ -298,74 +253,58 @@ std::optional<std::vector<double>> samples_of(const Settings &s,
   return std::move(samples.values);
 }
 
-Status run(const Settings &s, Context &context) {
+Status run(const Settings& s, Context& context) {
   const std::optional<std::vector<double>> y = samples_of(s, context);
-  if (!y)
-    return Status::REQUEST_FAILED;
-  const std::vector<int> windows =
-      s.windows ? *s.windows : default_windows(y->size());
+  if (!y) return Status::REQUEST_FAILED;
+  const std::vector<int> windows = s.windows ? *s.windows : filter::default_windows(y->size());
   if (windows.empty()) {
     context.messages.say("the input holds " + std::to_string(y->size()) +
                          " samples, too few for the default windows (from " +
-                         std::to_string(FIRST_WINDOW) +
-                         " to half the samples): give --np");
+                         std::to_string(CHOICE_FIRST_WINDOW) + " to half the samples): give --np");
     return Status::REQUEST_FAILED;
   }
   try {
-    const filter::Choice choice = filter::choose(
-        y->data(), y->size(), 1, windows, s.degrees, s.criterion);
+    const filter::Choice choice =
+        filter::choose(y->data(), y->size(), 1, windows, s.degrees, s.criterion);
     context.out.write(written(choice, y->size(), s));
     return finish(context);
-  } catch (const filter::ChoiceError &e) {
+  } catch (const filter::ChoiceError& e) {
     context.messages.say(e.what());
-    return e.status == TALMO_CHOOSE_BAD_GRID ? Status::USAGE
-                                             : Status::REQUEST_FAILED;
+    return e.status == TALMO_CHOOSE_BAD_GRID ? Status::USAGE : Status::REQUEST_FAILED;
   }
 }
 
-Job prepare(const Options &o) {
+Job prepare(const Options& o) {
   Settings s;
-  if (!o.file.empty() && o.file != "-")
-    s.input_name = o.file;
-  if (!o.column.empty())
-    s.column = read_column(o.column);
-  if (!o.np.empty())
-    s.windows = read_grid("--np", o.np, true);
-  if (o.degree.empty()) {
-    for (int d = 0; d <= LAST_DEGREE; ++d)
-      s.degrees.push_back(d);
-  } else {
-    s.degrees = read_grid("--degree", o.degree, false);
-  }
+  if (!o.file.empty() && o.file != "-") s.input_name = o.file;
+  if (!o.column.empty()) s.column = read_column(o.column);
+  if (!o.np.empty()) s.windows = read_grid("--np", o.np, true);
+  s.degrees = o.degree.empty() ? filter::default_degrees() : read_grid("--degree", o.degree, false);
   s.criterion = read_choice("--criterion", CRITERIA, o.criterion);
   s.format = read_choice("--format", TABLE_FORMATS, o.format);
   s.digits = read_digits(o.digits);
-  return [s](Context &context) { return run(s, context); };
+  return [s](Context& context) { return run(s, context); };
 }
 
-} // namespace
+}  // namespace
 
-Prepare setup_choose(CLI::App &app) {
+Prepare setup_choose(CLI::App& app) {
   auto options = std::make_shared<Options>();
-  app.description(
-      "The window and the degree that a data file's samples choose.");
-  add_valued(app, "file", options->file, "the data; none or -: standard input",
-             "FILE");
+  app.description("The window and the degree that a data file's samples choose.");
+  add_valued(app, "file", options->file, "the data; none or -: standard input", "FILE");
   add_column_option(app, options->column);
   add_valued(app, "--np", options->np,
-             "the windows (default: the odd ones from " +
-                 std::to_string(FIRST_WINDOW) + " to the least of " +
-                 std::to_string(LAST_WINDOW) + " and half the samples)",
+             "the windows (default: the odd ones from " + std::to_string(CHOICE_FIRST_WINDOW) +
+                 " to the least of " + std::to_string(CHOICE_LAST_WINDOW) +
+                 " and half the samples)",
              "LIST");
   add_valued(app, "--degree", options->degree,
-             "the degrees (default: 0.." + std::to_string(LAST_DEGREE) + ")",
-             "LIST");
-  add_valued(app, "--criterion", options->criterion, listed(CRITERIA, true),
-             "NAME");
+             "the degrees (default: 0.." + std::to_string(CHOICE_LAST_DEGREE) + ")", "LIST");
+  add_valued(app, "--criterion", options->criterion, listed(CRITERIA, true), "NAME");
   add_valued(app, "--format", options->format, listed(TABLE_FORMATS), "FORMAT");
   add_digits_option(app, options->digits);
   app.footer(HELP);
   return [options] { return prepare(*options); };
 }
 
-} // namespace talmo::cli
+}  // namespace talmo::cli

@@ -7,9 +7,8 @@
 
 namespace talmo::filter {
 
-inline void tell(const std::string &text, char *message, std::size_t size) {
-  if (message != nullptr && size > 0)
-    std::snprintf(message, size, "%s", text.c_str());
+inline void tell(const std::string& text, char* message, std::size_t size) {
+  if (message != nullptr && size > 0) std::snprintf(message, size, "%s", text.c_str());
 }
 
-} // namespace talmo::filter
+}  // namespace talmo::filter

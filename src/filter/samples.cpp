@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t PIECE = 1 << 20;
 
 // The whole input; errno's value in error when a read failed.
-std::string read_all(int fd, int &error) {
+std::string read_all(int fd, int& error) {
   std::string text;
   for (;;) {
     const std::size_t old = text.size();
@@ -27,23 +27,20 @@ std::string read_all(int fd, int &error) {
       continue;
     }
     text.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n < 0)
-      error = errno;
-    if (n <= 0)
-      return text;
+    if (n < 0) error = errno;
+    if (n <= 0) return text;
   }
 }
 
 // Where the piece from begin ends: after the first line feed PIECE bytes on,
 // or at the end.
 std::size_t piece_end(std::string_view text, std::size_t begin) {
-  if (text.size() - begin <= PIECE)
-    return text.size();
+  if (text.size() - begin <= PIECE) return text.size();
   const std::size_t lf = text.find('\n', begin + PIECE);
   return lf == std::string_view::npos ? text.size() : lf + 1;
 }
 
-} // namespace
+}  // namespace
 
 Samples read_samples(int fd, std::optional<std::size_t> column) {
   Samples out;
@@ -58,9 +55,8 @@ Samples read_samples(int fd, std::optional<std::size_t> column) {
     out.error = told(start.problem, start.problem.line + 1, start.layout);
     return out;
   }
-  if (start.kind != Start::DATA)
-    return out;
-  std::size_t lines = 0; // before the piece
+  if (start.kind != Start::DATA) return out;
+  std::size_t lines = 0;  // before the piece
   Parsed parsed;
   for (std::size_t begin = 0; begin < text.size();) {
     const std::size_t end = piece_end(text, begin);
@@ -71,11 +67,9 @@ Samples read_samples(int fd, std::optional<std::size_t> column) {
                   "the sample is not a finite number";
       return out;
     }
-    out.values.insert(out.values.end(), parsed.values.begin(),
-                      parsed.values.end());
+    out.values.insert(out.values.end(), parsed.values.begin(), parsed.values.end());
     if (parsed.problem.kind != Problem::NONE) {
-      out.error =
-          told(parsed.problem, lines + parsed.problem.line + 1, start.layout);
+      out.error = told(parsed.problem, lines + parsed.problem.line + 1, start.layout);
       return out;
     }
     lines += parsed.lines;
@@ -84,4 +78,4 @@ Samples read_samples(int fd, std::optional<std::size_t> column) {
   return out;
 }
 
-} // namespace talmo::filter
+}  // namespace talmo::filter

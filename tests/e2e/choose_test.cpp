@@ -21,28 +21,20 @@ TEST_P(Choose, GivesItsOutputMessagesAndStatus) {
 }
 
 // Twelve samples under a header, beside their times.
-const std::string DIGITS =
-    "t,v\n0,3\n1,1\n2,4\n3,1\n4,5\n5,9\n6,2\n7,6\n8,5\n9,3\n10,5\n11,8\n";
-const std::vector<std::string> GRID = {"--np", "3,5",      "--degree",
-                                       "0..1", "--digits", "4"};
+const std::string DIGITS = "t,v\n0,3\n1,1\n2,4\n3,1\n4,5\n5,9\n6,2\n7,6\n8,5\n9,3\n10,5\n11,8\n";
+const std::vector<std::string> GRID = {"--np", "3,5", "--degree", "0..1", "--digits", "4"};
 
 std::vector<std::string> with_grid(std::vector<std::string> more) {
   more.insert(more.begin(), GRID.begin(), GRID.end());
   return more;
 }
 
-Invocation usage(const char *what, std::vector<std::string> arguments,
-                 const std::string &message) {
-  return {what,
-          std::move(arguments),
-          DIGITS,
-          "",
-          usage_error("talmo choose", message),
-          2};
+Invocation usage(const char* what, std::vector<std::string> arguments, const std::string& message) {
+  return {what, std::move(arguments), DIGITS, "", usage_error("talmo choose", message), 2};
 }
 
-Invocation refused(const char *what, std::vector<std::string> arguments,
-                   const std::string &input, const std::string &message) {
+Invocation refused(const char* what, std::vector<std::string> arguments, const std::string& input,
+                   const std::string& message) {
   return {what, std::move(arguments), input, "", "talmo: " + message + "\n", 3};
 }
 
@@ -61,39 +53,36 @@ INSTANTIATE_TEST_SUITE_P(
                    " 5       0   7.76   7.76    2.4  9.6  2.492\n"
                    " 5       1  9.083  9.125    3.4  8.6  2.557\n",
                    "", 0},
-        Invocation{"csv by gcv",
-                   with_grid({"--format", "csv", "--criterion", "gcv"}), DIGITS,
+        Invocation{"csv by gcv", with_grid({"--format", "csv", "--criterion", "gcv"}), DIGITS,
                    "np,degree,loo,gcv,trace,dof,sigma,chosen\n"
                    "3,0,9.583,9.583,4,8,2.528,0\n"
                    "3,1,10.4,10.93,5,7,2.524,0\n"
                    "5,0,7.76,7.76,2.4,9.6,2.492,1\n"
                    "5,1,9.083,9.125,3.4,8.6,2.557,0\n",
                    "", 0},
-        Invocation{"json, one pair, the time column left alone",
-                   {"--np", "5", "--degree", "1", "--digits", "4", "--format",
-                    "json", "--column", "2"},
-                   DIGITS,
-                   "{\"criterion\": \"loo\", \"samples\": 12,\n"
-                   " \"chosen\": {\"np\": 5, \"degree\": 1, \"loo\": 9.083, "
-                   "\"gcv\": 9.125, "
-                   "\"trace\": 3.4, \"dof\": 8.6, \"sigma\": 2.557},\n"
-                   " \"scores\": [\n"
-                   "  {\"np\": 5, \"degree\": 1, \"loo\": 9.083, \"gcv\": "
-                   "9.125, \"trace\": 3.4, "
-                   "\"dof\": 8.6, \"sigma\": 2.557}\n"
-                   " ]}\n",
-                   "",
-                   0},
         Invocation{
-            "a range takes the odd windows, interpolating pairs left out",
-            {"--np", "2..3", "--degree", "0..2", "--format", "csv", "--digits",
-             "3"},
+            "json, one pair, the time column left alone",
+            {"--np", "5", "--degree", "1", "--digits", "4", "--format", "json", "--column", "2"},
             DIGITS,
-            "np,degree,loo,gcv,trace,dof,sigma,chosen\n"
-            "3,0,9.58,9.58,4,8,2.53,1\n"
-            "3,1,10.4,10.9,5,7,2.52,0\n",
+            "{\"criterion\": \"loo\", \"samples\": 12,\n"
+            " \"chosen\": {\"np\": 5, \"degree\": 1, \"loo\": 9.083, "
+            "\"gcv\": 9.125, "
+            "\"trace\": 3.4, \"dof\": 8.6, \"sigma\": 2.557},\n"
+            " \"scores\": [\n"
+            "  {\"np\": 5, \"degree\": 1, \"loo\": 9.083, \"gcv\": "
+            "9.125, \"trace\": 3.4, "
+            "\"dof\": 8.6, \"sigma\": 2.557}\n"
+            " ]}\n",
             "",
             0},
+        Invocation{"a range takes the odd windows, interpolating pairs left out",
+                   {"--np", "2..3", "--degree", "0..2", "--format", "csv", "--digits", "3"},
+                   DIGITS,
+                   "np,degree,loo,gcv,trace,dof,sigma,chosen\n"
+                   "3,0,9.58,9.58,4,8,2.53,1\n"
+                   "3,1,10.4,10.9,5,7,2.52,0\n",
+                   "",
+                   0},
         usage("a window not a number", {"--np", "5,x"},
               "--np must be whole numbers, ranges A..B or lists of them, not "
               "5,x"),
@@ -114,25 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "polynomial passes through every sample and leaves none out "
                    "to predict\n",
                    2},
-        Invocation{
-            "a window beyond the engine's",
-            {"--np", "1003"},
-            DIGITS,
-            "",
-            "talmo: a window must hold from 2 to 1001 samples, not 1003\n",
-            2},
+        Invocation{"a window beyond the engine's",
+                   {"--np", "1003"},
+                   DIGITS,
+                   "",
+                   "talmo: a window must hold from 2 to 1001 samples, not 1003\n",
+                   2},
         refused("too short for the window", {"--np", "13"}, DIGITS,
                 "the series has 12 samples, fewer than the smallest window "
                 "that can be scored, "
                 "NP = 13"),
-        refused("too short for the default windows", {},
-                "1\n2\n3\n4\n5\n6\n7\n8\n9\n",
+        refused("too short for the default windows", {}, "1\n2\n3\n4\n5\n6\n7\n8\n9\n",
                 "the input holds 9 samples, too few for the default windows "
                 "(from 5 to half the "
                 "samples): give --np"),
-        refused(
-            "constant", {"--np", "3"}, "2\n2\n2\n2\n",
-            "every sample is the same: every window and degree fit it exactly"),
+        refused("constant", {"--np", "3"}, "2\n2\n2\n2\n",
+                "every sample is the same: every window and degree fit it exactly"),
         refused("not finite", {"--np", "3"}, "1\n2\ninf\n4\n",
                 "line 3, column 1: the sample is not a finite number"),
         refused("not a number", {"--np", "3"}, "1 2\n3 4\n5 x\n",
@@ -148,5 +134,5 @@ TEST(ChooseOutput, ThatCannotBeWrittenEndsWithStatus1) {
   expect_refused_output(arguments, DIGITS);
 }
 
-} // namespace
-} // namespace talmo::e2e
+}  // namespace
+}  // namespace talmo::e2e

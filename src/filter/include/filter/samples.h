@@ -21,4 +21,4 @@ struct Samples {
 // stops the reading too.
 Samples read_samples(int fd, std::optional<std::size_t> column);
 
-} // namespace talmo::filter
+}  // namespace talmo::filter
