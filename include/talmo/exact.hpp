@@ -204,10 +204,29 @@ TALMO_API std::string too_long_sentence(std::string_view what, std::string_view 
 // The same with tables of its own, made anew for the call.
 TALMO_API Result weights(const Request& request);
 
+// The weights over one denominator as weights() forms them, before it reduces
+// them: w(i) = numerators[i - 1] / denominator, the denominator at least 1.
+// For a caller that needs only the doubles or exact sums of the weights (a
+// filter's every row): it costs the Gram sums alone, none of the fractions,
+// figures or exact degree of Weights.
+struct Unreduced {
+  std::vector<mpz_class> numerators;
+  mpz_class denominator;
+};
+struct UnreducedResult {
+  std::optional<Unreduced> weights;
+  std::string error;  // as in Result
+};
+TALMO_API UnreducedResult unreduced(const Request& request, Tables& tables);
+
 // A rational rounded to the nearest double, ties to even; beyond the
 // largest double, an infinity of its sign; below the smallest subnormal's
 // half, a zero of its sign. std::domain_error for a zero denominator.
 TALMO_API double to_double(const mpq_class& q);
+// Each of numerators / denominator rounded as to_double rounds it, in lowest
+// terms or not; std::domain_error for a zero denominator.
+TALMO_API std::vector<double> to_doubles(const std::vector<mpz_class>& numerators,
+                                         const mpz_class& denominator);
 
 // A number as written by a user, with no blanks around it: an optional sign
 // and a whole number of any size ("-12", "+7"), a decimal with an optional

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "talmo/exact.hpp"
 
@@ -71,11 +72,22 @@ double to_double(const mpz_class& n, const mpz_class& d, RoundingScratch& s) {
   return with_sign(sign, round_scaled(s.quotient, s.remainder != 0, -shift));
 }
 
-double to_double(const mpq_class& q) {
-  if (q.get_den() == 0) throw std::domain_error("a fraction over zero has no value");
+std::vector<double> to_doubles(const std::vector<mpz_class>& numerators,
+                               const mpz_class& denominator) {
+  if (denominator == 0) throw std::domain_error("a fraction over zero has no value");
   RoundingScratch s;
-  return to_double(q.get_num(), q.get_den(), s);
+  std::vector<double> values;
+  values.reserve(numerators.size());
+  if (denominator > 0) {
+    for (const mpz_class& n : numerators) values.push_back(to_double(n, denominator, s));
+  } else {
+    const mpz_class d = -denominator;
+    for (const mpz_class& n : numerators) values.push_back(to_double(mpz_class(-n), d, s));
+  }
+  return values;
 }
+
+double to_double(const mpq_class& q) { return to_doubles({q.get_num()}, q.get_den()).front(); }
 
 double sqrt_to_double(const mpq_class& q) {
   if (sgn(q) <= 0) return 0.0;

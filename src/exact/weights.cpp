@@ -276,17 +276,31 @@ std::optional<Refusal> refusal(const Request& request) {
   return check(in_lowest_terms(request));
 }
 
-Result weights(const Request& request, Tables& tables) {
-  Result result;
-  if (std::optional<Refusal> why = undefined(request)) {
+UnreducedResult unreduced(const Request& request, Tables& tables) {
+  UnreducedResult result;
+  if (std::optional<Refusal> why = refusal(request)) {
     result.error = std::move(why->sentence);
     return result;
   }
   const Request r = in_lowest_terms(request);
-  if (std::optional<Refusal> why = check(r)) {
+  const Operation op = operation_of(r);
+  if (r.at_points()) {
+    Weights w = points_weights(r, op);
+    result.weights = Unreduced{std::move(w.numerators), std::move(w.denominator)};
+    return result;
+  }
+  auto [numerators, denominator] = weight_numerators(r, op, tables);
+  result.weights = Unreduced{std::move(numerators), std::move(denominator)};
+  return result;
+}
+
+Result weights(const Request& request, Tables& tables) {
+  Result result;
+  if (std::optional<Refusal> why = refusal(request)) {
     result.error = std::move(why->sentence);
     return result;
   }
+  const Request r = in_lowest_terms(request);
   const Operation op = operation_of(r);
   if (r.at_points()) {
     result.weights = points_weights(r, op);

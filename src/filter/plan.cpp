@@ -2,7 +2,9 @@
 // once.
 #include "plan.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -11,8 +13,6 @@
 
 namespace talmo::filter {
 namespace {
-
-using Fractions = std::vector<mpq_class>;
 
 // A position as its user gave it: a double, or a whole number.
 std::string text_of(const mpq_class& q) {
@@ -46,7 +46,14 @@ struct Take {
   mpq_class a;
   mpq_class b;
   bool integral = false;
+  bool kept_exactly = false;  // kept exactly, however conditioned
 };
+
+double one_norm(const std::vector<double>& row) {
+  double norm = 0;
+  for (const double w : row) norm += std::fabs(w);
+  return norm;
+}
 
 // Below this many rows the threads cost more than they save.
 constexpr std::size_t ROWS_FOR_THREADS = 16;
@@ -64,31 +71,39 @@ class Rows {
 
   // The number of the row; nothing is computed yet.
   std::size_t at(const mpq_class& x) { return want({x, x, false}); }
-  std::size_t over(const mpq_class& a, const mpq_class& b) { return want({a, b, true}); }
+  std::size_t over(const mpq_class& a, const mpq_class& b, bool kept_exactly = false) {
+    return want({a, b, true, kept_exactly});
+  }
 
   // Computes every row asked for; false, with error() saying why, when the
   // engine refuses them.
   bool compute();
 
-  // A row, after compute().
-  Fractions row(std::size_t i) const {
+  // A row's doubles, after compute().
+  std::vector<double> values(std::size_t i) const {
     const Wanted& w = wanted_[i];
-    const Fractions& f = computed_[w.computed];
-    if (!w.mirrored) return f;
-    Fractions reversed(f.rbegin(), f.rend());
-    if (!takes_[w.computed].integral && r_.nd % 2 != 0) {
-      for (mpq_class& q : reversed) q = -q;
+    const std::vector<double>& v = computed_[w.computed].values;
+    if (!w.mirrored) return v;
+    std::vector<double> mirrored(v.rbegin(), v.rend());
+    if (negated(w)) {
+      for (double& d : mirrored) d = -d;
     }
-    return reversed;
+    return mirrored;
   }
 
-  std::vector<double> rounded(const Fractions& f) const {
-    std::vector<double> row;
-    row.reserve(f.size());
-    for (const mpq_class& q : f) row.push_back(exact::to_double(scaled(q)));
+  // A row exactly, after compute(), its spacing's power of two applied.
+  ExactRow exact(std::size_t i) const {
+    const Wanted& w = wanted_[i];
+    ExactRow row = computed_[w.computed].exact;
+    if (w.mirrored) std::reverse(row.numerators.begin(), row.numerators.end());
+    if (negated(w)) {
+      for (mpz_class& n : row.numerators) n = -n;
+    }
     return row;
   }
-  std::vector<double> rounded(std::size_t i) const { return rounded(row(i)); }
+
+  // Whether a double sum of a row loses digits (see CONDITIONED).
+  bool conditioned(std::size_t i) const { return computed_[wanted_[i].computed].conditioned; }
 
   const std::string& error() const { return error_; }
 
@@ -104,6 +119,7 @@ class Rows {
     const Take mirror = t.integral ? Take{m - t.b, m - t.a, true} : Take{m - t.a, m - t.a, false};
     for (std::size_t j = 0; j < takes_.size(); ++j) {
       if (same(takes_[j], t) || same(takes_[j], mirror)) {
+        takes_[j].kept_exactly = takes_[j].kept_exactly || t.kept_exactly;
         wanted_.push_back({j, !same(takes_[j], t)});
         return wanted_.size() - 1;
       }
@@ -113,18 +129,27 @@ class Rows {
     return wanted_.size() - 1;
   }
 
-  static bool same(const Take& x, const Take& y) {
-    return x.integral == y.integral && x.a == y.a && x.b == y.b;
+  // A k-th derivative mirrored is (-1)^k times the row reversed.
+  bool negated(const Wanted& w) const {
+    return w.mirrored && !takes_[w.computed].integral && r_.nd % 2 != 0;
   }
 
-  mpq_class scaled(const mpq_class& q) const {
-    mpq_class s;
+  // A row as the engine gives it, scaled by the spacing's power of two, and
+  // rounded.
+  void keep(exact::Unreduced row, std::size_t j) {
     if (power_ >= 0) {
-      mpq_mul_2exp(s.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(power_));
+      for (mpz_class& n : row.numerators) n <<= static_cast<mp_bitcnt_t>(power_);
     } else {
-      mpq_div_2exp(s.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-power_));
+      row.denominator <<= static_cast<mp_bitcnt_t>(-power_);
     }
-    return s;
+    Computed& c = computed_[j];
+    c.values = exact::to_doubles(row.numerators, row.denominator);
+    c.conditioned = one_norm(c.values) > CONDITIONED;
+    if (c.conditioned || takes_[j].kept_exactly) c.exact = std::move(row);
+  }
+
+  static bool same(const Take& x, const Take& y) {
+    return x.integral == y.integral && x.a == y.a && x.b == y.b;
   }
 
   exact::Request request_of(const Take& t) const {
@@ -146,7 +171,12 @@ class Rows {
   long power_ = 0;
   std::vector<Take> takes_;     // to compute, each once
   std::vector<Wanted> wanted_;  // as asked for
-  std::vector<Fractions> computed_;
+  struct Computed {
+    ExactRow exact;
+    std::vector<double> values;
+    bool conditioned = false;
+  };
+  std::vector<Computed> computed_;
   std::string error_;
 };
 
@@ -160,9 +190,9 @@ bool Rows::compute() {
   workers.run(shares, [&](std::size_t s) {
     exact::Tables tables;
     for (std::size_t j = s; j < takes_.size(); j += shares) {
-      exact::Result result = exact::weights(request_of(takes_[j]), tables);
+      exact::UnreducedResult result = exact::unreduced(request_of(takes_[j]), tables);
       if (result.weights) {
-        computed_[j] = std::move(result.weights->fractions);
+        keep(std::move(*result.weights), j);
       } else {
         errors[j] = std::move(result.error);
       }
@@ -188,12 +218,19 @@ std::string check(const Request& r, const mpq_class& position) {
   return {};
 }
 
-// The rows asked for, rounded, in order.
-std::vector<std::vector<double>> rounded(const Rows& rows, const std::vector<std::size_t>& asked) {
-  std::vector<std::vector<double>> out;
-  out.reserve(asked.size());
-  for (const std::size_t i : asked) out.push_back(rows.rounded(i));
-  return out;
+// A row's doubles into values, and its exact form into exact when it needs one.
+void put(const Rows& rows, std::size_t i, std::vector<double>& values,
+         std::optional<ExactRow>& exact) {
+  values = rows.values(i);
+  if (rows.conditioned(i)) exact = rows.exact(i);
+}
+
+// The rows asked for, in order.
+void put(const Rows& rows, const std::vector<std::size_t>& asked,
+         std::vector<std::vector<double>>& values, std::vector<std::optional<ExactRow>>& exact) {
+  values.resize(asked.size());
+  exact.resize(asked.size());
+  for (std::size_t j = 0; j < asked.size(); ++j) put(rows, asked[j], values[j], exact[j]);
 }
 
 // The value or the derivative: the interior at the position, the edges of a
@@ -212,10 +249,10 @@ bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::s
     error = rows.error();
     return false;
   }
-  plan.centre = rows.rounded(centre);
+  put(rows, centre, plan.centre, plan.exact_centre);
   plan.left = static_cast<std::size_t>(a - 1);
-  plan.head = rounded(rows, head);
-  plan.tail = rounded(rows, tail);
+  put(rows, head, plan.head, plan.exact_head);
+  put(rows, tail, plan.tail, plan.exact_tail);
   return true;
 }
 
@@ -228,8 +265,8 @@ bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::s
 bool plan_integral(const Request& r, int a, Plan& plan, std::string& error) {
   const mpq_class half(1, 2);
   Rows rows(r);
-  const std::size_t right = rows.over(a, a + half);
-  const std::size_t left = rows.over(a - half, a);
+  const std::size_t right = rows.over(a, a + half, true);
+  const std::size_t left = rows.over(a - half, a, true);
   std::vector<std::size_t> head, tail;
   if (r.edges == TALMO_EDGES_FIT) {
     for (int q = 2; q <= a; ++q) head.push_back(rows.over(q - 1, q));
@@ -239,16 +276,23 @@ bool plan_integral(const Request& r, int a, Plan& plan, std::string& error) {
     error = rows.error();
     return false;
   }
-  Fractions step(static_cast<std::size_t>(r.np) + 1);
-  const Fractions right_half = rows.row(right);
-  const Fractions left_half = rows.row(left);
-  for (std::size_t k = 0; k < right_half.size(); ++k) step[k] += right_half[k];
-  for (std::size_t k = 0; k < left_half.size(); ++k) step[k + 1] += left_half[k];
-  plan.centre = rows.rounded(step);
+  // step = right + left one sample on, over the product of their denominators
+  const ExactRow right_half = rows.exact(right);
+  const ExactRow left_half = rows.exact(left);
+  ExactRow step{std::vector<mpz_class>(static_cast<std::size_t>(r.np) + 1),
+                right_half.denominator * left_half.denominator};
+  for (std::size_t k = 0; k < right_half.numerators.size(); ++k) {
+    mpz_addmul(step.numerators[k].get_mpz_t(), right_half.numerators[k].get_mpz_t(),
+               left_half.denominator.get_mpz_t());
+    mpz_addmul(step.numerators[k + 1].get_mpz_t(), left_half.numerators[k].get_mpz_t(),
+               right_half.denominator.get_mpz_t());
+  }
+  plan.centre = exact::to_doubles(step.numerators, step.denominator);
+  if (one_norm(plan.centre) > CONDITIONED) plan.exact_centre = std::move(step);
   plan.left = static_cast<std::size_t>(a);
   plan.running = true;
-  plan.head = rounded(rows, head);
-  plan.tail = rounded(rows, tail);
+  put(rows, head, plan.head, plan.exact_head);
+  put(rows, tail, plan.tail, plan.exact_tail);
   return true;
 }
 

@@ -10,9 +10,17 @@
 #include <vector>
 
 #include "fft.h"
+#include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
 
 namespace talmo::filter {
+
+// A row's weights exactly, numerators over one denominator.
+using ExactRow = talmo::exact::Unreduced;
+
+// Above this 1-norm of its weights a row's double sum can lose more digits
+// than the data's own rounding: its outputs are exact dot products instead.
+inline constexpr double CONDITIONED = 1024;
 
 // For a series x(0..n-1), output s is the sum of centre[k]·x(s - left + k)
 // over k, with the samples beyond either end supplied as the edges say;
@@ -26,6 +34,10 @@ struct Plan {
   std::size_t left = 0;
   std::vector<std::vector<double>> head;  // outputs first .. first + head.size() - 1
   std::vector<std::vector<double>> tail;  // the last tail.size() outputs
+  // The exact weights of each row above CONDITIONED, beside its doubles.
+  std::optional<ExactRow> exact_centre;
+  std::vector<std::optional<ExactRow>> exact_head;
+  std::vector<std::optional<ExactRow>> exact_tail;
   bool running = false;
   talmo_edges edges = TALMO_EDGES_FIT;
   double cval = 0;
