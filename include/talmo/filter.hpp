@@ -6,7 +6,10 @@
  * window around it, and gives that polynomial's value, a derivative or, as
  * a running sum, its integral. Every weight is computed exactly and rounded
  * to a double once; each output is its window's weighted sum, taken in the
- * order of the window's samples.
+ * order of the window's samples, except where the weights' 1-norm is above
+ * 1024: there, and where finite samples give a sum beyond the doubles' range,
+ * the output is the exact sum of the exact weights times the samples,
+ * rounded once.
  *
  * Usable from C and from C++: the functions have C linkage, and C++ gets a
  * small owning wrapper, talmo::filter::Filter, at the end.

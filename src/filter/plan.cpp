@@ -49,10 +49,10 @@ struct Take {
   bool kept_exactly = false;  // kept exactly, however conditioned
 };
 
-double one_norm(const std::vector<double>& row) {
-  double norm = 0;
-  for (const double w : row) norm += std::fabs(w);
-  return norm;
+std::size_t bytes_of(const ExactRow& row) {
+  std::size_t bytes = mpz_size(row.denominator.get_mpz_t());
+  for (const mpz_class& n : row.numerators) bytes += mpz_size(n.get_mpz_t());
+  return bytes * sizeof(mp_limb_t) + (row.numerators.size() + 1) * sizeof(mpz_class);
 }
 
 // Below this many rows the threads cost more than they save.
@@ -102,8 +102,11 @@ class Rows {
     return row;
   }
 
-  // Whether a double sum of a row loses digits (see CONDITIONED).
-  bool conditioned(std::size_t i) const { return computed_[wanted_[i].computed].conditioned; }
+  // Whether a row's exact form goes into the plan.
+  bool kept(std::size_t i) const {
+    const Computed& c = computed_[wanted_[i].computed];
+    return c.conditioned || c.small;
+  }
 
   const std::string& error() const { return error_; }
 
@@ -145,7 +148,8 @@ class Rows {
     Computed& c = computed_[j];
     c.values = exact::to_doubles(row.numerators, row.denominator);
     c.conditioned = one_norm(c.values) > CONDITIONED;
-    if (c.conditioned || takes_[j].kept_exactly) c.exact = std::move(row);
+    c.small = bytes_of(row) <= SMALL_ROW_BYTES;
+    if (c.conditioned || c.small || takes_[j].kept_exactly) c.exact = std::move(row);
   }
 
   static bool same(const Take& x, const Take& y) {
@@ -175,6 +179,7 @@ class Rows {
     ExactRow exact;
     std::vector<double> values;
     bool conditioned = false;
+    bool small = false;
   };
   std::vector<Computed> computed_;
   std::string error_;
@@ -222,7 +227,7 @@ std::string check(const Request& r, const mpq_class& position) {
 void put(const Rows& rows, std::size_t i, std::vector<double>& values,
          std::optional<ExactRow>& exact) {
   values = rows.values(i);
-  if (rows.conditioned(i)) exact = rows.exact(i);
+  if (rows.kept(i)) exact = rows.exact(i);
 }
 
 // The rows asked for, in order.
@@ -288,7 +293,9 @@ bool plan_integral(const Request& r, int a, Plan& plan, std::string& error) {
                right_half.denominator.get_mpz_t());
   }
   plan.centre = exact::to_doubles(step.numerators, step.denominator);
-  if (one_norm(plan.centre) > CONDITIONED) plan.exact_centre = std::move(step);
+  if (one_norm(plan.centre) > CONDITIONED || bytes_of(step) <= SMALL_ROW_BYTES) {
+    plan.exact_centre = std::move(step);
+  }
   plan.left = static_cast<std::size_t>(a);
   plan.running = true;
   put(rows, head, plan.head, plan.exact_head);
@@ -325,6 +332,12 @@ Planned make_plan(const Request& r) {
     out.plan = std::move(plan);
   }
   return out;
+}
+
+double one_norm(const std::vector<double>& row) {
+  double norm = 0;
+  for (const double w : row) norm += std::fabs(w);
+  return norm;
 }
 
 }  // namespace talmo::filter

@@ -22,6 +22,14 @@ using ExactRow = talmo::exact::Unreduced;
 // than the data's own rounding: its outputs are exact dot products instead.
 inline constexpr double CONDITIONED = 1024;
 
+// The sum of a row's weights' magnitudes.
+double one_norm(const std::vector<double>& row);
+
+// A row whose exact form takes at most this many bytes keeps it whatever its
+// norm, for the sums of finite samples that the kernel takes beyond the
+// doubles' range.
+inline constexpr std::size_t SMALL_ROW_BYTES = std::size_t{64} << 10;
+
 // For a series x(0..n-1), output s is the sum of centre[k]·x(s - left + k)
 // over k, with the samples beyond either end supplied as the edges say;
 // with TALMO_EDGES_FIT the first and last outputs instead take their rows
@@ -34,7 +42,8 @@ struct Plan {
   std::size_t left = 0;
   std::vector<std::vector<double>> head;  // outputs first .. first + head.size() - 1
   std::vector<std::vector<double>> tail;  // the last tail.size() outputs
-  // The exact weights of each row above CONDITIONED, beside its doubles.
+  // The exact weights of each row above CONDITIONED or of at most
+  // SMALL_ROW_BYTES, beside its doubles.
   std::optional<ExactRow> exact_centre;
   std::vector<std::optional<ExactRow>> exact_head;
   std::vector<std::optional<ExactRow>> exact_tail;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "edges.h"
+#include "exact_sum.h"
 #include "kernel.h"
 #include "workers.h"
 
@@ -91,13 +92,14 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
 }
 
 // The rows of the first or last window, applied to its np samples from begin.
-void edge(const std::vector<std::vector<double>>& rows, const Samples& x, std::size_t begin,
+void edge(const std::vector<std::vector<double>>& rows,
+          const std::vector<std::optional<ExactRow>>& exact, const Samples& x, std::size_t begin,
           std::size_t first_output, const Outputs& out) {
   if (rows.empty()) return;
   std::vector<double> window(rows.front().size());
   for (std::size_t k = 0; k < window.size(); ++k) window[k] = x.at(begin + k);
   for (std::size_t j = 0; j < rows.size(); ++j) {
-    out.put(first_output + j, dot(rows[j].data(), window.size(), window.data()));
+    out.put(first_output + j, row_sum(rows[j], exact[j], window.data()));
   }
 }
 
@@ -131,6 +133,7 @@ void centre_sums(const Plan& plan, const double* x, std::size_t n, double* y) {
   } else {
     correlate(plan.centre.data(), plan.centre.size(), x, n, y);
   }
+  settle(plan, x, n, y);
 }
 
 std::size_t chunk_of(const Plan& plan) {
@@ -148,9 +151,9 @@ int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_str
   if (plan.running) out.put(0, 0);
   const std::size_t begin = plan.first() + (fit ? plan.head.size() : 0);
   const std::size_t end = n - (fit ? plan.tail.size() : 0);
-  if (fit) edge(plan.head, samples, 0, plan.first(), out);
+  if (fit) edge(plan.head, plan.exact_head, samples, 0, plan.first(), out);
   if (end > begin) shared_interior(plan, samples, begin, end, out, threads);
-  if (fit) edge(plan.tail, samples, n - np, end, out);
+  if (fit) edge(plan.tail, plan.exact_tail, samples, n - np, end, out);
   if (plan.running) out.sum_steps(n);
   return TALMO_FILTER_OK;
 }

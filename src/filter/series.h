@@ -7,7 +7,8 @@
 
 namespace talmo::filter {
 
-// The centre row's sums y[0..n) of x[0..n + m - 1), by the plan's method.
+// The centre row's sums y[0..n) of x[0..n + m - 1), by the plan's method,
+// settled where a double sum cannot be trusted (see exact_sum.h).
 void centre_sums(const Plan& plan, const double* x, std::size_t n, double* y);
 
 // The outputs the centre row's sums take at once: a multiple of the FFT's

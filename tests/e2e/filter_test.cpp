@@ -31,6 +31,18 @@ TEST_P(Filter, GivesItsOutputMessagesAndStatus) {
 const std::string SQUARES =
     "x y\n0 0\n0.5 0.25\n1 1\n1.5 2.25\n2 4\n2.5 6.25\n3 9\n3.5 12.25\n4 16\n4.5 20.25\n";
 
+// The lines of from..to, or of one value count times.
+std::string lines(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i) text += std::to_string(i) + "\n";
+  return text;
+}
+std::string lines(const std::string& value, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += value + "\n";
+  return text;
+}
+
 Invocation usage(const char* what, std::vector<std::string> arguments, const std::string& message) {
   return {what, std::move(arguments), "1\n2\n3\n", "", usage_error("talmo filter", message), 2};
 }
@@ -107,6 +119,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "talmo: cannot open --edges: No such file or directory\n",
                    3},
+        // Sums a double sum gets wrong: edge rows of norm 6e27, the largest
+        // double, and weights beyond the doubles' range.
+        Invocation{"the slope of a line at every sample, through edge rows of degree 100",
+                   {"--np", "101", "--degree", "100", "--nd", "1", "--digits", "12"},
+                   lines(1, 300),
+                   lines("1", 300),
+                   "",
+                   0},
+        Invocation{"a line smoothed by a window of degree 50 is itself",
+                   {"--np", "51", "--degree", "50", "--digits", "12"},
+                   lines(1, 300),
+                   lines(1, 300),
+                   "",
+                   0},
+        Invocation{"the largest double smoothed stays finite",
+                   {"--np", "5", "--degree", "2", "--digits", "6"},
+                   lines("1.7976931348623157e308", 12),
+                   lines("1.79769e+308", 12),
+                   "",
+                   0},
+        Invocation{"the fourth difference of a constant 1e308 is 0",
+                   {"--np", "5", "--degree", "4", "--nd", "4"},
+                   lines("1e308", 5),
+                   lines("0", 5),
+                   "",
+                   0},
+        Invocation{"the second derivative of a line at a spacing of 1e-200 is 0",
+                   {"--np", "5", "--degree", "2", "--nd", "2", "--spacing", "1e-200"},
+                   lines(1, 20),
+                   lines("0", 20),
+                   "",
+                   0},
         usage("no window", {"--degree", "2"}, "--np is missing: the number of samples in a window"),
         usage("a window too small", {"--np", "1", "--degree", "0"},
               "NP must be from 2 to 1001, not 1"),

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
 #include "workers.h"
 
@@ -177,6 +178,57 @@ TEST(Series, AFitNeedsAWholeWindow) {
   EXPECT_THROW(Filter(design(5, 2)).apply(x.data(), 4, 1, y.data(), 1), std::length_error);
   EXPECT_NO_THROW(
       Filter(design(5, 2, 0, 1, TALMO_EDGES_MIRROR)).apply(x.data(), 4, 1, y.data(), 1));
+}
+
+// Every output of windows of high degree, at every place in the window,
+// against its exact value: the exact weights times the samples, rounded
+// once. Where the weights' 1-norm is above 1024 the output is that value to
+// the bit; elsewhere within the bound of a double sum of np terms.
+TEST(Series, HighDegreeWindowsAgainstTheExactSumAtEveryOutput) {
+  struct Case {
+    int np;
+    int degree;
+    int nd;
+  };
+  const Case cases[] = {{21, 20, 0}, {31, 25, 3}, {41, 12, 2}, {51, 50, 1}, {101, 100, 1}};
+  exact::Tables tables;
+  for (const Case& c : cases) {
+    const std::size_t np = static_cast<std::size_t>(c.np);
+    const std::size_t n = np + 12;
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = 100 * std::sin(static_cast<double>(i)) + i * 0.25;
+    const std::vector<double> y = filtered(design(c.np, c.degree, c.nd), x);
+    const std::size_t left = (np - 1) / 2;
+    for (std::size_t s = 0; s < n; ++s) {
+      // The window of output s and the output's place in it.
+      std::size_t start = s - left;
+      if (s < left) start = 0;
+      if (s + (np - left) > n) start = n - np;
+      exact::Request r;
+      r.np = c.np;
+      r.degree = c.degree;
+      r.nd = c.nd;
+      r.x = static_cast<long>(s - start + 1);
+      const exact::Result w = exact::weights(r, tables);
+      ASSERT_TRUE(w.weights) << w.error;
+      mpq_class sum;
+      double norm = 0;
+      double bound = 0;
+      for (std::size_t k = 0; k < np; ++k) {
+        sum += w.weights->fractions[k] * mpq_class(x[start + k]);
+        norm += std::fabs(w.weights->values[k]);
+        bound += std::fabs(w.weights->values[k] * x[start + k]);
+      }
+      const double expected = exact::to_double(sum);
+      const std::string where = std::to_string(c.np) + " " + std::to_string(c.degree) + " " +
+                                std::to_string(c.nd) + " at " + std::to_string(s);
+      if (norm > 1024) {
+        EXPECT_EQ(y[s], expected) << where;
+      } else {
+        EXPECT_NEAR(y[s], expected, static_cast<double>(np) * 0x1p-52 * bound) << where;
+      }
+    }
+  }
 }
 
 TEST(Series, RefusedDesignsSayWhy) {

@@ -73,6 +73,13 @@ def test_a_wide_window_of_high_degree_gives_back_its_polynomial():
         assert abs(got - truth).max() < 1e-12 * abs(truth).max()
 
 
+def test_edge_rows_of_any_conditioning_are_exact_sums():
+    # The first rows' weights have a 1-norm of 6e27: a double sum gives 1e13.
+    slope = talmo.savgol_filter(numpy.arange(1.0, 301.0), 101, 100, deriv=1)
+    assert abs(slope - 1).max() < 1e-12
+    assert numpy.isfinite(talmo.savgol_filter(numpy.full(12, 1.7976931348623157e308), 5, 2)).all()
+
+
 def rows(x, axis, **kw):
     """x filtered one line at a time, through 1-D arrays."""
     moved = numpy.moveaxis(x, axis, -1)

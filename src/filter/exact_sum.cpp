@@ -1,0 +1,85 @@
+// Each finite double is m·2^e with m a whole number of at most 53 bits, so a
+// dot product with numerators over one denominator is one whole number, the
+// sum of numerator·m shifted to the lowest e, over the denominator.
+#include "exact_sum.h"
+
+#include <gmpxx.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "kernel.h"
+#include "talmo/exact.hpp"
+
+namespace talmo::filter {
+namespace {
+
+constexpr int MANTISSA_BITS = 53;
+
+// 2^RESCALE is above CONDITIONED: a row of a smaller 1-norm summed over
+// samples scaled by 2^-RESCALE stays below the largest double at every step.
+constexpr int RESCALE = 11;
+static_assert(CONDITIONED < (1 << RESCALE));
+
+bool all_finite(const double* x, std::size_t m) {
+  return std::all_of(x, x + m, [](double v) { return std::isfinite(v); });
+}
+
+double exact_dot(const ExactRow& row, const double* x) {
+  const std::size_t m = row.numerators.size();
+  int lowest = INT_MAX;
+  for (std::size_t k = 0; k < m; ++k) {
+    int e = 0;
+    if (x[k] != 0) {
+      std::frexp(x[k], &e);
+      lowest = std::min(lowest, e - MANTISSA_BITS);
+    }
+  }
+  if (lowest == INT_MAX) return 0;
+  mpz_class sum;
+  mpz_class term;
+  for (std::size_t k = 0; k < m; ++k) {
+    if (x[k] == 0) continue;
+    int e = 0;
+    const double f = std::frexp(x[k], &e);
+    term = static_cast<long>(std::ldexp(f, MANTISSA_BITS));  // exact
+    term <<= static_cast<mp_bitcnt_t>(e - MANTISSA_BITS - lowest);
+    mpz_addmul(sum.get_mpz_t(), row.numerators[k].get_mpz_t(), term.get_mpz_t());
+  }
+  mpz_class denominator = row.denominator;
+  if (lowest >= 0) {
+    sum <<= static_cast<mp_bitcnt_t>(lowest);
+  } else {
+    denominator <<= static_cast<mp_bitcnt_t>(-lowest);
+  }
+  return exact::to_doubles({sum}, denominator).front();
+}
+
+// The kernel's sum at a scale that cannot overflow, and back.
+double rescaled_dot(const std::vector<double>& w, const double* x) {
+  std::vector<double> scaled(x, x + w.size());
+  for (double& v : scaled) v = std::ldexp(v, -RESCALE);
+  return std::ldexp(dot(w.data(), w.size(), scaled.data()), RESCALE);
+}
+
+}  // namespace
+
+double row_sum(const std::vector<double>& w, const std::optional<ExactRow>& exact, const double* x) {
+  const bool finite = all_finite(x, w.size());
+  if (exact && finite && one_norm(w) > CONDITIONED) return exact_dot(*exact, x);
+  const double sum = dot(w.data(), w.size(), x);
+  if (std::isfinite(sum) || !finite) return sum;
+  return exact ? exact_dot(*exact, x) : rescaled_dot(w, x);
+}
+
+void settle(const Plan& plan, const double* x, std::size_t n, double* y) {
+  const bool conditioned = plan.exact_centre && one_norm(plan.centre) > CONDITIONED;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (conditioned || !std::isfinite(y[j])) {
+      y[j] = row_sum(plan.centre, plan.exact_centre, x + j);
+    }
+  }
+}
+
+}  // namespace talmo::filter
