@@ -269,8 +269,11 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     The weights of the interior and of the edge rows are computed in exact
     rational arithmetic and rounded once to doubles; the filters of recent
     calls are kept. The GIL is released while the weights are computed and
-    applied. An even window's output is taken half-way between its two
-    middle samples.
+    applied, and the signals are looked at between blocks of samples, so
+    that Ctrl-C interrupts a long call at once. Samples of another type
+    than float64 are converted a block at a time: the call needs little
+    memory beside its result. An even window's output is taken half-way
+    between its two middle samples.
 
     Examples
     --------
