@@ -39,7 +39,7 @@ LINES = RNG.standard_normal((7, 500)).astype(numpy.float32)
 @pytest.mark.parametrize("mode", ["interp", "mirror", "nearest", "wrap", "constant"])
 def test_a_dask_array_gives_the_in_memory_result(cluster, x, chunks, axis, mode):
     kw = dict(window_length=5 if x.shape[axis] < 11 else 11, polyorder=3, deriv=1, delta=0.5,
-              axis=axis, mode=mode, cval=0.25)
+              axis=axis, mode=mode, cval=0.25, method="direct")
     lazy = talmo.savgol_filter(dask_array.from_array(x, chunks=chunks), **kw)
     assert isinstance(lazy, dask_array.Array) and lazy.shape == x.shape
     got = lazy.compute()

@@ -34,7 +34,8 @@ def piece_at(x, a, mode, **kw):
 @pytest.mark.parametrize("mode", ["interp", "mirror", "nearest", "wrap", "constant"])
 @pytest.mark.parametrize("window, degree, deriv", [(21, 3, 0), (50, 4, 1)])
 def test_a_long_series_gives_what_its_pieces_give(mode, window, degree, deriv):
-    kw = dict(window_length=window, polyorder=degree, deriv=deriv, cval=0.5)
+    # The direct sums of every output, which do not depend on where a block starts.
+    kw = dict(window_length=window, polyorder=degree, deriv=deriv, cval=0.5, method="direct")
     whole = talmo.savgol_filter(LONG, mode=mode, **kw)
     # Pieces a prime apart fall across every block's ends, and the series' ends.
     for a in list(range(0, N - PIECE, 4099)) + [N - PIECE]:
@@ -48,8 +49,9 @@ def test_other_types_give_their_float64s_results(dtype, axis):
     x = (LONG[:400_000] * 50).astype(dtype).reshape(2, -1)
     if axis == 0:
         x = numpy.ascontiguousarray(x.T)
-    got = talmo.savgol_filter(x, 31, 4, axis=axis, mode="wrap")
-    expected = talmo.savgol_filter(x.astype(numpy.float64), 31, 4, axis=axis, mode="wrap")
+    kw = dict(axis=axis, mode="wrap", method="direct")
+    got = talmo.savgol_filter(x, 31, 4, **kw)
+    expected = talmo.savgol_filter(x.astype(numpy.float64), 31, 4, **kw)
     if dtype == numpy.float32:
         expected = expected.astype(numpy.float32)
     assert got.dtype == expected.dtype
@@ -79,12 +81,14 @@ def test_float32_is_converted_in_bounded_memory():
 
 
 @pytest.mark.parametrize("setup, call", [
-    # Applying a filter, made before, to many long lines.
-    ("x = numpy.zeros((100, 100_000)); talmo.savgol_filter(x[:, :2000], 1001, 3)",
-     "talmo.savgol_filter(x, 1001, 3)"),
+    # Applying a filter, made before, to many long lines (by the direct sums,
+    # which take long enough).
+    ("x = numpy.zeros((100, 100_000)); talmo.savgol_filter(x[:, :2000], 1001, 3, method='direct')",
+     "talmo.savgol_filter(x, 1001, 3, method='direct')"),
     # Along the first axis, a line at a time from across the array.
-    ("x = numpy.zeros((100_000, 100)); talmo.savgol_filter(x[:2000], 1001, 3, axis=0)",
-     "talmo.savgol_filter(x, 1001, 3, axis=0)"),
+    ("x = numpy.zeros((100_000, 100)); "
+     "talmo.savgol_filter(x[:2000], 1001, 3, axis=0, method='direct')",
+     "talmo.savgol_filter(x, 1001, 3, axis=0, method='direct')"),
     # Making a filter of a high degree, with fitted edges.
     ("x = numpy.arange(3000.0)", "talmo.savgol_filter(x, 601, 500)"),
     # The weights of one position.
@@ -106,10 +110,11 @@ def interrupted_after(setup, call):
     child = run_python(f"""
         import time, numpy, talmo
         {setup}
-        print("ready", flush=True)
         try:
+            print("ready", flush=True)
             {call}
-            print("finished")
+            print("finished", flush=True)
+            time.sleep(10)  # where a signal too late for the call goes
         except KeyboardInterrupt:
             print("interrupted", time.monotonic())
     """)
@@ -119,7 +124,7 @@ def interrupted_after(setup, call):
     child.send_signal(signal.SIGINT)
     answer = child.communicate(timeout=60)[0].split()
     assert child.returncode == 0
-    if answer == ["finished"]:
+    if answer[0] == "finished":
         pytest.skip("the call took less than the wait before the signal")
     assert answer[0] == "interrupted"
     return float(answer[1]) - sent
