@@ -49,29 +49,19 @@ using namespace talmo::filter;
 
 constexpr std::size_t HEADER = 4;
 
-Options options_of(const std::uint8_t* header) {
-  static const char* const SPACINGS[] = {"1", "0.5", "1/3", "10"};
-  Options o;
-  o.np = 2 + header[0] % 8;
-  o.degree = (header[0] >> 4) % o.np;
-  o.nd = header[1] % 4 - 1;
-  o.edges = static_cast<talmo_edges>(header[1] / 4 % 5);
+TextRequest request_of(const std::uint8_t* header) {
+  static const mpq_class SPACINGS[] = {1, mpq_class(1, 2), mpq_class(1, 3), 10};
+  TextRequest o;
+  Request& f = o.filter;
+  f.np = 2 + header[0] % 8;
+  f.degree = (header[0] >> 4) % f.np;
+  f.nd = header[1] % 4 - 1;
+  f.edges = static_cast<talmo_edges>(header[1] / 4 % 5);
   if (const std::size_t column = header[1] / 20 % 4; column != 0) o.column = column;
   o.digits = header[2] % 18;
-  o.spacing = SPACINGS[(header[3] >> 1) & 3];
-  o.cval = (header[3] & 8) != 0 ? -1.5 : 0;
+  f.spacing = SPACINGS[(header[3] >> 1) & 3];
+  f.cval = (header[3] & 8) != 0 ? -1.5 : 0;
   return o;
-}
-
-std::optional<Plan> plan_of(const Options& o) {
-  Request request;
-  request.np = o.np;
-  request.degree = *o.degree;
-  request.nd = o.nd;
-  request.spacing = *talmo::exact::parse_rational(o.spacing);
-  request.edges = o.edges;
-  request.cval = o.cval;
-  return make_plan(request).plan;
 }
 
 // The filter's outputs for the samples x, followed by the samples `after`;
@@ -120,7 +110,7 @@ struct Ran {
   std::string err;
 };
 
-Ran run_on(const Options& o, std::string_view input, bool pipe) {
+Ran run_on(const TextRequest& o, std::string_view input, bool pipe) {
   const int out = ::memfd_create("out", MFD_CLOEXEC);
   const int err = ::memfd_create("err", MFD_CLOEXEC);
   int in = -1;
@@ -217,11 +207,11 @@ std::size_t check_output(std::string_view text, const Parsed& parsed,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < HEADER) return 0;
-  const Options o = options_of(data);
+  const TextRequest o = request_of(data);
   const std::string_view text(reinterpret_cast<const char*>(data) + HEADER, size - HEADER);
   const Ran ran = run_on(o, text, (data[3] & 1) != 0);
 
-  const std::optional<Plan> plan = plan_of(o);
+  const std::optional<Plan> plan = make_plan(o.filter).plan;
   if (!plan) {
     require(ran.status == USAGE && ran.out.empty(), "a filter made of no plan");
     check_messages(ran.err, true);
@@ -231,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Parsed parsed;
   if (start.kind == Start::DATA) parse_block(text, start.data, start.layout, parsed);
   const std::vector<double>& x = parsed.values;
-  const auto np = static_cast<std::size_t>(o.np);
+  const auto np = static_cast<std::size_t>(o.filter.np);
   const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE || x.size() < np;
   const Status expected = bad ? BAD_DATA : parsed.not_finite ? NOT_FINITE : OK;
   require(ran.status == expected, "another status than the data's");
@@ -241,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_output(text, parsed, filtered(*plan, x), {}, o.digits, ran.out, false);
     return 0;
   }
-  if (start.kind != Start::DATA || o.edges == TALMO_EDGES_WRAP) {
+  if (start.kind != Start::DATA || o.filter.edges == TALMO_EDGES_WRAP) {
     require(ran.out.empty(), "an output without data, or from a wrap whose data are bad");
     return 0;
   }

@@ -10,7 +10,6 @@
 #include <optional>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +18,7 @@
 #include "arguments.h"
 #include "calls.h"
 #include "lines.h"
+#include "filter/edge_modes.h"
 #include "recent.h"
 #include "waited.h"
 #include "talmo/exact.hpp"
@@ -118,16 +118,16 @@ mpq_class place_of(py::handle pos, const Window& w) {
 }
 
 talmo_edges edges_of(py::handle mode) {
-  static const std::map<std::string, talmo_edges> modes = {{"interp", TALMO_EDGES_FIT},
-                                                           {"mirror", TALMO_EDGES_MIRROR},
-                                                           {"nearest", TALMO_EDGES_NEAREST},
-                                                           {"wrap", TALMO_EDGES_WRAP},
-                                                           {"constant", TALMO_EDGES_CONSTANT}};
-  const auto found = modes.find(text(mode, "mode"));
-  if (found == modes.end()) {
-    refuse("mode must be 'mirror', 'constant', 'nearest', 'wrap' or 'interp', not " + shown(mode));
+  const talmo::filter::EdgeMode* found = talmo::filter::edge_mode_python_named(text(mode, "mode"));
+  if (found == nullptr) {
+    std::string names;
+    for (const talmo::filter::EdgeMode& m : talmo::filter::EDGE_MODES) {
+      if (!names.empty()) names += &m == &talmo::filter::EDGE_MODES.back() ? " or " : ", ";
+      names.append("'").append(m.python_name()).append("'");
+    }
+    refuse("mode must be " + names + ", not " + shown(mode));
   }
-  return found->second;
+  return found->edges;
 }
 
 talmo_method method_of(py::handle method) {

@@ -7,9 +7,15 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "commands.h"
+#include "filter/edge_modes.h"
 #include "filter/run.h"
+#include "io/fd.h"
+#include "io/interrupts.h"
+#include "io/limits.h"
 #include "io/messages.h"
 #include "methods.h"
 #include "number.h"
@@ -20,7 +26,7 @@
 namespace talmo::cli {
 namespace {
 
-const char* const HELP =
+const char* const HELP_BEFORE_EDGES =
     "Reads numbers from FILE (none or -: standard input) and writes them to\n"
     "standard output in the same layout, the samples' column replaced by the\n"
     "least-squares polynomial of each sample's window of NP samples: its value\n"
@@ -38,13 +44,8 @@ const char* const HELP =
     "A sample's window holds NP samples: (NP - 1)/2 either side of it for an\n"
     "odd NP; for an even NP, NP/2 - 1 before it and NP/2 after, the output\n"
     "still taken at the sample itself. --edges says how the first and last\n"
-    "samples' windows are filled, with the samples a b c d:\n"
-    "  fit       the first and last full windows, their polynomials taken at\n"
-    "            those samples' own places (the default)\n"
-    "  mirror    d c b | a b c d | c b a\n"
-    "  nearest   a a a | a b c d | d d d\n"
-    "  wrap      b c d | a b c d | a b c\n"
-    "  constant  v v v | a b c d | v v v, v given by --cval V (default 0)\n"
+    "samples' windows are filled, with the samples a b c d:\n";
+const char* const HELP_AFTER_EDGES =
     "--nd -1 gives 0 at the first sample and adds, for each sample, the integral\n"
     "  of its own window's polynomial over half the spacing either side of it\n"
     "  (as far as the first and last samples).\n"
@@ -53,73 +54,132 @@ const char* const HELP =
     "--digits N rounds each output to N significant digits; without it each has\n"
     "  the fewest digits that read back as the same double.\n"
     "\n"
-    "Exit status: 0 every sample filtered, 1 the output could not be written,\n"
-    "2 a usage error, 3 the input could not be read, or holds a field that is\n"
-    "not a number, a line with another number of fields than the first, or\n"
-    "fewer samples than NP (the message names the line and column; the output\n"
-    "stops before the first output that this touches), 4 NaN or an infinity\n"
-    "among the samples (the message names the first; every output is written,\n"
-    "and those whose windows hold one are not finite, with --nd -1 every one\n"
-    "from there on).\n";
+    "Exit status: 0 every sample filtered, 1 the output could not be written\n"
+    "(nor the copy of a pipe that --edges wrap keeps in a temporary file of\n"
+    "TMPDIR), 2 a usage error, 3 the input could not be read, or holds a field\n"
+    "that is not a number, a line with another number of fields than the\n"
+    "first, a line longer than ";
+const char* const HELP_AFTER_LONGEST_LINE =
+    ", or fewer samples than NP (the message\n"
+    "names the line and column; the output stops before the first output that\n"
+    "this touches), 4 NaN or an infinity among the samples (the message names\n"
+    "the first; every output is written, and those whose windows hold one are\n"
+    "not finite, with --nd -1 every one from there on), 128 + the signal\n"
+    "SIGINT, SIGTERM or SIGHUP stopped it after a whole line.\n";
+
+// The edge modes' lines of the help, each mode's name before its help.
+std::string edges_help() {
+  constexpr std::size_t NAME_WIDTH = 10;
+  std::string help;
+  for (const filter::EdgeMode& mode : filter::EDGE_MODES) {
+    std::string_view name = mode.name;
+    std::string_view text = mode.help;
+    for (;;) {
+      const std::size_t lf = text.find('\n');
+      help.append("  ").append(name).append(NAME_WIDTH - name.size(), ' ');
+      help.append(text.substr(0, lf)).push_back('\n');
+      if (lf == std::string_view::npos) break;
+      text.remove_prefix(lf + 1);
+      name = {};
+    }
+  }
+  return help;
+}
+
+std::vector<std::string> edge_names() {
+  std::vector<std::string> names;
+  names.reserve(filter::EDGE_MODES.size());
+  for (const filter::EdgeMode& mode : filter::EDGE_MODES) names.emplace_back(mode.name);
+  return names;
+}
 
 struct Options {
   std::string file;
-  std::string np, degree, ns, nd, spacing, edges = "fit", cval, column, digits;
+  std::string np, degree, ns, nd, spacing, cval, column, digits;
+  std::string edges{filter::EDGE_MODES.front().name};
   std::string method = "auto";
 };
 
-talmo_edges edges_named(const std::string& name) {
-  if (name == "mirror") return TALMO_EDGES_MIRROR;
-  if (name == "nearest") return TALMO_EDGES_NEAREST;
-  if (name == "wrap") return TALMO_EDGES_WRAP;
-  if (name == "constant") return TALMO_EDGES_CONSTANT;
-  return TALMO_EDGES_FIT;
+talmo_edges read_edges(const std::string& name) {
+  const filter::EdgeMode* mode = filter::edge_mode_named(name);
+  if (mode == nullptr)
+    throw UsageError("--edges must be " + filter::edge_mode_names() + ", not " + shown(name));
+  return mode->edges;
 }
 
-// The degree of --degree or of --ns, checked against NP.
-void read_smoothing(const Options& options, filter::Options& o) {
+// The degree, given as such or by --ns, checked against NP.
+int read_smoothing(const Options& options, int np) {
   if (options.degree.empty() == options.ns.empty())
     throw UsageError("give one of --degree and --ns");
+  int degree = 0;
   std::string misfit;
   if (!options.degree.empty()) {
-    o.degree = read_degree(options.degree);
-    misfit = degree_misfit(*o.degree, o.np);
+    degree = read_degree(options.degree);
+    misfit = degree_misfit(degree, np);
   } else {
-    o.ns = read_ns(options.ns);
-    misfit = ns_misfit(*o.ns, o.np);
+    const int ns = read_ns(options.ns);
+    misfit = ns_misfit(ns, np);
+    degree = exact::degree_from_ns(np, ns);
   }
   if (!misfit.empty()) throw UsageError(misfit);
+  return degree;
+}
+
+filter::TextRequest read_request(const Options& options) {
+  filter::TextRequest r;
+  filter::Request& f = r.filter;
+  if (options.np.empty()) throw UsageError("--np is missing: the number of samples in a window");
+  f.np = read_np(options.np, false);
+  f.degree = read_smoothing(options, f.np);
+  if (!options.nd.empty()) f.nd = read_nd(options.nd);
+  if (const std::optional<Typed> spacing = read_spacing(options.spacing)) f.spacing = spacing->value;
+  f.edges = read_edges(options.edges);
+  f.method = read_choice("--method", METHODS, options.method);
+  if (!options.cval.empty())
+    f.cval =
+        exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
+  if (!options.column.empty()) r.column = read_column(options.column);
+  r.digits = read_digits(options.digits);
+  if (!options.file.empty() && options.file != "-") r.input_name = options.file;
+  return r;
+}
+
+// The filter's statuses are the command line's.
+Status status_of(filter::Status status, const io::Interrupts& interrupts) {
+  switch (status) {
+    case filter::OK:
+      return Status::ANSWERED;
+    case filter::OUTPUT_FAILED:
+      return Status::OUTPUT_FAILED;
+    case filter::USAGE:
+      return Status::USAGE;
+    case filter::BAD_DATA:
+      return Status::REQUEST_FAILED;
+    case filter::NOT_FINITE:
+      return Status::NOT_FINITE;
+    case filter::INTERRUPTED:
+      return static_cast<Status>(static_cast<int>(Status::INTERRUPTED) + interrupts.signal());
+  }
+  return Status::REQUEST_FAILED;
 }
 
 Job prepare(const Options& options) {
-  filter::Options o;
-  if (options.np.empty()) throw UsageError("--np is missing: the number of samples in a window");
-  o.np = read_np(options.np, false);
-  read_smoothing(options, o);
-  if (!options.nd.empty()) o.nd = read_nd(options.nd);
-  if (const std::optional<Typed> spacing = read_spacing(options.spacing)) o.spacing = spacing->text;
-  o.edges = edges_named(options.edges);
-  o.method = read_choice("--method", METHODS, options.method);
-  if (!options.cval.empty())
-    o.cval =
-        exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
-  if (!options.column.empty()) o.column = read_column(options.column);
-  o.digits = read_digits(options.digits);
-  if (!options.file.empty() && options.file != "-") o.input_name = options.file;
-  return [o](Context& context) {
+  return [request = read_request(options)](Context& context) {
     int in = context.in;
-    if (!o.input_name.empty()) {
-      in = ::open(o.input_name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!request.input_name.empty()) {
+      in = io::keep_above_standard(::open(request.input_name.c_str(), O_RDONLY | O_CLOEXEC));
       if (in < 0) {
-        context.messages.say(io::with_reason("cannot open " + shown(o.input_name), errno));
-        return static_cast<Status>(filter::BAD_DATA);
+        context.messages.say(io::with_reason("cannot open " + shown(request.input_name), errno));
+        return Status::REQUEST_FAILED;
       }
     }
     // The filter writes in large blocks of its own, straight to the standard
-    // descriptors; its statuses extend the command line's (see the help).
-    const filter::Status status = filter::run(o, in, STDOUT_FILENO, STDERR_FILENO);
+    // descriptors.
+    const io::Interrupts interrupts;
+    const filter::Status status =
+        filter::run(request, in, STDOUT_FILENO, STDERR_FILENO, &interrupts);
     if (in != context.in) ::close(in);
-    return static_cast<Status>(status);
+    return status_of(status, interrupts);
   };
 }
 
@@ -135,16 +195,16 @@ Prepare setup_filter(CLI::App& app) {
   add_valued(app, "--nd", options->nd, "0 the value (default), k a derivative, -1 the integral",
              "ND");
   add_spacing_option(app, options->spacing);
-  add_valued(app, "--edges", options->edges, "fit (the default), mirror, nearest, wrap or constant",
-             "MODE")
-      ->check(CLI::IsMember({"fit", "mirror", "nearest", "wrap", "constant"}));
+  add_valued(app, "--edges", options->edges, filter::edge_mode_names(" (the default)"), "MODE")
+      ->check(CLI::IsMember(edge_names()));
   add_valued(app, "--method", options->method,
              listed(METHODS, true) + ": how the outputs away from the edges are summed", "METHOD");
   add_valued(app, "--cval", options->cval, "the value beyond the ends for constant (default 0)",
              "V");
   add_column_option(app, options->column);
   add_digits_option(app, options->digits);
-  app.footer(HELP);
+  app.footer(HELP_BEFORE_EDGES + edges_help() + HELP_AFTER_EDGES +
+             std::string(io::LONGEST_LINE_SIZE) + HELP_AFTER_LONGEST_LINE);
   return [options] { return prepare(*options); };
 }
 

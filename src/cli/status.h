@@ -11,6 +11,8 @@ enum class Status : int {
   OUTPUT_FAILED = 1,   // the output could not be written
   USAGE = 2,           // an unknown option, a missing or malformed value
   REQUEST_FAILED = 3,  // one or more requests could not be answered
+  NOT_FINITE = 4,      // talmo filter: NaN or an infinity among the samples
+  INTERRUPTED = 128,   // plus the signal that stopped the run
 };
 
 // The invocation cannot be run: its message says which value and why.

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "filter/edge_modes.h"
 #include "kernel.h"
 #include "message.h"
 #include "plan.h"
@@ -36,8 +37,9 @@ std::string request_of(const talmo_filter_design* d, Request& r) {
   if (d == nullptr) return "the design must not be NULL";
   if (!std::isfinite(d->spacing) || d->spacing <= 0) return "the spacing must be greater than 0";
   if (!std::isfinite(d->position)) return "the position must be from 1 to NP";
-  const std::optional<talmo_edges> edges = valid(d->edges, TALMO_EDGES_FIT, TALMO_EDGES_CONSTANT);
-  if (!edges) return "the edges must be fit, mirror, nearest, wrap or constant";
+  const std::optional<talmo_edges> edges =
+      valid(d->edges, EDGE_MODES.front().edges, EDGE_MODES.back().edges);
+  if (!edges) return "the edges must be " + edge_mode_names();
   const std::optional<talmo_method> method = valid(d->method, TALMO_METHOD_AUTO, TALMO_METHOD_FFT);
   if (!method) return "the method must be auto, direct or fft";
   r.np = d->np;

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "edges.h"
 #include "talmo/exact.hpp"
 #include "workers.h"
 
@@ -246,7 +247,7 @@ bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::s
   Rows rows(r);
   const std::size_t centre = rows.at(position);
   std::vector<std::size_t> head, tail;
-  if (r.edges == TALMO_EDGES_FIT) {
+  if (fitted(r.edges)) {
     for (int q = 1; q <= head_end; ++q) head.push_back(rows.at(q));
     for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.at(q));
   }
@@ -273,7 +274,7 @@ bool plan_integral(const Request& r, int a, Plan& plan, std::string& error) {
   const std::size_t right = rows.over(a, a + half, true);
   const std::size_t left = rows.over(a - half, a, true);
   std::vector<std::size_t> head, tail;
-  if (r.edges == TALMO_EDGES_FIT) {
+  if (fitted(r.edges)) {
     for (int q = 2; q <= a; ++q) head.push_back(rows.over(q - 1, q));
     for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.over(q - 1, q));
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fft.h"
+#include "filter/request.h"
 #include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
 
@@ -54,18 +55,6 @@ struct Plan {
 
   // The first output taken from weights.
   std::size_t first() const { return running ? 1 : 0; }
-};
-
-// A filter as its user states it, the spacing exactly.
-struct Request {
-  int np = 0;
-  int degree = 0;
-  int nd = 0;
-  mpq_class spacing = 1;
-  std::optional<mpq_class> position;  // none: the default place
-  talmo_edges edges = TALMO_EDGES_FIT;
-  double cval = 0;
-  talmo_method method = TALMO_METHOD_AUTO;
 };
 
 // A request's plan, or one sentence that says which value is wrong and why.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/limits.h"
 #include "io/shown.h"
 
 namespace talmo::filter {
@@ -72,11 +73,6 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
   out.ends.clear();
   out.problem = {};
   out.not_finite.reset();
-  if (block.size() > UINT32_MAX) {  // one line of more than 4 GiB
-    out.problem = {Problem::TOO_LONG, 0, 0, 0, {}};
-    out.lines = 0;
-    return;
-  }
   std::size_t line = static_cast<std::size_t>(
       std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
   std::size_t pos = from;
@@ -168,7 +164,7 @@ std::string told(const Problem& p, std::size_t line, const Layout& layout) {
     case Problem::NO_COLUMN:
       return at(line, p.column + 1) + "the line has only " + count_of(p.fields, "column");
     case Problem::TOO_LONG:
-      return "line " + std::to_string(line) + ": longer than 4 GiB";
+      return "line " + std::to_string(line) + ": longer than " + std::string(io::LONGEST_LINE_SIZE);
     case Problem::NONE:
       break;
   }

@@ -43,7 +43,7 @@ std::optional<double> parse_number(std::string_view field);
 struct Problem {
   // FIELDS: a line with other than the layout's number of fields;
   // NO_COLUMN: a first data line too short for the column asked for;
-  // TOO_LONG: a block of 4 GiB or more, a line longer than that.
+  // TOO_LONG: a line longer than the input reads (io::LONGEST_LINE).
   enum Kind { NONE, NOT_A_NUMBER, FIELDS, NO_COLUMN, TOO_LONG } kind = NONE;
   std::size_t line = 0;    // the line, counted from 0 in its block
   std::size_t column = 0;  // the field, from 0
@@ -72,8 +72,9 @@ struct Parsed {
 };
 
 // Reads the lines of a block (whole lines, the last of the input perhaps
-// without its line feed) from byte from on, which starts a line; the lines
-// before it count, but are not read.
+// without its line feed; less than 4 GiB, as the places are 32-bit) from
+// byte from on, which starts a line; the lines before it count, but are not
+// read.
 void parse_block(std::string_view block, std::size_t from, const Layout& layout, Parsed& out);
 
 // What the first lines of the input say, read up to the first data line.

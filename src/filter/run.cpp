@@ -7,14 +7,8 @@
 // stay in memory, whatever the input's length.
 #include "filter/run.h"
 
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,23 +16,20 @@
 #include <utility>
 #include <vector>
 
+#include "edges.h"
+#include "input.h"
 #include "io/fd.h"
+#include "io/limits.h"
 #include "io/messages.h"
-#include "io/number.h"
 #include "plan.h"
 #include "reader.h"
+#include "spool.h"
 #include "stream.h"
-#include "talmo/exact.hpp"
 #include "workers.h"
 #include "writer.h"
 
 namespace talmo::filter {
 namespace {
-
-// Bytes read at a time, and about the size of a block; and the most lines a
-// block, so that its samples and outputs stay small however short its lines.
-constexpr std::size_t BLOCK = 64 * 1024;
-constexpr std::size_t MOST_LINES = 4096;
 
 // Messages on fd; those about the input name its file, when it has one.
 class Messages {
@@ -54,100 +45,7 @@ class Messages {
   std::string input_;
 };
 
-// How long a pause in the input is before what has come goes on without
-// waiting for a whole block: long against a pipe that a fast writer keeps
-// full, short against a person reading what a terminal shows.
-constexpr int PAUSE_MS = 10;
-
-// Whether more input comes from fd within the pause.
-bool coming(int fd) {
-  pollfd ready{fd, POLLIN, 0};
-  return ::poll(&ready, 1, PAUSE_MS) > 0;
-}
-
-// The input, in blocks of whole lines; with a tee, every byte read is also
-// written there.
-class Input {
- public:
-  Input(int fd, int tee) : fd_(fd), tee_(tee) {}
-
-  // The next block, about BLOCK bytes of whole lines (one long line may make
-  // it longer; the input's last line may lack its line feed); false at the end.
-  bool next(std::string& block) {
-    block.clear();
-    block.swap(carry_);
-    while (block.size() < BLOCK && read_into(block, BLOCK - block.size())) {
-      // Input that comes slowly (from a terminal, or a pipe from a slow
-      // writer) goes on at once with the whole lines it has.
-      if (slow_ && block.find('\n') != std::string::npos) break;
-    }
-    cut(block, 0);
-    return !block.empty();
-  }
-
-  // The last read gave less than it asked for, and no more input came
-  // within the pause.
-  bool slow() const { return slow_; }
-
-  // Adds at least one more whole line to block, unless the input has ended.
-  void more(std::string& block) {
-    const std::size_t old = block.size();
-    block += carry_;
-    carry_.clear();
-    read_into(block, BLOCK);
-    cut(block, old);
-  }
-
-  bool at_end() const { return ended_ && carry_.empty(); }
-  int error() const { return error_; }
-
- private:
-  // Keeps in block the lines up to its last line feed from from on, and the
-  // rest for the next block; reads on while there is none.
-  void cut(std::string& block, std::size_t from) {
-    for (;;) {
-      const void* lf = ::memrchr(block.data() + from, '\n', block.size() - from);
-      if (lf != nullptr) {
-        auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - block.data()) + 1;
-        if (std::count(block.data(), block.data() + end, '\n') >
-            static_cast<std::ptrdiff_t>(MOST_LINES)) {
-          end = 0;
-          for (std::size_t i = 0; i < MOST_LINES; ++i) end = block.find('\n', end) + 1;
-        }
-        carry_.assign(block, end);
-        block.resize(end);
-        return;
-      }
-      from = block.size();
-      if (!read_into(block, BLOCK)) return;
-    }
-  }
-
-  // Reads at most size bytes more into s.
-  bool read_into(std::string& s, std::size_t size) {
-    if (ended_) return false;
-    const std::size_t old = s.size();
-    s.resize(old + size);
-    ssize_t n;
-    do {
-      n = ::read(fd_, s.data() + old, size);
-    } while (n < 0 && errno == EINTR);
-    s.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n < 0) error_ = errno;
-    if (n > 0 && tee_ >= 0 && !io::write_all(tee_, {s.data() + old, static_cast<std::size_t>(n)}))
-      error_ = errno;
-    ended_ = n <= 0 || error_ != 0;
-    slow_ = n > 0 && n < static_cast<ssize_t>(size) && !coming(fd_);
-    return !ended_;
-  }
-
-  int fd_;
-  int tee_;
-  std::string carry_;
-  bool ended_ = false;
-  bool slow_ = false;
-  int error_ = 0;
-};
+constexpr std::string_view COPY_FAILED = "cannot keep a copy of the input in a temporary file";
 
 struct Block {
   std::string bytes;
@@ -191,8 +89,10 @@ enum class Pass {
 // stream, in order.
 class Run {
  public:
-  Run(const Options& options, const Plan& plan, const Messages& messages, int out_fd)
-      : options_(options),
+  Run(const TextRequest& request, const Plan& plan, const Messages& messages, int out_fd,
+      const io::Interrupts* interrupts)
+      : request_(request),
+        interrupts_(interrupts),
         plan_(plan),
         messages_(messages),
         out_fd_(out_fd),
@@ -216,7 +116,7 @@ class Run {
   void written(Pieces& pieces);
   void report(const Problem& problem, std::size_t first_line);
   void too_few(std::size_t samples);
-  void read_failed(const Input& input);
+  bool stopped(const Input& input);
 
   Owned take_block() {
     if (spare_.empty()) return std::make_unique<Block>();
@@ -239,7 +139,8 @@ class Run {
     blocks.clear();
   }
 
-  const Options& options_;
+  const TextRequest& request_;
+  const io::Interrupts* interrupts_;
   const Plan& plan_;
   const Messages& messages_;
   int out_fd_;
@@ -258,12 +159,13 @@ class Run {
   bool problem_ = false;
   bool not_finite_ = false;
   bool write_failed_ = false;
+  bool interrupted_ = false;
 };
 
 bool Run::find_layout(Input& input, Block& block) {
   input.next(block.bytes);
   for (;;) {
-    const Start start = find_start(block.bytes, options_.column, input.at_end());
+    const Start start = find_start(block.bytes, request_.column, input.at_end());
     switch (start.kind) {
       case Start::DATA:
         layout_ = start.layout;
@@ -275,11 +177,7 @@ bool Run::find_layout(Input& input, Block& block) {
       case Start::NO_DATA:
         lines_ = static_cast<std::size_t>(std::count(block.bytes.begin(), block.bytes.end(), '\n'));
         last_line_open_ = !block.bytes.empty() && block.bytes.back() != '\n';
-        if (input.error() != 0) {
-          read_failed(input);
-        } else {
-          too_few(0);
-        }
+        if (!stopped(input)) too_few(0);
         return false;
       case Start::MORE:
         input.more(block.bytes);
@@ -293,9 +191,18 @@ void Run::report(const Problem& p, std::size_t first_line) {
   if (p.kind != Problem::NONE) messages_.about_input(told(p, first_line + p.line + 1, layout_));
 }
 
-void Run::read_failed(const Input& input) {
-  messages_.about_input(io::with_reason("cannot read the input", input.error()));
-  problem_ = true;
+// Says why the input stopped before its end, if it did.
+bool Run::stopped(const Input& input) {
+  if (input.error() != 0) {
+    messages_.about_input(io::with_reason("cannot read the input", input.error()));
+    problem_ = true;
+  } else if (input.tee_error() != 0) {
+    messages_.say(io::with_reason(COPY_FAILED, input.tee_error()));
+    write_failed_ = true;
+  } else if (input.too_long()) {
+    report({Problem::TOO_LONG, 0, 0, 0, {}}, lines_);
+  }
+  return problem_ || write_failed_;
 }
 
 // Says that the input ended too soon. Nothing has been written: no block is
@@ -405,7 +312,7 @@ Pieces Run::ready(bool stopping, bool slow) {
 void Run::format(const Piece& piece) const {
   Block& b = *piece.block;
   format_block(b.bytes, b.parsed, b.outputs.data(), b.formatted, piece.count, b.begin, piece.end,
-               options_.digits, b.text);
+               request_.digits, b.text);
 }
 
 void Run::write(const Pieces& pieces) {
@@ -458,10 +365,12 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
     if (tasks.empty()) break;
     workers_.run(tasks.size(), [&tasks](std::size_t i) { tasks[i](); });
 
+    if (interrupts_ != nullptr && interrupts_->signal() != 0) interrupted_ = true;
     written(writing);
     writing.swap(formatting);
+    if (interrupted_) written(writing);  // nothing more is written
     for (Owned& b : parsing) {
-      if (ended || problem_) {
+      if (ended || problem_ || interrupted_) {
         give_back(std::move(b));
         continue;
       }
@@ -470,13 +379,16 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
     }
     parsing.clear();
     parsing.swap(reading);
-    if (!ended && input.error() != 0) read_failed(input);
-    if (!ended && (problem_ || write_failed_ || (!more_ && parsing.empty()))) {
+    // A line too long stops the input after the lines before it.
+    if (!ended && !problem_ && !write_failed_ && !interrupted_ &&
+        (input.error() != 0 || input.tee_error() != 0 || (!more_ && parsing.empty())))
+      stopped(input);
+    const bool halted = problem_ || write_failed_ || interrupted_;
+    if (!ended && (halted || (!more_ && parsing.empty()))) {
       ended = true;
-      if (!problem_ && !write_failed_ && samples < static_cast<std::size_t>(plan_.np))
-        too_few(samples);
+      if (!halted && samples < static_cast<std::size_t>(plan_.np)) too_few(samples);
       fresh_.clear();
-      if (problem_ || write_failed_) {
+      if (problem_ || write_failed_ || interrupted_) {
         stream.stop(fresh_);
       } else {
         stream.finish(fresh_);
@@ -484,94 +396,55 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
       hand_out(fresh_);
     }
     if (ended) give_back(parsing);
-    if (pass == Pass::FILTER && !write_failed_) formatting = ready(ended, input.slow());
+    if (pass == Pass::FILTER && !write_failed_ && !interrupted_) formatting = ready(ended, input.slow());
   }
   written(writing);
+  if (interrupted_) return INTERRUPTED;
   if (write_failed_) return OUTPUT_FAILED;
   if (problem_) return BAD_DATA;
   return not_finite_ ? NOT_FINITE : OK;
 }
 
-// Whether fd reads a file that can be read again from here.
-bool rereadable(int fd, off_t& offset) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  offset = ::lseek(fd, 0, SEEK_CUR);
-  return offset >= 0;
-}
-
-using Spool = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-// Wrap's first pass: the last samples, which its first outputs need. The
-// input is read again from where it starts, or from a temporary copy when
-// it cannot be.
-Status read_wrap_tail(Run& run, const Messages& messages, std::size_t np, int& in_fd, Spool& spool,
-                      std::vector<double>& tail) {
-  off_t offset = 0;
-  const bool again = rereadable(in_fd, offset);
-  if (!again) spool.reset(std::tmpfile());
-  const int tee = spool ? ::fileno(spool.get()) : -1;
-  if (!again && tee < 0) {
-    messages.about_input(io::with_reason("cannot keep the input in a temporary file", errno));
+// Wrap's first pass: the last samples, which its first outputs need; then
+// the descriptor to read the input from again.
+Status read_wrap_tail(Run& run, const Messages& messages, std::size_t np, Spool& spool, int wake,
+                      int& in_fd, std::vector<double>& tail) {
+  if (!spool.open()) {
+    messages.say(io::with_reason(COPY_FAILED, errno));
     return OUTPUT_FAILED;
   }
-  Input first(in_fd, tee);
+  Input first(in_fd, spool.copy(), wake);
   if (const Status status = run.go(first, Pass::COLLECT, tail); status != OK) return status;
-  if (!again) {
-    in_fd = tee;
-    offset = 0;
+  in_fd = spool.again();
+  if (in_fd < 0) {
+    messages.about_input(io::with_reason("cannot read the input again", errno));
+    return BAD_DATA;
   }
-  ::lseek(in_fd, offset, SEEK_SET);
   if (tail.size() > np) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(np));
   return OK;
 }
 
 }  // namespace
 
-std::string check(const Options& o) {
-  if (o.degree && o.ns) return "give the degree or NS, not both";
-  if (!o.degree && !o.ns) return "the degree (or NS) is missing";
-  const std::optional<mpq_class> spacing = exact::parse_rational(o.spacing);
-  if (!spacing) return "the spacing must be a number greater than 0, not " + quoted(o.spacing);
-  if (*spacing <= 0) return "the spacing must be greater than 0";
-  if (o.column && *o.column == 0) return "the column must be 1 or more";
-  if (o.digits < 0 || o.digits > io::MOST_DIGITS)
-    return "the digits must be from 1 to " + std::to_string(io::MOST_DIGITS) + ", not " +
-           std::to_string(o.digits);
-  if (o.edges < TALMO_EDGES_FIT || o.edges > TALMO_EDGES_CONSTANT) return "unknown edges";
-  return {};
-}
-
-Status run(const Options& options, int in_fd, int out_fd, int err_fd) {
-  const Messages messages(err_fd, options.input_name);
-  if (const std::string why = check(options); !why.empty()) {
-    messages.say(why);
-    return USAGE;
-  }
-  Request request;
-  request.np = options.np;
-  request.degree =
-      options.degree ? *options.degree : exact::degree_from_ns(options.np, *options.ns);
-  request.nd = options.nd;
-  request.spacing = *exact::parse_rational(options.spacing);
-  request.edges = options.edges;
-  request.method = options.method;
-  request.cval = options.cval;
-  const Planned planned = make_plan(request);
+Status run(const TextRequest& request, int in_fd, int out_fd, int err_fd,
+           const io::Interrupts* interrupts) {
+  const int wake = interrupts != nullptr ? interrupts->wake() : -1;
+  const Messages messages(err_fd, request.input_name);
+  const Planned planned = make_plan(request.filter);
   if (!planned.plan) {
     messages.say(planned.error);
     return USAGE;
   }
   std::vector<double> tail;
-  Spool spool(nullptr, &std::fclose);
-  if (options.edges == TALMO_EDGES_WRAP) {
-    Run first(options, *planned.plan, messages, out_fd);
-    const Status status =
-        read_wrap_tail(first, messages, static_cast<std::size_t>(options.np), in_fd, spool, tail);
+  Spool spool(in_fd);
+  if (needs_tail(request.filter.edges)) {
+    Run first(request, *planned.plan, messages, out_fd, interrupts);
+    const Status status = read_wrap_tail(first, messages, static_cast<std::size_t>(request.filter.np),
+                                         spool, wake, in_fd, tail);
     if (status != OK) return status;
   }
-  Run second(options, *planned.plan, messages, out_fd);
-  Input input(in_fd, -1);
+  Run second(request, *planned.plan, messages, out_fd, interrupts);
+  Input input(in_fd, -1, wake);
   return second.go(input, Pass::FILTER, tail);
 }
 

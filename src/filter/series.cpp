@@ -143,7 +143,7 @@ std::size_t chunk_of(const Plan& plan) {
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
           std::ptrdiff_t y_stride, std::size_t threads) {
   const auto np = static_cast<std::size_t>(plan.np);
-  const bool fit = plan.edges == TALMO_EDGES_FIT;
+  const bool fit = fitted(plan.edges);
   if (fit && n < np) return TALMO_FILTER_TOO_SHORT;
   if (n == 0) return TALMO_FILTER_OK;
   const Samples samples{x, n, x_stride};

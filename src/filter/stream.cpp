@@ -15,22 +15,12 @@
 namespace talmo::filter {
 namespace {
 
-bool fit(const Plan& plan) { return plan.edges == TALMO_EDGES_FIT; }
+bool fit(const Plan& plan) { return fitted(plan.edges); }
 
 // Whether the start of a series of which n samples have come is what it will
-// be however the series goes on: a fit's first rows take a whole window; a
-// mirror reflects off the far end of a series no longer than the filling
-// before it, and a wrap's tail may be that short.
+// be however the series goes on.
 bool start_known(const Plan& plan, std::size_t n) {
-  switch (plan.edges) {
-    case TALMO_EDGES_FIT:
-      return n >= static_cast<std::size_t>(plan.np);
-    case TALMO_EDGES_MIRROR:
-    case TALMO_EDGES_WRAP:
-      return n > plan.left;
-    default:
-      return n > 0;
-  }
+  return n >= start_samples(plan.edges, static_cast<std::size_t>(plan.np), plan.left);
 }
 
 }  // namespace
@@ -54,8 +44,9 @@ void Stream::start(std::vector<double>& out, bool ends) {
   started_ = true;
   const auto left = static_cast<std::ptrdiff_t>(plan_.left);
   base_ = fit(plan_) ? 0 : -left;
+  const bool wrap = needs_tail(plan_.edges);
   for (std::ptrdiff_t t = base_; t < 0; ++t) {
-    if (plan_.edges == TALMO_EDGES_WRAP) {
+    if (wrap) {
       buffer_.push_back(wrap_tail_[wrap_tail_.size() - static_cast<std::size_t>(-t)]);
     } else {
       const std::ptrdiff_t i =
@@ -139,9 +130,10 @@ bool Stream::finish(std::vector<double>& out) {
     return true;
   }
   const std::size_t after = plan_.centre.size() - 1 - plan_.left;
+  const bool wrap = needs_tail(plan_.edges);
   for (std::ptrdiff_t t = n; t < n + static_cast<std::ptrdiff_t>(after); ++t) {
     double v = plan_.cval;
-    if (plan_.edges == TALMO_EDGES_WRAP) {
+    if (wrap) {
       v = first_[static_cast<std::size_t>(t - n)];
     } else if (const std::ptrdiff_t i = source_of(plan_.edges, t, n); i >= 0) {
       v = buffer_[static_cast<std::size_t>(i - base_)];

@@ -3,14 +3,22 @@
 // million samples through a pipe in constant memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "e2e/invocation.h"
+#include "filter/edge_modes.h"
 #include "support/program.h"
 
 namespace talmo::e2e {
@@ -171,6 +179,40 @@ INSTANTIATE_TEST_SUITE_P(
         usage("two files", {"--np", "5", "--ns", "2", "a", "b"},
               "talmo filter takes no b: every value follows its option")));
 
+// The program with arguments, its standard input a file holding input or a
+// pipe fed with it.
+Result run_fed_with(const std::vector<std::string>& arguments, const std::string& input, Feed feed) {
+  if (feed == Feed::File) return run_with(arguments, input);
+  int in[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return {};
+  return run_on(in[0], in[1], [&input](int fd) { write_all(fd, input); }, true, nullptr, arguments);
+}
+
+// Every edge mode on a series whose ends tell the modes apart: means of
+// three over 1 2 4 8 16, from a file and from a pipe (which wrap keeps a
+// copy of). A mode without its expected ends here fails.
+TEST(FilterEdges, EveryModeFillsItsEnds) {
+  const std::map<std::string_view, std::string> expected = {
+      {"fit", "2.333\n2.333\n4.667\n9.333\n9.333\n"},
+      {"mirror", "1.667\n2.333\n4.667\n9.333\n10.67\n"},
+      {"nearest", "1.333\n2.333\n4.667\n9.333\n13.33\n"},
+      {"wrap", "6.333\n2.333\n4.667\n9.333\n8.333\n"},
+      {"constant", "1\n2.333\n4.667\n9.333\n8\n"},
+  };
+  for (const filter::EdgeMode& mode : filter::EDGE_MODES) {
+    const auto found = expected.find(mode.name);
+    ASSERT_NE(found, expected.end()) << mode.name << " has no expected ends";
+    for (const Feed feed : {Feed::File, Feed::Pipe}) {
+      const Result result = run_fed_with(
+          {"filter", "--np", "3", "--degree", "0", "--digits", "4", "--edges", std::string(mode.name)},
+          "1\n2\n4\n8\n16\n", feed);
+      EXPECT_EQ(result.out, found->second) << mode.name;
+      EXPECT_EQ(result.err, "") << mode.name;
+      EXPECT_EQ(result.status, 0) << mode.name;
+    }
+  }
+}
+
 // What --help writes goes to standard output, with status 0, and the manual
 // page names each of its options.
 TEST(FilterHelp, ToStandardOutputAndInTheManualPage) {
@@ -205,6 +247,189 @@ TEST(FilterFile, ReadsTheFileNamed) {
 
 TEST(FilterOutput, ThatCannotBeWrittenEndsWithStatusOne) {
   expect_refused_output({"filter", "--np", "3", "--degree", "1"}, "1\n2\n3\n4\n");
+}
+
+// A run whose standard input is a pipe, and whose standard descriptors are
+// those given (-1 closed); prepare, when given, acts on the child before
+// the input is fed.
+Result run_piped(const std::vector<std::string>& arguments, const std::string& input,
+                 bool in_open = true, bool out_open = true,
+                 const std::function<void(pid_t)>& prepare = {}) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    return {};
+  const pid_t pid = spawn(in_open ? in[0] : -1, out_open ? out[1] : -1, err[1], arguments);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (prepare) prepare(pid);
+  std::thread feeder([&] {
+    write_all(in[1], input);
+    ::close(in[1]);
+  });
+  Result result;
+  std::thread errors([&] { result.err = read_all(err[0]); });
+  result.out = read_all(out[0]);
+  feeder.join();
+  errors.join();
+  ::close(out[0]);
+  ::close(err[0]);
+  reap(pid, result);
+  return result;
+}
+
+// The wrap edges read a pipe twice through a copy in a temporary file; a
+// closed standard descriptor fails as in the other modes (the copy never
+// takes its place), the copy goes where TMPDIR says, and a copy that cannot
+// be made or written is told as such, with status 1.
+TEST(FilterWrap, TheCopyOfAPipeAndItsFailures) {
+  const std::string input = "1\n2\n3\n4\n5\n6\n";
+  const auto with = [](const char* edges) {
+    return std::vector<std::string>{"filter", "--np", "3", "--degree", "1", "--edges", edges};
+  };
+  for (const bool in_open : {false, true}) {
+    const Result fit = run_piped(with("fit"), input, in_open, !in_open);
+    const Result wrap = run_piped(with("wrap"), input, in_open, !in_open);
+    EXPECT_EQ(wrap.out, "") << in_open;
+    EXPECT_EQ(wrap.err, fit.err) << in_open;
+    EXPECT_EQ(wrap.status, fit.status) << in_open;
+    EXPECT_EQ(wrap.err, in_open ? "talmo: cannot write the output: Bad file descriptor\n"
+                                : "talmo: cannot read the input: Bad file descriptor\n");
+  }
+
+  ASSERT_EQ(::setenv("TMPDIR", "/nonexistent/talmo", 1), 0);
+  const Result nowhere = run_piped(with("wrap"), input);
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(nowhere.out, "");
+  EXPECT_EQ(nowhere.err,
+            "talmo: cannot keep a copy of the input in a temporary file: No such file or "
+            "directory\n");
+  EXPECT_EQ(nowhere.status, 1);
+
+  // A file size limit fails the copy's writes (the program ignoring the
+  // signal for it, as it inherits).
+  std::string long_input;
+  for (int i = 0; i < 100000; ++i) long_input += std::to_string(i) + "\n";
+  std::signal(SIGXFSZ, SIG_IGN);
+  const Result full = run_piped(with("wrap"), long_input, true, true, [](pid_t pid) {
+    const rlimit small{4096, 4096};
+    ::prlimit(pid, RLIMIT_FSIZE, &small, nullptr);
+  });
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(full.out, "");
+  EXPECT_EQ(full.err, "talmo: cannot keep a copy of the input in a temporary file: File too large\n");
+  EXPECT_EQ(full.status, 1);
+}
+
+// A line longer than 1 MiB stops the reading after the outputs that the
+// lines before it decide, in bounded memory: a 2 GiB line of blanks and a
+// line of 60 million fields under a 1 GiB address space.
+TEST(FilterLongLine, IsToldWithItsNumberAfterTheLinesBefore) {
+  if (TALMO_SANITIZED) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  const auto feed_with = [](const std::function<void(int)>& long_line) {
+    return [long_line](int fd) {
+      if (!write_all(fd, "1\n2\n3\n4\n")) return;
+      long_line(fd);
+      write_all(fd, "\n5\n6\n7\n");
+    };
+  };
+  const auto repeated = [](const std::string& piece, std::size_t times) {
+    return [piece, times](int fd) {
+      std::string block;
+      while (block.size() < (1u << 20)) block += piece;
+      const std::size_t per_block = block.size() / piece.size();
+      for (std::size_t left = times; left > 0;) {
+        const std::size_t n = std::min(left, per_block);
+        if (!write_all(fd, std::string_view(block).substr(0, n * piece.size()))) return;
+        left -= n;
+      }
+    };
+  };
+  const std::function<void(int)> lines[] = {repeated(" ", std::size_t{2} << 30),
+                                            repeated("1 ", 60'000'000)};
+  for (const auto& line : lines) {
+    int in[2], out[2], err[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC) | ::pipe2(out, O_CLOEXEC) | ::pipe2(err, O_CLOEXEC), 0);
+    const pid_t pid = spawn(in[0], out[1], err[1], {"filter", "--np", "3", "--degree", "1"});
+    const rlimit gib{std::size_t{1} << 30, std::size_t{1} << 30};
+    ::prlimit(pid, RLIMIT_AS, &gib, nullptr);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    std::thread feeder([&] {
+      feed_with(line)(in[1]);
+      ::close(in[1]);
+    });
+    Result result;
+    std::thread errors([&] { result.err = read_all(err[0]); });
+    result.out = read_all(out[0]);
+    feeder.join();
+    errors.join();
+    ::close(out[0]);
+    ::close(err[0]);
+    reap(pid, result);
+    EXPECT_EQ(result.out, "1\n2\n3\n");
+    EXPECT_EQ(result.err, "talmo: line 5: longer than 1 MiB\n");
+    EXPECT_EQ(result.status, 3);
+  }
+}
+
+// A signal stops a run into a file after a whole line, with 128 + the
+// signal.
+TEST(FilterSignal, LeavesWholeLinesAndEndsWithItsStatus) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    char path[] = "/tmp/talmo-filter-out-XXXXXX";
+    const int out = ::mkostemp(path, O_CLOEXEC);
+    ASSERT_GE(out, 0);
+    ::unlink(path);
+    int in[2], err[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC) | ::pipe2(err, O_CLOEXEC), 0);
+    // Caught by the program even where the tests run with it ignored.
+    const sighandler_t before = std::signal(signal, SIG_DFL);
+    const pid_t pid =
+        spawn(in[0], out, err[1], {"filter", "--np", "5", "--degree", "2", "--digits", "6"});
+    std::signal(signal, before);
+    ::close(in[0]);
+    ::close(err[1]);
+    // One number, which comes out as it is, without end until the program
+    // stops reading.
+    const std::string line = "1234.25\n";
+    std::thread feeder([fd = in[1], &line] {
+      std::string block;
+      while (block.size() < (1u << 16)) block += line;
+      while (write_all(fd, block)) {
+      }
+      ::close(fd);
+    });
+    struct stat st {};
+    for (int i = 0; i < 400 && (::fstat(out, &st) != 0 || st.st_size < (1 << 20)); ++i)
+      ::usleep(5000);
+    ::kill(pid, signal);
+    // A run that goes on after the signal is stopped, and fails.
+    siginfo_t info{};
+    for (int i = 0; i < 500 && info.si_pid == 0; ++i) {
+      ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG);
+      if (info.si_pid == 0) ::usleep(10000);
+    }
+    if (info.si_pid == 0) {
+      ADD_FAILURE() << "the run went on after signal " << signal;
+      ::kill(pid, SIGKILL);
+    }
+    Result result;
+    result.err = read_all(err[0]);
+    ::close(err[0]);
+    reap(pid, result);
+    feeder.join();
+    ::lseek(out, 0, SEEK_SET);
+    const std::string written = read_all(out);
+    ::close(out);
+    EXPECT_EQ(result.status, 128 + signal);
+    EXPECT_EQ(result.err, "");
+    ASSERT_GE(written.size(), std::size_t{1} << 20) << signal;
+    std::string whole;
+    while (whole.size() < written.size()) whole += line;
+    EXPECT_TRUE(written == whole) << signal << ": " << written.substr(written.size() - 20);
+  }
 }
 
 // Input that comes slowly, as from a sensor or a terminal, is answered as it

@@ -35,7 +35,7 @@ std::string read_back(int fd) {
 
 enum class Feed { File, Pipe };
 
-Ran run_on(const Options& options, const std::string& input, Feed feed = Feed::File) {
+Ran run_on(const TextRequest& options, const std::string& input, Feed feed = Feed::File) {
   const int out = ::memfd_create("out", MFD_CLOEXEC);
   const int err = ::memfd_create("err", MFD_CLOEXEC);
   Ran ran{};
@@ -65,30 +65,30 @@ Ran run_on(const Options& options, const std::string& input, Feed feed = Feed::F
 
 // Two-sample means: each output is the mean of its sample and the next
 // (the last: of the last two), exact in binary.
-Options means() {
-  Options o;
-  o.np = 2;
-  o.degree = 0;
+TextRequest means() {
+  TextRequest o;
+  o.filter.np = 2;
+  o.filter.degree = 0;
   return o;
 }
 
-Options with_column(std::size_t column) {
-  Options o = means();
+TextRequest with_column(std::size_t column) {
+  TextRequest o = means();
   o.column = column;
   return o;
 }
 
 struct Case {
   const char* what;
-  Options options;
+  TextRequest options;
   std::string input;
   std::string out;
 };
 
 TEST(Run, OnlyTheSamplesFieldsChange) {
-  Options third = means();
-  third.np = 3;
-  Options three_digits = third;
+  TextRequest third = means();
+  third.filter.np = 3;
+  TextRequest three_digits = third;
   three_digits.digits = 3;
   const Case cases[] = {
       {"one number a line", means(), "1\n2\n4\n", "1.5\n3\n3\n"},
@@ -120,27 +120,26 @@ TEST(Run, OnlyTheSamplesFieldsChange) {
 
 struct Bad {
   const char* what;
-  Options options;
+  TextRequest options;
   std::string input;
   Status status;
   std::string out;  // what is written before the output stops
   std::string err;
 };
 
+// A line longer than the reading takes, of blanks and numbers.
+const std::string LONG_LINE = std::string(1 << 19, ' ') + std::string(1 << 19, '7') + " 1";
+
 TEST(Run, BadInputStopsWithItsLineAndColumn) {
-  Options named = means();
+  TextRequest named = means();
   named.input_name = "data.txt";
-  Options too_long = means();
-  too_long.degree = 2;
-  Options bad_spacing = means();
-  bad_spacing.spacing = "0.1x";
-  Options both = means();
-  both.ns = 1;
-  Options mirror = means();
-  mirror.edges = TALMO_EDGES_MIRROR;
-  Options integral = means();
-  integral.nd = -1;
-  integral.edges = TALMO_EDGES_NEAREST;
+  TextRequest too_long = means();
+  too_long.filter.degree = 2;
+  TextRequest mirror = means();
+  mirror.filter.edges = TALMO_EDGES_MIRROR;
+  TextRequest integral = means();
+  integral.filter.nd = -1;
+  integral.filter.edges = TALMO_EDGES_NEAREST;
   const Bad cases[] = {
       {"not a number", means(), "1\n2\n4\nabc\n", BAD_DATA, "1.5\n3\n",
        "talmo: line 4, column 1: \"abc\" is not a number\n"},
@@ -171,12 +170,12 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
        "-inf\nnan\ninf\ninf\n",
        "talmo: line 2, column 1: the sample is not a finite number, nor is any output whose window "
        "holds it\n"},
+      {"a line too long after the data", means(), "1\n2\n4\n" + LONG_LINE + "\n8\n", BAD_DATA,
+       "1.5\n3\n", "talmo: line 4: longer than 1 MiB\n"},
+      {"a line too long before any data", means(), "t\n" + LONG_LINE + "\n1\n2\n", BAD_DATA, "",
+       "talmo: line 2: longer than 1 MiB\n"},
       {"a degree too high", too_long, "1\n2\n", USAGE, "",
        "talmo: the degree must be from 0 to NP - 1 = 1, not 2\n"},
-      {"a spacing that is not a number", bad_spacing, "1\n2\n", USAGE, "",
-       "talmo: the spacing must be a number greater than 0, not \"0.1x\"\n"},
-      {"both the degree and NS", both, "1\n2\n", USAGE, "",
-       "talmo: give the degree or NS, not both\n"},
   };
   for (const Bad& c : cases) {
     const Ran ran = run_on(c.options, c.input);
@@ -188,9 +187,9 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
 
 // The message is about the output, so it does not name the input's file.
 TEST(Run, AnOutputThatCannotBeWritten) {
-  Options named = means();
+  TextRequest named = means();
   named.input_name = "data.txt";
-  for (const Options& options : {means(), named}) {
+  for (const TextRequest& options : {means(), named}) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     const int in = support::file_holding("1\n2\n3\n");
@@ -230,13 +229,8 @@ TEST(Run, ALongInputGivesTheOutputsOfTheSeriesInMemory) {
                         {TALMO_EDGES_FIT, 1, Feed::Pipe, 121, TALMO_METHOD_FFT},
                         {TALMO_EDGES_MIRROR, -1, Feed::Pipe, 121, TALMO_METHOD_FFT}};
   for (const Kind& k : kinds) {
-    Options o;
-    o.np = k.np;
-    o.degree = 3;
-    o.nd = k.nd;
-    o.spacing = "1/4";
-    o.edges = k.edges;
-    o.method = k.method;
+    TextRequest o;
+    o.filter = {k.np, 3, k.nd, mpq_class(1, 4), {}, k.edges, 0, k.method};
     const Filter filter({k.np, 3, k.nd, 0.25, 0, k.edges, 0, k.method});
     std::vector<double> y(n);
     filter.apply(x.data(), n, 1, y.data(), 1);

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "filter/edge_modes.h"
 #include "talmo/filter.hpp"
 
 namespace talmo::filter {
@@ -25,12 +27,9 @@ std::vector<double> numbers(std::istream& in) {
 }
 
 talmo_edges edges_named(const std::string& mode) {
-  const std::map<std::string, talmo_edges> modes = {{"interp", TALMO_EDGES_FIT},
-                                                    {"mirror", TALMO_EDGES_MIRROR},
-                                                    {"nearest", TALMO_EDGES_NEAREST},
-                                                    {"wrap", TALMO_EDGES_WRAP},
-                                                    {"constant", TALMO_EDGES_CONSTANT}};
-  return modes.at(mode);
+  const EdgeMode* found = edge_mode_python_named(mode);
+  if (found == nullptr) throw std::invalid_argument("no mode " + mode);
+  return found->edges;
 }
 
 TEST(Savgol, AgreesToOneInATrillionOfTheDataScale) {

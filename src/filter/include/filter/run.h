@@ -2,10 +2,12 @@
 // integrated, every other byte of the file copied as it is.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
-#include "talmo/filter.hpp"
+#include "filter/request.h"
+#include "io/interrupts.h"
 
 namespace talmo::filter {
 
@@ -20,28 +22,23 @@ enum Status {
                       // stops before the first output that this touches
   NOT_FINITE = 4,     // NaN or an infinity among the samples: every output
                       // written, those whose windows hold one not finite
+  INTERRUPTED = 5,    // a signal that the Interrupts caught: the output ends
+                      // with a whole line
 };
 
-struct Options {
-  int np = 0;                 // the window
-  std::optional<int> degree;  // of the polynomial; or
-  std::optional<int> ns;      // NP - 1 - degree, as the dialogue asks for it
-  int nd = 0;                 // -1 the running integral, 0 the value, k the k-th derivative
-  std::string spacing = "1";  // between samples: a whole number, a decimal or a fraction
-  talmo_edges edges = TALMO_EDGES_FIT;
-  talmo_method method = TALMO_METHOD_AUTO;
-  double cval = 0;                    // the filling of TALMO_EDGES_CONSTANT
+// A run: the filter, and how the text is read and written around it.
+struct TextRequest {
+  Request filter;
   std::optional<std::size_t> column;  // from 1; none: each data line's last
-  int digits = 0;                     // 1 to 17 significant digits; 0: the shortest exact
+  int digits = 0;                     // 1 to io::MOST_DIGITS significant digits; 0: the shortest
   std::string input_name;             // for messages; empty: standard input
 };
 
-// Why the options make no filter (one sentence without a full stop), or
-// nothing when they do; this checks everything but what the weights need.
-std::string check(const Options& options);
-
 // Reads the data from in_fd to its end, writes the filtered data to out_fd
-// and every message to err_fd, each as one line starting "talmo: ".
-Status run(const Options& options, int in_fd, int out_fd, int err_fd);
+// and every message to err_fd, each as one line starting "talmo: ". A
+// request that makes no filter is USAGE, with make_plan's sentence. With
+// interrupts, a signal caught stops the run.
+Status run(const TextRequest& request, int in_fd, int out_fd, int err_fd,
+           const io::Interrupts* interrupts = nullptr);
 
 }  // namespace talmo::filter
