@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "c_range.h"
 #include "number.h"
 #include "status.h"
 #include "writer.h"
@@ -25,26 +26,6 @@ std::string name_of(const mpq_class& value) {
     if (c == '/') c = '_';
   return sgn(value) < 0 ? "m" + name : name;
 }
-
-// The type of the narrowest of int16_t, int32_t, int64_t that holds every
-// number; throws RequestError when none does.
-class Range {
- public:
-  void add(const mpz_class& z) {
-    if (bits_ < 64 && !fits(z, bits_)) bits_ = fits(z, 32) ? 32 : 64;
-    if (!fits(z, 64))
-      throw RequestError("its numbers need more than 64 bits; --format json gives them whole");
-  }
-  std::string type() const { return "int" + std::to_string(bits_) + "_t"; }
-
- private:
-  // Within +-(2^(bits-1) - 1): the lowest value of the type is left out, as
-  // C cannot write it as a literal.
-  static bool fits(const mpz_class& z, int bits) {
-    return mpz_sizeinbase(z.get_mpz_t(), 2) < static_cast<std::size_t>(bits);
-  }
-  int bits_ = 16;
-};
 
 class CWriter : public Writer {
  public:

@@ -55,9 +55,10 @@ int run(console::Console& console, screen::Writer& screen) {
 }
 
 int run(console::Console& console, screen::Writer& screen, Engine& engine) {
-  // The typed line, and in turn each message and report line composed in it.
-  static char LINE[console::LINE_LENGTH];
-  static const std::int16_t LINE_CHARS = console::LINE_LENGTH;
+  // The typed line, and in turn each message and report line composed in it;
+  // each read fills it whole, so nothing of one request outlives it.
+  char LINE[console::LINE_LENGTH] = {};
+  constexpr std::int16_t LINE_CHARS = console::LINE_LENGTH;
 
   screen.CLRSCR();
   show(screen, OPENING);

@@ -1,15 +1,14 @@
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "io/shown.h"
 #include "picture.h"
 #include "plot/plot.h"
 #include "text_chart.h"
@@ -78,8 +77,7 @@ std::string terminal_text(const Picture& picture, const TextOptions& options) {
 
 TextOptions terminal_options(int fd) {
   TextOptions options;
-  std::setlocale(LC_CTYPE, "");
-  options.braille = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  options.braille = io::utf8_locale();
   if (::isatty(fd) == 0) return options;
   struct winsize size {};
   if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {

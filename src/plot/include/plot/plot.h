@@ -62,7 +62,7 @@ std::string svg_document(const Picture& picture);
 // What a picture for the terminal on fd may use: its size when fd is a
 // terminal (else 80 × 24), braille when the locale's character set is UTF-8,
 // colours when fd is a terminal whose TERM is not "dumb" and NO_COLOR is not
-// set. Sets the locale's character type from the environment.
+// set.
 TextOptions terminal_options(int fd);
 
 }  // namespace talmo::plot
