@@ -23,7 +23,7 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
                          py::handle delta, py::handle pos, py::handle use);
 py::object savgol_filter(py::handle x, py::handle window_length, py::handle polyorder,
                          py::handle deriv, py::handle delta, py::handle axis, py::handle mode,
-                         py::handle cval, py::handle method);
+                         py::handle cval, py::handle method, py::handle threads);
 
 // talmo.choose: the window and the degree that the rows of a 2-D array of
 // doubles choose together, and the table of their scores.

@@ -1,10 +1,15 @@
 #include "lines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace talmo::python {
 namespace {
@@ -61,6 +66,18 @@ class LineFilter {
   LineFilter(const filter::Filter& f, std::size_t np, bool wrap, const Lines& l)
       : f_(f), margin_(np), block_(std::max(BLOCK, 2 * np)), wrap_(wrap), l_(l) {}
 
+  // The blocks of a line.
+  std::size_t blocks() const { return (l_.n + block_ - 1) / block_; }
+
+  // Block j of a line, written to its own outputs only, so that other
+  // threads may write the other blocks at the same time: the same outputs
+  // as run() gives. Returns their number.
+  std::size_t alone(const char* x, char* y, std::size_t j) const {
+    const std::size_t b = std::min(l_.n, (j + 1) * block_);
+    converted(x, y, j * block_, b);
+    return b - j * block_;
+  }
+
   // One line, from x to y, a block at a time; false when a signal stopped it.
   bool run(const char* x, char* y, Signals& signals) {
     const std::size_t n = l_.n;
@@ -103,7 +120,7 @@ class LineFilter {
     const std::ptrdiff_t x_step = l_.x_stride / at(sizeof(double));
     const std::ptrdiff_t y_step = l_.y_stride / at(sizeof(double));
     if (a == 0 && b == l_.n) {
-      f_.apply(as_doubles(x), l_.n, x_step, as_doubles(y), y_step);
+      f_.apply(as_doubles(x), l_.n, x_step, as_doubles(y), y_step, 1);
       return;
     }
     const std::size_t lo = a - margin_;
@@ -115,11 +132,11 @@ class LineFilter {
     std::vector<double>& kept = buffers().kept;
     kept.resize(a - lo);
     for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = to[at(i) * y_step];
-    f_.apply(from, hi - lo, x_step, to, y_step);
+    f_.apply(from, hi - lo, x_step, to, y_step, 1);
     for (std::size_t i = 0; i < kept.size(); ++i) to[at(i) * y_step] = kept[i];
   }
 
-  void converted(const char* x, char* y, std::size_t a, std::size_t b) {
+  void converted(const char* x, char* y, std::size_t a, std::size_t b) const {
     const std::size_t n = l_.n;
     const bool whole = a == 0 && b == n;
     // Wrapped round the line, or cut at its ends.
@@ -132,7 +149,7 @@ class LineFilter {
       const std::ptrdiff_t i = (t + at(n)) % at(n);
       buf.in[static_cast<std::size_t>(t - lo)] = l_.read(x + i * l_.x_stride);
     }
-    f_.apply(buf.in.data(), buf.in.size(), 1, buf.out.data(), 1);
+    f_.apply(buf.in.data(), buf.in.size(), 1, buf.out.data(), 1, 1);
     for (std::size_t s = a; s < b; ++s) {
       l_.write(y + at(s) * l_.y_stride, buf.out[static_cast<std::size_t>(at(s) - lo)]);
     }
@@ -212,26 +229,68 @@ Lines lines_of(const py::array& x, py::array& y, int axis) {
   return l;
 }
 
-bool filter_lines(const filter::Filter& filter, std::size_t np, bool wrap, const Lines& l) {
+namespace {
+
+// Where line i lies in x and in y, the last axis counting fastest.
+std::pair<std::ptrdiff_t, std::ptrdiff_t> line_at(const Lines& l, std::size_t i) {
+  std::ptrdiff_t x_at = 0;
+  std::ptrdiff_t y_at = 0;
+  for (std::size_t k = l.shape.size(); k-- > 0;) {
+    const auto size = static_cast<std::size_t>(l.shape[k]);
+    const auto index = static_cast<std::ptrdiff_t>(i % size);
+    x_at += index * l.x_strides[k];
+    y_at += index * l.y_strides[k];
+    i /= size;
+  }
+  return {x_at, y_at};
+}
+
+// Every block of every line, shared out between the threads; only the
+// calling thread looks at the signals, and the others stop when it has seen
+// one or when a thread has failed (its exception is the call's).
+bool shared_lines(const LineFilter& line, const Lines& l, std::size_t count,
+                  std::size_t threads) {
+  const std::size_t blocks = line.blocks();
+  const std::size_t tasks = count * blocks;
+  std::atomic<std::size_t> next = 0;
+  std::atomic<bool> stop = false;
+  std::mutex failing;
+  std::exception_ptr failure;
+  const auto work = [&](Signals* signals) {
+    try {
+      for (std::size_t t; !stop && (t = next++) < tasks;) {
+        const auto [x_at, y_at] = line_at(l, t / blocks);
+        const std::size_t outputs = line.alone(l.x + x_at, l.y + y_at, t % blocks);
+        if (signals != nullptr && signals->stopped(outputs)) stop = true;
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failing);
+      if (!failure) failure = std::current_exception();
+      stop = true;
+    }
+  };
+  std::vector<std::thread> others;
+  for (std::size_t i = 1; i < std::min(threads, tasks); ++i) others.emplace_back(work, nullptr);
+  Signals signals;
+  work(&signals);
+  for (std::thread& t : others) t.join();
+  if (failure) std::rethrow_exception(failure);
+  return !stop;
+}
+
+}  // namespace
+
+bool filter_lines(const filter::Filter& filter, std::size_t np, bool wrap, const Lines& l,
+                  std::size_t threads) {
   std::size_t count = 1;
   for (const std::ptrdiff_t s : l.shape) count *= static_cast<std::size_t>(s);
   if (count == 0 || l.n == 0) return true;
   LineFilter line(filter, np, wrap, l);
+  if (threads > 1 && count * line.blocks() > 1) return shared_lines(line, l, count, threads);
   Signals signals;
-  std::vector<std::ptrdiff_t> index(l.shape.size(), 0);
-  std::ptrdiff_t x_at = 0;
-  std::ptrdiff_t y_at = 0;
-  for (; count > 0; --count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto [x_at, y_at] = line_at(l, i);
     if (!line.run(l.x + x_at, l.y + y_at, signals)) return false;
-    // The next line, the last axis counting fastest.
-    for (std::size_t k = l.shape.size(); k-- > 0;) {
-      x_at += l.x_strides[k];
-      y_at += l.y_strides[k];
-      if (++index[k] < l.shape[k]) break;
-      x_at -= l.x_strides[k] * l.shape[k];
-      y_at -= l.y_strides[k] * l.shape[k];
-      index[k] = 0;
-    }
   }
   return true;
 }

@@ -42,9 +42,11 @@ Read reader_of(const py::dtype& type);
 // float32. x's type must have a reader.
 Lines lines_of(const py::array& x, py::array& y, int axis);
 
-// Filters every line. False, with the Python error set, when a signal
-// stopped it. Called without the GIL, which it takes only to look at the
-// signals.
-bool filter_lines(const filter::Filter& filter, std::size_t np, bool wrap, const Lines& lines);
+// Filters every line, the blocks of the lines shared out between `threads`
+// threads, with the same bits on any number. False, with the Python error
+// set, when a signal stopped it. Called without the GIL, which it takes only
+// to look at the signals.
+bool filter_lines(const filter::Filter& filter, std::size_t np, bool wrap, const Lines& lines,
+                  std::size_t threads);
 
 }  // namespace talmo::python

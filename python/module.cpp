@@ -20,7 +20,7 @@ PYBIND11_MODULE(_talmo, m) {
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("pos"), py::arg("use"));
   m.def("savgol_filter", &talmo::python::savgol_filter, py::arg("x"), py::arg("window_length"),
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("axis"),
-        py::arg("mode"), py::arg("cval"), py::arg("method"));
+        py::arg("mode"), py::arg("cval"), py::arg("method"), py::arg("threads"));
   m.def("choose", &talmo::python::choose, py::arg("rows"), py::arg("windows"), py::arg("degrees"),
         py::arg("criterion"), py::arg("deriv"));
 }

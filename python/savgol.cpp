@@ -138,6 +138,12 @@ talmo_method method_of(py::handle method) {
   refuse("method must be 'auto', 'direct' or 'fft', not " + shown(method));
 }
 
+// None: TALMO_THREADS or every CPU.
+int threads_of(py::handle threads) {
+  if (threads.is_none()) return 0;
+  return whole_in(threads, "threads", 1, INT_MAX);
+}
+
 bool conv_of(py::handle use) {
   const std::string name = text(use, "use");
   if (name != "conv" && name != "dot") refuse("use must be 'conv' or 'dot', not " + shown(use));
@@ -228,9 +234,10 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
 
 py::object savgol_filter(py::handle x, py::handle window_length, py::handle polyorder,
                          py::handle deriv, py::handle delta, py::handle axis, py::handle mode,
-                         py::handle cval, py::handle method) {
+                         py::handle cval, py::handle method, py::handle threads) {
   const talmo_edges edges = edges_of(mode);
   const talmo_method summing = method_of(method);
+  const std::size_t cores = talmo_filter_threads(threads_of(threads));
   py::array samples = samples_of(x);
   const Window w = window_of(window_length, polyorder, deriv, delta);
   const int along = axis_of(axis, static_cast<int>(samples.ndim()));
@@ -256,7 +263,8 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
   bool done = false;
   {
     const py::gil_scoped_release unlocked;
-    done = filter_lines(*filter, static_cast<std::size_t>(w.length), edges == TALMO_EDGES_WRAP, lines);
+    done = filter_lines(*filter, static_cast<std::size_t>(w.length), edges == TALMO_EDGES_WRAP, lines,
+                        cores);
   }
   if (!done) throw py::error_already_set();
   if (w.negated) numpy.attr("negative")(out, py::arg("out") = out);

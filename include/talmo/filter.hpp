@@ -118,6 +118,10 @@ TALMO_API int talmo_filter_apply_on(const talmo_filter* filter, const double* x,
                                     ptrdiff_t x_stride, double* y, ptrdiff_t y_stride,
                                     int threads);
 
+/* The threads that talmo_filter_apply_on shares a long series out between
+ * for `threads`: it when above 0, else TALMO_THREADS or the CPUs. */
+TALMO_API size_t talmo_filter_threads(int threads);
+
 /* The instruction set that the weighted sums were built for and run with on
  * this CPU: "x86-64" (the baseline), "x86-64-v3" (AVX2) or "x86-64-v4"
  * (AVX-512), the best the CPU has. Every one gives the same bits. */

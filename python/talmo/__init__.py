@@ -203,7 +203,7 @@ def savgol_coeffs(window_length, polyorder, deriv=0, delta=1.0, pos=None, use="c
 
 
 def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode="interp",
-                  cval=0.0, method="auto"):
+                  cval=0.0, method="auto", threads=None):
     """Smooths or differentiates an array with a least-squares
     (Savitzky-Golay) filter.
 
@@ -245,6 +245,11 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         of the samples and the weights' sum of magnitudes of the exact sum;
         'auto' (the default) takes the FFT for long windows whose weights it
         sums as accurately, as the manual page says.
+    threads : int, optional
+        The threads that the lines of x, and the blocks of a long line, are
+        shared out between. Default None: as many as the environment
+        variable TALMO_THREADS says, else one for each CPU. The result is
+        the same on any number.
 
     Returns
     -------
@@ -294,9 +299,9 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     if _is_dask_array(x):
         from . import _dask
         return _dask.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,
-                                   method)
+                                   method, threads)
     return _talmo.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,
-                                method)
+                                method, threads)
 
 
 def _is_dask_array(x):

@@ -24,7 +24,8 @@ def savgol_filter(x: ArrayLike, window_length: Union[int, Literal["auto"]],
                   delta: float = ..., axis: int = ...,
                   mode: Literal["interp", "mirror", "constant", "nearest", "wrap"] = ...,
                   cval: float = ...,
-                  method: Literal["auto", "direct", "fft"] = ...) -> NDArray[numpy.floating]: ...
+                  method: Literal["auto", "direct", "fft"] = ...,
+                  threads: int | None = ...) -> NDArray[numpy.floating]: ...
 
 class Choice:
     window: int

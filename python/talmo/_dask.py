@@ -8,8 +8,8 @@ import numpy
 from . import _talmo
 
 
-def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, method):
-    along = _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method)
+def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads):
+    along = _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads)
     # No output reaches further than a window from its sample.
     margin = int(window_length)
     x = _chunks_of_at_least(x, along, margin)
@@ -22,7 +22,7 @@ def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, m
         where = block_info[0]["chunk-location"][along]
         count = block_info[0]["num-chunks"][along]
         y = _talmo.savgol_filter(block, window_length, polyorder, deriv, delta, along, mode,
-                                 cval, method)
+                                 cval, method, threads)
         # The samples that the overlap added: at the array's ends, none but a wrap's.
         left = margin if wrap or where > 0 else 0
         right = margin if wrap or where < count - 1 else 0
@@ -33,7 +33,7 @@ def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, m
     return extended.map_blocks(chunk, dtype=dtype, chunks=x.chunks)
 
 
-def _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method):
+def _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads):
     """The axis counted from 0, every argument checked as the in-memory call
     checks it: on samples of x's type and shape, of a window's length at most."""
     shape = [1] * x.ndim
@@ -45,7 +45,7 @@ def _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method
         if _whole(window_length):
             shape[along] = min(x.shape[along], int(window_length) + 1)
     _talmo.savgol_filter(numpy.zeros(shape, x.dtype), window_length, polyorder, deriv, delta,
-                         along, mode, cval, method)
+                         along, mode, cval, method, threads)
     return along
 
 

@@ -96,6 +96,8 @@ int talmo_filter_apply_on(const talmo_filter* filter, const double* x, size_t n,
   }
 }
 
+size_t talmo_filter_threads(int threads) { return talmo::filter::Workers::wanted(threads); }
+
 const char* talmo_filter_kernel(void) { return talmo::filter::kernel_in_use().name; }
 
 }  // extern "C"

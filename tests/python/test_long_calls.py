@@ -81,14 +81,14 @@ def test_float32_is_converted_in_bounded_memory():
 
 
 @pytest.mark.parametrize("setup, call", [
-    # Applying a filter, made before, to many long lines (by the direct sums,
-    # which take long enough).
+    # Applying a filter, made before, to many long lines (by the direct sums
+    # on one thread, which take long enough).
     ("x = numpy.zeros((100, 100_000)); talmo.savgol_filter(x[:, :2000], 1001, 3, method='direct')",
-     "talmo.savgol_filter(x, 1001, 3, method='direct')"),
+     "talmo.savgol_filter(x, 1001, 3, method='direct', threads=1)"),
     # Along the first axis, a line at a time from across the array.
     ("x = numpy.zeros((100_000, 100)); "
      "talmo.savgol_filter(x[:2000], 1001, 3, axis=0, method='direct')",
-     "talmo.savgol_filter(x, 1001, 3, axis=0, method='direct')"),
+     "talmo.savgol_filter(x, 1001, 3, axis=0, method='direct', threads=1)"),
     # Making a filter of a high degree, with fitted edges.
     ("x = numpy.arange(3000.0)", "talmo.savgol_filter(x, 601, 500)"),
     # The weights of one position.

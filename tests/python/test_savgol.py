@@ -49,7 +49,7 @@ def test_the_names_and_defaults_are_those_of_the_common_routines():
     assert numpy.array_equal(
         talmo.savgol_filter(x, 6, 2, deriv=1),
         talmo.savgol_filter(x=x, window_length=6, polyorder=2, deriv=1, delta=1.0, axis=-1,
-                            mode="interp", cval=0.0, method="auto"))
+                            mode="interp", cval=0.0, method="auto", threads=None))
     assert numpy.array_equal(
         talmo.savgol_coeffs(6, 2, deriv=1),
         talmo.savgol_coeffs(window_length=6, polyorder=2, deriv=1, delta=1.0, pos=2.5, use="conv"))
@@ -57,7 +57,8 @@ def test_the_names_and_defaults_are_those_of_the_common_routines():
     assert (str(inspect.signature(talmo.savgol_coeffs))
             == "(window_length, polyorder, deriv=0, delta=1.0, pos=None, use='conv')")
     assert (str(inspect.signature(talmo.savgol_filter)) == "(x, window_length, polyorder, "
-            "deriv=0, delta=1.0, axis=-1, mode='interp', cval=0.0, method='auto')")
+            "deriv=0, delta=1.0, axis=-1, mode='interp', cval=0.0, method='auto', "
+            "threads=None)")
 
 
 def test_a_wide_window_of_high_degree_gives_back_its_polynomial():
@@ -169,6 +170,21 @@ def test_the_fft_and_the_direct_sums_agree_and_auto_is_one_of_them():
                              talmo.savgol_filter(x, 21, 3, mode="mirror", method="direct"))
 
 
+@pytest.mark.parametrize("shape, axis, kind, mode, method", [
+    ((300_000,), -1, numpy.float64, "interp", "direct"),   # the blocks of one long line
+    ((2, 200_001), -1, numpy.float64, "wrap", "fft"),
+    ((400, 700), 0, numpy.float64, "mirror", "auto"),      # many short lines, across
+    ((300, 1000), -1, numpy.float32, "nearest", "direct"),
+])
+def test_any_number_of_threads_gives_the_result_of_one(shape, axis, kind, mode, method):
+    x = numpy.random.default_rng(6).standard_normal(shape).astype(kind)
+    one = talmo.savgol_filter(x, 101, 4, axis=axis, mode=mode, method=method, threads=1)
+    for threads in (2, 7, None):
+        assert numpy.array_equal(
+            talmo.savgol_filter(x, 101, 4, axis=axis, mode=mode, method=method, threads=threads),
+            one), threads
+
+
 def test_filters_run_side_by_side_in_threads():
     x = numpy.random.default_rng(9).standard_normal(200_000)
     designs = [(w, d, k) for w in (5, 21, 51) for d in (2, 4) for k in (0, 1)]
@@ -205,6 +221,8 @@ X = numpy.arange(10.0)
     (lambda: talmo.savgol_coeffs(5, 2, use=None), TypeError, "use"),
     (lambda: talmo.savgol_filter(X, 5, 2, mode="reflect"), ValueError, "mode"),
     (lambda: talmo.savgol_filter(X, 5, 2, method="fast"), ValueError, "method"),
+    (lambda: talmo.savgol_filter(X, 5, 2, threads=0), ValueError, "threads"),
+    (lambda: talmo.savgol_filter(X, 5, 2, threads=2.0), TypeError, "threads"),
     (lambda: talmo.savgol_filter(X, 5, 2, axis=1), numpy.AxisError, "axis"),
     (lambda: talmo.savgol_filter(X, 5, 2, axis=-2), IndexError, "axis"),
     (lambda: talmo.savgol_filter(X, 5, 2, axis="0"), TypeError, "axis"),
