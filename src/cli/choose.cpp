@@ -1,6 +1,7 @@
 // talmo choose [FILE]: the window and the degree that predict a data file's
 // samples best, each left out of its own fit, and the scores of the grid.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "auto_choice.h"
 #include "choices.h"
 #include "commands.h"
 #include "filter/samples.h"
+#include "io/fd.h"
 #include "io/messages.h"
 #include "io/number.h"
 #include "number.h"
@@ -233,46 +236,111 @@ std::string written(const filter::Choice& choice, std::size_t n, const Settings&
   }
 }
 
-// The input's samples, or a message and BAD_DATA.
-std::optional<std::vector<double>> samples_of(const Settings& s, Context& context) {
-  const std::string prefix = s.input_name.empty() ? "" : s.input_name + ": ";
+// The samples of fd, or none after a message.
+std::optional<std::vector<double>> samples_from(int fd, const std::string& input_name,
+                                                std::optional<std::size_t> column,
+                                                Context& context) {
+  filter::Samples samples = filter::read_samples(fd, column);
+  if (samples.error.empty()) return std::move(samples.values);
+  context.messages.say((input_name.empty() ? "" : input_name + ": ") + samples.error);
+  return std::nullopt;
+}
+
+// The choice on the samples, or none after a message, status saying why.
+std::optional<filter::Choice> choice_on(const std::vector<double>& y,
+                                        const std::optional<std::vector<int>>& windows,
+                                        const std::vector<int>& degrees, talmo_criterion criterion,
+                                        Context& context, Status& status) {
+  status = Status::REQUEST_FAILED;
+  const std::vector<int> grid = windows ? *windows : filter::default_windows(y.size());
+  if (grid.empty()) {
+    context.messages.say("the input holds " + std::to_string(y.size()) +
+                         " samples, too few for the default windows (from " +
+                         std::to_string(CHOICE_FIRST_WINDOW) + " to half the samples): give --np");
+    return std::nullopt;
+  }
+  try {
+    return filter::choose(y.data(), y.size(), 1, grid, degrees, criterion);
+  } catch (const filter::ChoiceError& e) {
+    context.messages.say(e.what());
+    if (e.status == TALMO_CHOOSE_BAD_GRID) status = Status::USAGE;
+    return std::nullopt;
+  }
+}
+
+Status run(const Settings& s, Context& context) {
   int in = context.in;
   if (!s.input_name.empty()) {
     in = ::open(s.input_name.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
       context.messages.say(io::with_reason("cannot open " + shown(s.input_name), errno));
-      return std::nullopt;
+      return Status::REQUEST_FAILED;
     }
   }
-  filter::Samples samples = filter::read_samples(in, s.column);
+  const std::optional<std::vector<double>> y = samples_from(in, s.input_name, s.column, context);
   if (in != context.in) ::close(in);
-  if (!samples.error.empty()) {
-    context.messages.say(prefix + samples.error);
-    return std::nullopt;
-  }
-  return std::move(samples.values);
+  if (!y) return Status::REQUEST_FAILED;
+  Status status = Status::ANSWERED;
+  const std::optional<filter::Choice> choice =
+      choice_on(*y, s.windows, s.degrees, s.criterion, context, status);
+  if (!choice) return status;
+  context.out.write(written(*choice, y->size(), s));
+  return finish(context);
 }
 
-Status run(const Settings& s, Context& context) {
-  const std::optional<std::vector<double>> y = samples_of(s, context);
-  if (!y) return Status::REQUEST_FAILED;
-  const std::vector<int> windows = s.windows ? *s.windows : filter::default_windows(y->size());
-  if (windows.empty()) {
-    context.messages.say("the input holds " + std::to_string(y->size()) +
-                         " samples, too few for the default windows (from " +
-                         std::to_string(CHOICE_FIRST_WINDOW) + " to half the samples): give --np");
+// A descriptor that reads the same bytes as fd from their start, again and
+// again: fd itself when it can seek, else a copy in memory; -1 when the
+// copy fails.
+int rereadable(int fd) {
+  if (::lseek(fd, 0, SEEK_SET) == 0) return fd;
+  const int copy = ::memfd_create("talmo-input", MFD_CLOEXEC);
+  if (copy < 0) return -1;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n < 0 || !io::write_all(copy, {buffer, static_cast<std::size_t>(n)})) {
+      ::close(copy);
+      return -1;
+    }
+  }
+  ::lseek(copy, 0, SEEK_SET);
+  return copy;
+}
+
+}  // namespace
+
+Status choose_for_filter(int& in, AutoChoice& a, Context& context) {
+  const int data = rereadable(in);
+  if (data < 0) {
+    context.messages.say(io::with_reason("cannot keep the input to read it twice", errno));
     return Status::REQUEST_FAILED;
   }
-  try {
-    const filter::Choice choice =
-        filter::choose(y->data(), y->size(), 1, windows, s.degrees, s.criterion);
-    context.out.write(written(choice, y->size(), s));
-    return finish(context);
-  } catch (const filter::ChoiceError& e) {
-    context.messages.say(e.what());
-    return e.status == TALMO_CHOOSE_BAD_GRID ? Status::USAGE : Status::REQUEST_FAILED;
-  }
+  in = data;
+  const std::optional<std::vector<double>> y = samples_from(in, a.input_name, a.column, context);
+  if (!y) return Status::REQUEST_FAILED;
+  std::optional<std::vector<int>> windows;
+  if (a.np) windows = std::vector<int>{*a.np};
+  const std::vector<int> degrees =
+      a.degree ? std::vector<int>{*a.degree}
+               : filter::default_degrees(std::clamp(a.nd, 0, CHOICE_LAST_DEGREE));
+  Status status = Status::ANSWERED;
+  const std::optional<filter::Choice> choice =
+      choice_on(*y, windows, degrees, TALMO_CRITERION_LOO, context, status);
+  if (!choice) return status;
+  const talmo_choice_score& best = choice->scores[choice->best];
+  a.np = best.np;
+  a.degree = best.degree;
+  context.messages.say("chose NP " + std::to_string(best.np) + ", degree " +
+                       std::to_string(best.degree) + " by leave-one-out (score " +
+                       io::format_double(best.loo) + ", noise sigma " +
+                       io::format_double(best.sigma) + ")");
+  ::lseek(in, 0, SEEK_SET);
+  return Status::ANSWERED;
 }
+
+namespace {
 
 Job prepare(const Options& o) {
   Settings s;

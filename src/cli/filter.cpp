@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "auto_choice.h"
 #include "commands.h"
 #include "filter/edge_modes.h"
 #include "filter/run.h"
@@ -32,6 +33,9 @@ const char* const HELP_BEFORE_EDGES =
     "least-squares polynomial of each sample's window of NP samples: its value\n"
     "(--nd 0), a derivative (--nd 1, 2, ...) or, with --nd -1, the integral\n"
     "from the first sample. The polynomial has degree D (or NP - 1 - NS).\n"
+    "--np auto, --degree auto or both take the pair that talmo choose finds by\n"
+    "leave-one-out (with a fixed --np or --degree, over the other alone; the\n"
+    "degrees from ND on), said on standard error; the input is then read twice.\n"
     "\n"
     "A line's fields are separated by blanks or tabs, or by a comma with any\n"
     "blanks around it (two commas hold an empty field). The samples are each\n"
@@ -125,12 +129,31 @@ int read_smoothing(const Options& options, int np) {
   return degree;
 }
 
+// The value that asks talmo choose's leave-one-out for the window or the degree.
+constexpr const char* AUTO = "auto";
+
+// --np auto and --degree auto, or nothing to choose.
+std::optional<AutoChoice> auto_choice(const Options& options) {
+  const bool np = options.np == AUTO, degree = options.degree == AUTO;
+  if (!np && !degree) return std::nullopt;
+  if (np && !options.ns.empty()) throw UsageError("--np auto takes --degree, not --ns");
+  AutoChoice a;
+  if (!np) a.np = read_np(options.np, false);
+  if (!degree) {
+    if (options.degree.empty()) throw UsageError("give --degree (a degree or auto) with --np auto");
+    a.degree = read_degree(options.degree);
+  }
+  return a;
+}
+
 filter::TextRequest read_request(const Options& options) {
   filter::TextRequest r;
   filter::Request& f = r.filter;
   if (options.np.empty()) throw UsageError("--np is missing: the number of samples in a window");
-  f.np = read_np(options.np, false);
-  f.degree = read_smoothing(options, f.np);
+  if (options.np != AUTO && options.degree != AUTO) {
+    f.np = read_np(options.np, false);
+    f.degree = read_smoothing(options, f.np);
+  }
   if (!options.nd.empty()) f.nd = read_nd(options.nd);
   if (const std::optional<Typed> spacing = read_spacing(options.spacing)) f.spacing = spacing->value;
   f.edges = read_edges(options.edges);
@@ -164,7 +187,14 @@ Status status_of(filter::Status status, const io::Interrupts& interrupts) {
 }
 
 Job prepare(const Options& options) {
-  return [request = read_request(options)](Context& context) {
+  std::optional<AutoChoice> chosen = auto_choice(options);
+  filter::TextRequest request = read_request(options);
+  if (chosen) {
+    chosen->nd = request.filter.nd;
+    chosen->column = request.column;
+    chosen->input_name = request.input_name;
+  }
+  return [request, chosen](Context& context) mutable {
     int in = context.in;
     if (!request.input_name.empty()) {
       in = io::keep_above_standard(::open(request.input_name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -172,6 +202,17 @@ Job prepare(const Options& options) {
         context.messages.say(io::with_reason("cannot open " + shown(request.input_name), errno));
         return Status::REQUEST_FAILED;
       }
+    }
+    if (chosen) {
+      const int given = in;
+      const Status status = choose_for_filter(in, *chosen, context);
+      if (given != in && given != context.in) ::close(given);
+      if (status != Status::ANSWERED) {
+        if (in != context.in) ::close(in);
+        return status;
+      }
+      request.filter.np = *chosen->np;
+      request.filter.degree = *chosen->degree;
     }
     // The filter writes in large blocks of its own, straight to the standard
     // descriptors.
@@ -189,8 +230,10 @@ Prepare setup_filter(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("A data file's column smoothed, differentiated or integrated.");
   add_valued(app, "file", options->file, "the data; none or -: standard input", "FILE");
-  add_valued(app, "--np", options->np, "samples in a window, 2 to 1001 (required)", "NP");
-  add_valued(app, "--degree", options->degree, "the polynomial's degree, 0 to NP - 1", "D");
+  add_valued(app, "--np", options->np,
+             "samples in a window, 2 to 1001, or auto: chosen by leave-one-out (required)", "NP");
+  add_valued(app, "--degree", options->degree, "the polynomial's degree, 0 to NP - 1, or auto",
+             "D");
   add_valued(app, "--ns", options->ns, "or NS = NP - 1 - degree, as the dialogue asks", "NS");
   add_valued(app, "--nd", options->nd, "0 the value (default), k a derivative, -1 the integral",
              "ND");

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/invocation.h"
+#include "support/program.h"
 
 namespace talmo::e2e {
 namespace {
@@ -127,6 +129,52 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2, column 2: the line has 1 column, line 1 has 2"),
         refused("no such file", {"/nonexistent/data"}, "",
                 "cannot open /nonexistent/data: No such file or directory")));
+
+// The chosen pair of choose's CSV: the fields before the row's last ",1".
+std::pair<std::string, std::string> chosen_in(const std::string& csv) {
+  const std::size_t end = csv.find(",1\n");
+  const std::size_t begin = csv.rfind('\n', end) + 1;
+  const std::size_t comma = csv.find(',', begin);
+  return {csv.substr(begin, comma - begin),
+          csv.substr(comma + 1, csv.find(',', comma + 1) - comma - 1)};
+}
+
+// filter --np auto and --degree auto filter with the pair that choose takes
+// over the same grid, and say which on standard error; the input read twice,
+// from a pipe too.
+TEST(FilterAuto, FiltersWithThePairThatChooseTakes) {
+  std::string data = "t y\n";
+  for (int i = 0; i < 60; ++i)
+    data += std::to_string(i) + " " + std::to_string(i * 37 % 11 + i % 7) + "\n";
+  struct Case {
+    std::vector<std::string> filter;  // after "filter"
+    std::vector<std::string> grid;    // the same choice's, after "choose"
+    std::vector<std::string> more;    // of the filter, after the pair
+  };
+  const Case cases[] = {
+      {{"--np", "auto", "--degree", "auto"}, {}, {}},
+      {{"--np", "auto", "--degree", "2"}, {"--degree", "2"}, {}},
+      {{"--np", "9", "--degree", "auto", "--nd", "1"},
+       {"--np", "9", "--degree", "1..6"},
+       {"--nd", "1"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> choose = {"choose", "--format", "csv"};
+    choose.insert(choose.end(), c.grid.begin(), c.grid.end());
+    const auto [np, degree] = chosen_in(support::run_with(choose, data).out);
+    std::vector<std::string> automatic = {"filter"};
+    automatic.insert(automatic.end(), c.filter.begin(), c.filter.end());
+    std::vector<std::string> fixed = {"filter", "--np", np, "--degree", degree};
+    fixed.insert(fixed.end(), c.more.begin(), c.more.end());
+    const support::Result got = support::run_with(automatic, data);
+    EXPECT_EQ(got.out, support::run_with(fixed, data).out) << np << " " << degree;
+    EXPECT_EQ(got.err.rfind(
+                  "talmo: chose NP " + np + ", degree " + degree + " by leave-one-out (score ", 0),
+              0)
+        << got.err;
+    EXPECT_EQ(got.status, 0) << got.err;
+  }
+}
 
 TEST(ChooseOutput, ThatCannotBeWrittenEndsWithStatus1) {
   std::vector<std::string> arguments = with_grid({});
