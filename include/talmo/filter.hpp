@@ -177,6 +177,58 @@ TALMO_API int talmo_choose(const double* x, size_t n, ptrdiff_t stride, const in
                            talmo_criterion criterion, talmo_choice_score* scores, size_t* best,
                            char* message, size_t message_size);
 
+/* Samples at any increasing abscissae t, some missing (NaN), each of its own
+ * standard deviation. Each output is the weighted least-squares polynomial
+ * of its own window's present samples, each weighed by 1/sigma^2, taken at
+ * the output's own abscissa: fitted where it stands, on the window's
+ * abscissae centred on it and scaled to [-1, 1], by orthonormal polynomials
+ * (Gram-Schmidt twice over; never the normal equations). Up to degree 6 each
+ * output agrees with the exact fit of the same doubles to 1e-12 of the
+ * samples' largest magnitude on the tested series (uneven, clustered and
+ * nearly repeated abscissae, gaps, weights), and each standard error to
+ * 1e-7 of itself (nearly repeated abscissae cost it digits). A window whose
+ * nearly repeated abscissae leave hardly degree + 1 distinct places is
+ * badly conditioned and loses digits (5e-12 of the scale seen at degree 4),
+ * as do higher degrees on clustered points. */
+typedef struct talmo_uneven_design {
+  int np;      /* samples in a window, 2 to 1001, placed as TALMO_EDGES_FIT places
+                  them (missing ones count); 0 for a span */
+  double span; /* with np 0: the window of sample i is every sample j with
+                  |t[j] - t[i]| <= span / 2; 0 with np */
+  int degree;  /* 0 to np - 1 (to 1000 with a span) */
+  int nd;      /* 0 the value, k >= 1 the k-th derivative in t's units */
+  int min_points; /* an output needs max(degree + 1, min_points) present
+                     samples in its window; with fewer it is NaN and counted */
+  int keep_gaps;  /* nonzero: the output at a missing sample is NaN (not
+                     counted); zero: its window's fit there, filling the gap */
+} talmo_uneven_design;
+
+/* What talmo_filter_uneven returns. */
+enum {
+  TALMO_UNEVEN_OK = 0,
+  TALMO_UNEVEN_BAD_DESIGN = 1,   /* a value of the design out of its range */
+  TALMO_UNEVEN_BAD_ABSCISSA = 2, /* t[*where] not finite or not above t[*where - 1] */
+  TALMO_UNEVEN_BAD_SIGMA = 3,    /* sigma[*where] not finite and positive, its sample present */
+  TALMO_UNEVEN_TOO_SHORT = 4,    /* fewer samples than np */
+  TALMO_UNEVEN_NO_MEMORY = 5,
+  TALMO_UNEVEN_NULL = 6 /* design NULL, or t, y or out NULL with n above 0 */
+};
+
+/* Filters y[0..n-1] at t[0..n-1] into out[0..n-1]. sigma: NULL (every
+ * sample of weight 1) or the samples' standard deviations. std_error: NULL
+ * or where each output's standard error goes: with sigma,
+ * sqrt(sum of l_j^2 sigma_j^2), l the output's weights of its samples;
+ * without, the same for unit sigma times the residuals' estimate
+ * sqrt(sum of r_j^2 / (m - degree - 1)) over the m samples fitted (NaN when
+ * m = degree + 1). *unfit (when not NULL) receives the number of outputs
+ * that had too few samples, *where (when not NULL) the index that
+ * TALMO_UNEVEN_BAD_ABSCISSA or _BAD_SIGMA names; message, when not NULL, one
+ * sentence saying what is wrong, cut to message_size bytes with its NUL. */
+TALMO_API int talmo_filter_uneven(const talmo_uneven_design* design, const double* t,
+                                  const double* y, const double* sigma, size_t n, double* out,
+                                  double* std_error, size_t* unfit, size_t* where, char* message,
+                                  size_t message_size);
+
 #ifdef __cplusplus
 } /* extern "C" */
 

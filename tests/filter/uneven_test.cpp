@@ -1,0 +1,278 @@
+// The filter of uneven and gappy series against the exact fit of the same
+// doubles: every output and its standard error on uneven, clustered and
+// nearly repeated abscissae, with gaps and weights, for degrees up to 6;
+// then the rules of windows with too few samples, of the gaps, and the
+// refusals.
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "talmo/exact.hpp"
+#include "talmo/filter.hpp"
+
+namespace talmo::filter {
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Series {
+  const char* what;
+  std::vector<double> t, y, sigma;  // sigma empty: unweighted
+};
+
+Series make(const char* what, unsigned seed, int kind, double missing, bool weighted) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  Series s{what, {}, {}, {}};
+  double t = -3.7;
+  for (int i = 0; i < 30; ++i) {
+    if (kind == 0) t += 0.01 + unit(random);                        // uneven
+    if (kind == 1) t += i % 4 == 0 ? 1 + unit(random) : 1e-3 * unit(random) + 1e-4;  // clusters
+    if (kind == 2) t += i % 2 == 0 ? 0.5 + unit(random) : 1e-9 * (1 + std::abs(t));  // near repeats
+    s.t.push_back(t);
+    const double value = std::sin(t) + 0.3 * t + 0.1 * (unit(random) - 0.5);
+    s.y.push_back(unit(random) < missing ? NaN : value);
+    if (weighted) s.sigma.push_back(0.1 + 3 * unit(random));
+  }
+  return s;
+}
+
+struct Exact {
+  double value;
+  double std_error;  // with sigma
+  double terms;      // the sum of the magnitudes of the weighted samples
+};
+
+// The exact fit of the window's present samples at t[i], from the weights
+// at the point set, summed and rounded once.
+Exact exact_output(const Series& s, std::size_t from, std::size_t to, std::size_t i, int degree,
+                   int nd) {
+  exact::Request r;
+  std::vector<double> y, sigma;
+  for (std::size_t j = from; j < to; ++j) {
+    if (std::isnan(s.y[j])) continue;
+    r.abscissae.emplace_back(s.t[j]);
+    y.push_back(s.y[j]);
+    if (!s.sigma.empty()) {
+      const mpq_class sj(s.sigma[j]);
+      r.fit_weights.emplace_back(1 / (sj * sj));
+      sigma.push_back(s.sigma[j]);
+    }
+  }
+  r.np = static_cast<int>(y.size());
+  r.degree = degree;
+  r.nd = nd;
+  r.x = s.t[i];
+  const exact::Result result = exact::weights(r);
+  EXPECT_TRUE(result.weights) << result.error;
+  if (!result.weights) return {NaN, NaN, NaN};
+  mpq_class value, variance, terms;
+  for (std::size_t j = 0; j < y.size(); ++j) {
+    const mpq_class& w = result.weights->fractions[j];
+    value += w * mpq_class(y[j]);
+    terms += abs(w * mpq_class(y[j]));
+    if (!sigma.empty()) variance += w * w * mpq_class(sigma[j]) * mpq_class(sigma[j]);
+  }
+  return {exact::to_double(value), std::sqrt(exact::to_double(variance)), exact::to_double(terms)};
+}
+
+std::pair<std::size_t, std::size_t> window(const talmo_uneven_design& d, const Series& s,
+                                           std::size_t i) {
+  const std::size_t n = s.t.size();
+  if (d.np != 0) {
+    const auto np = static_cast<std::size_t>(d.np);
+    const std::size_t first = std::min(i >= (np - 1) / 2 ? i - (np - 1) / 2 : 0, n - np);
+    return {first, first + np};
+  }
+  std::size_t from = 0, to = 0;
+  while (s.t[from] < s.t[i] - d.span / 2) ++from;
+  while (to < n && s.t[to] <= s.t[i] + d.span / 2) ++to;
+  return {from, to};
+}
+
+struct Filtered {
+  std::vector<double> out, std_error;
+  std::size_t unfit = 0;
+  int status = 0;
+  std::string message;
+};
+
+Filtered run(const talmo_uneven_design& d, const Series& s) {
+  Filtered f;
+  f.out.assign(s.t.size(), 0.0);
+  f.std_error.assign(s.t.size(), 0.0);
+  char message[256] = "";
+  std::size_t where = 0;
+  f.status = talmo_filter_uneven(&d, s.t.data(), s.y.data(), s.sigma.empty() ? nullptr : s.sigma.data(),
+                                 s.t.size(), f.out.data(), f.std_error.data(), &f.unfit, &where,
+                                 message, sizeof message);
+  f.message = message;
+  return f;
+}
+
+double scale_of(const Series& s) {
+  double most = 0;
+  for (const double y : s.y) {
+    if (!std::isnan(y)) most = std::max(most, std::abs(y));
+  }
+  return most;
+}
+
+TEST(Uneven, AgreesWithTheExactFitOfTheSameDoubles) {
+  const std::vector<Series> series = {
+      make("uneven", 1, 0, 0, false),           make("uneven, weighted", 2, 0, 0, true),
+      make("nearly repeated, weighted", 4, 2, 0, true), make("clustered, gappy", 3, 1, 0.15, false),
+      make("uneven, gappy, weighted", 5, 0, 0.2, true), make("clustered, weighted", 6, 1, 0, true)};
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    const Series& s = series[k];
+    const double scale = scale_of(s);
+    // Windows of np samples and of a span, in turn.
+    const bool by_span = k % 2 == 1;
+    for (int degree = 0; degree <= 6; ++degree) {
+      for (const int nd : {0, 1}) {
+        {
+          talmo_uneven_design d{};
+          if (by_span) {
+            d.span = 8;
+          } else {
+            d.np = 13;
+          }
+          d.degree = degree;
+          d.nd = nd;
+          const Filtered f = run(d, s);
+          ASSERT_EQ(f.status, TALMO_UNEVEN_OK) << f.message;
+          for (std::size_t i = 0; i < s.t.size(); ++i) {
+            SCOPED_TRACE(std::string(s.what) + " degree " + std::to_string(degree) + " nd " +
+                         std::to_string(nd) + (by_span ? " span" : " np") + " output " +
+                         std::to_string(i));
+            const auto [from, to] = window(d, s, i);
+            const auto present = static_cast<int>(
+                std::count_if(s.y.begin() + static_cast<std::ptrdiff_t>(from),
+                              s.y.begin() + static_cast<std::ptrdiff_t>(to),
+                              [](double y) { return !std::isnan(y); }));
+            if (present <= degree) {
+              EXPECT_TRUE(std::isnan(f.out[i]));
+              continue;
+            }
+            const Exact e = exact_output(s, from, to, i, degree, nd);
+            // A derivative's scale is that of the terms it is the sum of.
+            const double tolerance = 1e-12 * (nd == 0 ? scale : e.terms);
+            ASSERT_NEAR(f.out[i], e.value, tolerance);
+            if (!s.sigma.empty()) {
+              // Nearly repeated abscissae cost the standard error digits that the
+              // value keeps.
+              ASSERT_NEAR(f.std_error[i], e.std_error, 1e-7 * e.std_error);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Uneven, EstimatesTheErrorFromTheResidualsWithoutSigma) {
+  // On a line plus one bump, the standard error of a straight fit of three
+  // samples from their residual: 0 for the line itself.
+  Series line{"line", {0, 1, 3, 4.5, 7}, {1, 3, 7, 10, 15}, {}};
+  talmo_uneven_design d{};
+  d.np = 3;
+  d.degree = 1;
+  Filtered f = run(d, line);
+  for (const double e : f.std_error) EXPECT_NEAR(e, 0, 1e-14);
+  line.y[2] += 1;
+  f = run(d, line);
+  // Window 0, 1, 3 about t = 1: residuals of (1, 3, 8) after their line.
+  const double a = 0, b = 1, c = 3;
+  const double mean = (a + b + c) / 3;
+  const double sxx = (a - mean) * (a - mean) + (b - mean) * (b - mean) + (c - mean) * (c - mean);
+  const double slope = ((a - mean) * 1 + (b - mean) * 3 + (c - mean) * 8) / sxx;
+  double rss = 0;
+  for (const auto& [t, y] : {std::pair{a, 1.0}, {b, 3.0}, {c, 8.0}}) {
+    const double r = y - (4.0 + slope * (t - mean));
+    rss += r * r;
+  }
+  const double leverage = 1.0 / 3 + (b - mean) * (b - mean) / sxx;
+  EXPECT_NEAR(f.std_error[1], std::sqrt(rss / 1 * leverage), 1e-13);
+  // Two samples for a line leave nothing to estimate from.
+  d.np = 2;
+  f = run(d, line);
+  EXPECT_TRUE(std::isnan(f.std_error[0]));
+  EXPECT_FALSE(std::isnan(f.out[0]));
+}
+
+TEST(Uneven, CountsWindowsWithTooFewSamplesAndFillsOrKeepsGaps) {
+  const Series s{"gappy", {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, NaN, NaN, NaN, 5, 6, 7}, {}};
+  talmo_uneven_design d{};
+  d.np = 3;
+  d.degree = 1;
+  Filtered f = run(d, s);
+  // Windows 1-3 and 2-4 and 3-5 hold fewer than two present samples.
+  EXPECT_EQ(f.unfit, 3U);
+  EXPECT_NEAR(f.out[1], 1, 1e-15);
+  EXPECT_TRUE(std::isnan(f.out[2]) && std::isnan(f.out[3]) && std::isnan(f.out[4]));
+  d.np = 5;
+  f = run(d, s);
+  EXPECT_EQ(f.unfit, 0U);
+  EXPECT_NEAR(f.out[3], 3, 1e-14);  // filled: the line through the gap
+  d.keep_gaps = 1;
+  f = run(d, s);
+  EXPECT_TRUE(std::isnan(f.out[3]));
+  EXPECT_EQ(f.unfit, 0U);
+  d.min_points = 3;
+  f = run(d, s);
+  EXPECT_EQ(f.unfit, 2U);  // the windows 0-4 of samples 0 and 1 hold two
+  d = talmo_uneven_design{};
+  d.span = 2.5;
+  d.degree = 1;
+  f = run(d, s);
+  EXPECT_EQ(f.unfit, 3U);  // samples 2, 3 and 4: a span of 2.5 holds one neighbour either side
+}
+
+TEST(Uneven, RefusesWhatItCannotFit) {
+  struct Case {
+    const char* what;
+    talmo_uneven_design design;
+    Series series;
+    int status;
+    std::string message;
+  };
+  const Series good{"", {0, 1, 2}, {1, 2, 3}, {}};
+  const std::vector<Case> cases = {
+      {"abscissae that repeat", {3, 0, 1, 0, 0, 0}, {"", {0, 1, 1}, {1, 2, 3}, {}},
+       TALMO_UNEVEN_BAD_ABSCISSA, "the abscissae must increase: t[2] is not above t[1]"},
+      {"abscissae that decrease", {3, 0, 1, 0, 0, 0}, {"", {0, 2, 1}, {1, 2, 3}, {}},
+       TALMO_UNEVEN_BAD_ABSCISSA, "the abscissae must increase: t[2] is not above t[1]"},
+      {"a NaN abscissa", {3, 0, 1, 0, 0, 0}, {"", {0, NaN, 1}, {1, 2, 3}, {}},
+       TALMO_UNEVEN_BAD_ABSCISSA, "the abscissa t[1] is not a finite number"},
+      {"a sigma of zero", {3, 0, 1, 0, 0, 0}, {"", {0, 1, 2}, {1, 2, 3}, {1, 0, 1}},
+       TALMO_UNEVEN_BAD_SIGMA, "sigma[1] must be a finite number greater than 0 where y is given"},
+      {"a negative sigma", {3, 0, 1, 0, 0, 0}, {"", {0, 1, 2}, {1, 2, 3}, {1, 1, -2}},
+       TALMO_UNEVEN_BAD_SIGMA, "sigma[2] must be a finite number greater than 0 where y is given"},
+      {"a missing sigma", {3, 0, 1, 0, 0, 0}, {"", {0, 1, 2}, {1, 2, 3}, {NaN, 1, 1}},
+       TALMO_UNEVEN_BAD_SIGMA, "sigma[0] must be a finite number greater than 0 where y is given"},
+      {"a series shorter than the window", {4, 0, 1, 0, 0, 0}, good, TALMO_UNEVEN_TOO_SHORT,
+       "the series has 3 samples, fewer than the window's 4"},
+      {"np and a span", {3, 2, 1, 0, 0, 0}, good, TALMO_UNEVEN_BAD_DESIGN, "give np or a span, not both"},
+      {"no span", {0, 0, 1, 0, 0, 0}, good, TALMO_UNEVEN_BAD_DESIGN,
+       "the span must be a finite number greater than 0 when np is 0"},
+      {"a degree too high", {3, 0, 3, 0, 0, 0}, good, TALMO_UNEVEN_BAD_DESIGN,
+       "the degree must be from 0 to np - 1 = 2, not 3"},
+  };
+  for (const Case& c : cases) {
+    const Filtered f = run(c.design, c.series);
+    EXPECT_EQ(f.status, c.status) << c.what;
+    EXPECT_EQ(f.message, c.message) << c.what;
+  }
+  // A sigma missing where its sample is missing too is no fault.
+  const Series gap{"", {0, 1, 2, 3}, {1, NaN, 3, 4}, {1, NaN, 1, 1}};
+  EXPECT_EQ(run({3, 0, 1, 0, 0, 0}, gap).status, TALMO_UNEVEN_OK);
+}
+
+}  // namespace
+}  // namespace talmo::filter
