@@ -50,14 +50,15 @@ BENCHMARK(BM_Filter)
     ->Args({21, 3, -1, FIT, 10'000'000, AUTO})
     ->Args({5, 2, 0, FIT, 10'000'000, AUTO})
     ->Args({101, 20, 0, FIT, 10'000'000, AUTO})
-    ->Args({1001, 20, 0, MIRROR, 10'000'000, AUTO})
+    ->Args({101, 3, 0, MIRROR, 10'000'000, AUTO})
+    ->Args({1001, 3, 0, MIRROR, 10'000'000, AUTO})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The direct kernel beside the FFT, window by window, where the two cross.
 void crossing(benchmark::internal::Benchmark* b) {
   b->ArgNames({"np", "degree", "nd", "edges", "n", "method"});
-  for (const int np : {51, 71, 81, 91, 101, 121, 201, 501, 1001})
+  for (const int np : {21, 51, 71, 81, 91, 101, 121, 201, 501, 1001})
     for (const int method : {DIRECT, FFT}) b->Args({np, 3, 0, MIRROR, 1'000'000, method});
 }
 BENCHMARK(BM_Filter)->Name("BM_FilterMethod")->Apply(crossing)->Unit(benchmark::kMillisecond)->UseRealTime();
