@@ -22,7 +22,7 @@ _talmo() {
       mapfile -t COMPREPLY < <(compgen -W 'auto direct fft' -- "$cur"); return ;;
     --svg)
       _filedir svg; return ;;
-    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --column)
+    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --column | --position)
       return ;;
   esac
 
@@ -34,7 +34,7 @@ _talmo() {
     table) options='--help --version --np --ni --nd --ns --degree --matrix --spacing --integral --exact --digits
                     --faithful --format' ;;
     plot) options='--help --version --degree --spacing --integral --compare --svg --ascii' ;;
-    filter) options='--help --version --np --degree --ns --nd --spacing --edges --method --cval --column
+    filter) options='--help --version --np --degree --ns --nd --spacing --edges --position --method --cval --column
                      --digits' ;;
     choose) options='--help --version --np --degree --criterion --format --column --digits' ;;
   esac

@@ -47,8 +47,13 @@ const char* const HELP_BEFORE_EDGES =
     "\n"
     "A sample's window holds NP samples: (NP - 1)/2 either side of it for an\n"
     "odd NP; for an even NP, NP/2 - 1 before it and NP/2 after, the output\n"
-    "still taken at the sample itself. --edges says how the first and last\n"
-    "samples' windows are filled, with the samples a b c d:\n";
+    "still taken at the sample itself. --position P takes the polynomial at\n"
+    "P in the window instead (1 to NP, counted in samples, any fraction; a\n"
+    "whole number for --nd -1): the window then holds floor(P) - 1 samples\n"
+    "before the output's own and NP - floor(P) after; NP/2 + 0.5 gives an even\n"
+    "window's output half-way between its middle samples, as scipy does.\n"
+    "--edges says how the first and last samples' windows are filled, with the\n"
+    "samples a b c d:\n";
 const char* const HELP_AFTER_EDGES =
     "--nd -1 gives 0 at the first sample and adds, for each sample, the integral\n"
     "  of its own window's polynomial over half the spacing either side of it\n"
@@ -90,16 +95,9 @@ std::string edges_help() {
   return help;
 }
 
-std::vector<std::string> edge_names() {
-  std::vector<std::string> names;
-  names.reserve(filter::EDGE_MODES.size());
-  for (const filter::EdgeMode& mode : filter::EDGE_MODES) names.emplace_back(mode.name);
-  return names;
-}
-
 struct Options {
   std::string file;
-  std::string np, degree, ns, nd, spacing, cval, column, digits;
+  std::string np, degree, ns, nd, spacing, cval, column, digits, position;
   std::string edges{filter::EDGE_MODES.front().name};
   std::string method = "auto";
 };
@@ -158,6 +156,10 @@ filter::TextRequest read_request(const Options& options) {
   if (const std::optional<Typed> spacing = read_spacing(options.spacing)) f.spacing = spacing->value;
   f.edges = read_edges(options.edges);
   f.method = read_choice("--method", METHODS, options.method);
+  if (!options.position.empty())
+    f.position = read_number("--position", options.position, "a number such as 2 or 2.5").value;
+  if (!options.cval.empty() && f.edges != TALMO_EDGES_CONSTANT)
+    throw UsageError("--cval is the value beyond the ends of --edges constant: give that too");
   if (!options.cval.empty())
     f.cval =
         exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
@@ -238,8 +240,9 @@ Prepare setup_filter(CLI::App& app) {
   add_valued(app, "--nd", options->nd, "0 the value (default), k a derivative, -1 the integral",
              "ND");
   add_spacing_option(app, options->spacing);
-  add_valued(app, "--edges", options->edges, filter::edge_mode_names(" (the default)"), "MODE")
-      ->check(CLI::IsMember(edge_names()));
+  add_valued(app, "--edges", options->edges, filter::edge_mode_names(" (the default)"), "MODE");
+  add_valued(app, "--position", options->position,
+             "where in the window to take the polynomial, 1 to NP (default: the middle)", "P");
   add_valued(app, "--method", options->method,
              listed(METHODS, true) + ": how the outputs away from the edges are summed", "METHOD");
   add_valued(app, "--cval", options->cval, "the value beyond the ends for constant (default 0)",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/edge_modes.h"
 #include "methods.h"
 #include "options.h"
 #include "status.h"
@@ -122,6 +123,19 @@ TEST(Formats, AreTheOnesTheCompletionAndTheManualPageOffer) {
   EXPECT_EQ(completed("--format"), names_of(FORMATS));
   EXPECT_EQ(bold_in_entry(R"(.BI \-\-format " FORMAT")"), names_of(FORMATS));
   EXPECT_EQ(subsections("OUTPUT FORMATS"), names_of(FORMATS));
+}
+
+// The filter's table of edge modes; their Python names are not the command line's.
+TEST(EdgeModes, AreTheOnesTheCompletionAndTheManualPageOffer) {
+  std::vector<std::string> names;
+  for (const filter::EdgeMode& mode : filter::EDGE_MODES) names.emplace_back(mode.name);
+  EXPECT_EQ(completed("--edges"), names);
+  // The entry sets other words in bold too (TMPDIR, a message): the modes are its lowercase words.
+  std::vector<std::string> listed;
+  for (const std::string& word : bold_in_entry(R"(.BI \-\-edges " MODE")"))
+    if (word.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos)
+      listed.push_back(word);
+  EXPECT_EQ(listed, names);
 }
 
 TEST(Methods, AreTheOnesTheCompletionAndTheManualPageOffer) {

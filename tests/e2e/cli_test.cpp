@@ -401,6 +401,38 @@ TEST(CommandLineNumbers, TakeTheMinusSignAndTheDashesForHyphens) {
   }
 }
 
+// An even window's output: at its sample by default, half-way to the next
+// with --position NP/2 + 0.5 (x^2 at x = 0..6, a quadratic, exactly).
+INSTANTIATE_TEST_SUITE_P(
+    FilterPosition, CommandLine,
+    testing::Values(
+        Invocation{"an even window at its sample",
+                   {"filter", "--np", "4", "--degree", "2", "--digits", "12"},
+                   "0\n1\n4\n9\n16\n25\n36\n",
+                   "5.55111512313e-17\n1\n4\n9\n16\n25\n36\n",
+                   "",
+                   0},
+        Invocation{"an even window half-way between its middle samples",
+                   {"filter", "--np", "4", "--degree", "2", "--digits", "12", "--position", "2.5"},
+                   "0\n1\n4\n9\n16\n25\n36\n",
+                   "5.55111512313e-17\n1\n6.25\n12.25\n20.25\n25\n36\n",
+                   "",
+                   0},
+        Invocation{"a position beyond the window",
+                   {"filter", "--np", "4", "--degree", "2", "--position", "5"},
+                   "0\n1\n4\n9\n",
+                   "",
+                   "talmo: the position must be from 1 to NP = 4, not 5\n",
+                   2},
+        usage("a position that is not a number",
+              {"filter", "--np", "4", "--degree", "2", "--position", "x"},
+              "--position must be a number such as 2 or 2.5, not x"),
+        usage("--cval without --edges constant",
+              {"filter", "--np", "4", "--degree", "2", "--edges", "mirror", "--cval", "1"},
+              "--cval is the value beyond the ends of --edges constant: give that too"),
+        usage("an unknown edge mode", {"filter", "--np", "4", "--degree", "2", "--edges", "x"},
+              "--edges must be fit, mirror, nearest, wrap or constant, not x")));
+
 // An option given again takes its last value; - asks for standard input.
 INSTANTIATE_TEST_SUITE_P(
     Repeats, CommandLine,
