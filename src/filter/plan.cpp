@@ -77,7 +77,7 @@ class Rows {
   }
 
   // Computes every row asked for; false, with error() saying why, when the
-  // engine refuses them.
+  // engine refuses them or they would cost more than COST_BUDGET.
   bool compute();
 
   // A row's doubles, after compute().
@@ -112,6 +112,9 @@ class Rows {
   const std::string& error() const { return error_; }
 
  private:
+  // What compute() would cost, as COST_BUDGET counts it.
+  double cost() const;
+
   struct Wanted {
     std::size_t computed;
     bool mirrored;
@@ -186,7 +189,26 @@ class Rows {
   std::string error_;
 };
 
+double Rows::cost() const {
+  const double limbs = 1 + (r_.degree + 1) * std::log2(r_.np) / 64;
+  return static_cast<double>(takes_.size()) * ((r_.np + 1) / 2) * (r_.degree + 1) * limbs;
+}
+
 bool Rows::compute() {
+  // The engine's word on the design's numbers comes before what they cost.
+  if (const auto why = takes_.empty() ? std::nullopt : exact::refusal(request_of(takes_[0]))) {
+    error_ = why->sentence;
+    return false;
+  }
+  if (cost() > COST_BUDGET) {
+    error_ = "NP " + std::to_string(r_.np) + " with degree " + std::to_string(r_.degree) +
+             " needs " + std::to_string(takes_.size()) + " rows of weights, about " +
+             std::to_string(std::lround(cost() / 1e6)) +
+             " million steps of exact arithmetic, more than the " +
+             std::to_string(std::lround(COST_BUDGET / 1e6)) +
+             " million a filter may take: a lower degree, or edges other than fit, take fewer";
+    return false;
+  }
   computed_.assign(takes_.size(), {});
   std::vector<std::string> errors(takes_.size());
   Workers workers(takes_.size() < ROWS_FOR_THREADS ? 0 : Workers::available());

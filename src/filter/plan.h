@@ -23,6 +23,13 @@ using ExactRow = talmo::exact::Unreduced;
 // than the data's own rounding: its outputs are exact dot products instead.
 inline constexpr double CONDITIONED = 1024;
 
+// What making a filter may cost, counted before it starts: each row of
+// weights takes about (np + 1)/2 · (degree + 1) products of numbers of
+// 1 + (degree + 1)·log2(np)/64 limbs (the Gram sums), and a design whose
+// rows would take more is refused. 10^9 is about 7 s on one core of an
+// x86-64 server: np = 1001 with fitted edges up to about degree 155.
+inline constexpr double COST_BUDGET = 1e9;
+
 // The sum of a row's weights' magnitudes.
 double one_norm(const std::vector<double>& row);
 

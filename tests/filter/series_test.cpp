@@ -268,6 +268,17 @@ TEST(Series, RefusedDesignsSayWhy) {
   EXPECT_STREQ(cut, "NP must");
 }
 
+// A design beyond the cost budget comes back at once, without its weights.
+TEST(Series, ADesignBeyondTheCostBudgetIsRefused) {
+  char message[300] = "unchanged";
+  const Design d = design(1001, 900);
+  EXPECT_EQ(talmo_filter_new(&d, message, sizeof message), nullptr);
+  EXPECT_STREQ(message,
+               "NP 1001 with degree 900 needs 501 rows of weights, about 31960 million steps of "
+               "exact arithmetic, more than the 1000 million a filter may take: a lower degree, "
+               "or edges other than fit, take fewer");
+}
+
 // What a C caller may pass: a null design or filter, and in the edges and the
 // method any int at all, which is read as an int and never loaded as the enum.
 TEST(Series, TheCInterfaceChecksEveryArgument) {

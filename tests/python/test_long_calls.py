@@ -89,8 +89,8 @@ def test_float32_is_converted_in_bounded_memory():
     ("x = numpy.zeros((100_000, 100)); "
      "talmo.savgol_filter(x[:2000], 1001, 3, axis=0, method='direct')",
      "talmo.savgol_filter(x, 1001, 3, axis=0, method='direct', threads=1)"),
-    # Making a filter of a high degree, with fitted edges.
-    ("x = numpy.arange(3000.0)", "talmo.savgol_filter(x, 601, 500)"),
+    # Making a filter of a high degree, with fitted edges (near the cost budget).
+    ("x = numpy.arange(3000.0)", "talmo.savgol_filter(x, 1001, 150)"),
     # The weights of one position.
     ("", "talmo.savgol_coeffs(1001, 700, pos=3)"),
 ], ids=["apply", "apply-axis-0", "make", "coeffs"])
