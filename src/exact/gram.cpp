@@ -87,8 +87,12 @@ std::vector<mpz_class> gram_sums(const Grid& grid, const std::vector<mpz_class>&
   const int kept = std::min(static_cast<int>(grid.rows.size()), degree + 1);
   for (int k = 0; k < kept; ++k) add_row(k, grid.rows[k], coefficients[k], even, odd);
   // Beyond the kept rows, the last two rows roll on.
-  std::vector<mpz_class> two_before = kept >= 2 ? grid.rows[kept - 2] : std::vector<mpz_class>{};
-  std::vector<mpz_class> before = kept >= 1 ? grid.rows[kept - 1] : std::vector<mpz_class>{};
+  std::vector<mpz_class> two_before;
+  std::vector<mpz_class> before;
+  if (kept <= degree) {
+    if (kept >= 2) two_before = grid.rows[kept - 2];
+    if (kept >= 1) before = grid.rows[kept - 1];
+  }
   std::vector<mpz_class> row;
   for (int k = kept; k <= degree; ++k) {
     make_row(grid, k, two_before, before, row);

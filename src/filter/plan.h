@@ -36,7 +36,7 @@ double one_norm(const std::vector<double>& row);
 // A row whose exact form takes at most this many bytes keeps it whatever its
 // norm, for the sums of finite samples that the kernel takes beyond the
 // doubles' range.
-inline constexpr std::size_t SMALL_ROW_BYTES = std::size_t{64} << 10;
+inline constexpr std::size_t SMALL_ROW_BYTES = std::size_t{16} << 10;
 
 // For a series x(0..n-1), output s is the sum of centre[k]·x(s - left + k)
 // over k, with the samples beyond either end supplied as the edges say;
