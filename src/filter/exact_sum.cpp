@@ -73,8 +73,12 @@ double row_sum(const std::vector<double>& w, const std::optional<ExactRow>& exac
   return exact ? exact_dot(*exact, x) : rescaled_dot(w, x);
 }
 
+bool centre_exact(const Plan& plan) {
+  return plan.exact_centre && one_norm(plan.centre) > CONDITIONED;
+}
+
 void settle(const Plan& plan, const double* x, std::size_t n, double* y) {
-  const bool conditioned = plan.exact_centre && one_norm(plan.centre) > CONDITIONED;
+  const bool conditioned = centre_exact(plan);
   for (std::size_t j = 0; j < n; ++j) {
     if (conditioned || !std::isfinite(y[j])) {
       y[j] = row_sum(plan.centre, plan.exact_centre, x + j);

@@ -16,6 +16,10 @@ namespace talmo::filter {
 // scale that cannot overflow when finite samples gave no finite sum.
 double row_sum(const std::vector<double>& w, const std::optional<ExactRow>& exact, const double* x);
 
+// Whether every output of the centre row is an exact dot product, whatever
+// the kernel gives.
+bool centre_exact(const Plan& plan);
+
 // The kernel's outputs y[0..n) of the centre row over x[0..n + m - 1),
 // settled as row_sum would give each.
 void settle(const Plan& plan, const double* x, std::size_t n, double* y);

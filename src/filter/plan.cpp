@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "edges.h"
+#include "exact_sum.h"
 #include "talmo/exact.hpp"
 #include "workers.h"
 
@@ -351,7 +352,8 @@ Planned make_plan(const Request& r) {
       r.nd == -1 ? plan_integral(r, static_cast<int>(position.get_num().get_si()), plan, out.error)
                  : plan_values(r, position, plan, out.error);
   if (done) {
-    plan.overlap = overlap_for(plan.centre, r.method);
+    // Outputs that are all exact dot products take nothing from an FFT.
+    if (!centre_exact(plan)) plan.overlap = overlap_for(plan.centre, r.method);
     out.plan = std::move(plan);
   }
   return out;

@@ -126,6 +126,11 @@ TEST(Fft, TheAutomaticChoiceTakesItForLongWindowsWhoseWeightsItSumsAsWell) {
       {"the FFT asked for", request(5, 2, 0, TALMO_METHOD_FFT), true},
   };
   for (const Case& c : cases) EXPECT_EQ(plan_of(c.r).overlap != nullptr, c.fft) << c.what;
+  // A second derivative at a spacing of 2^-20: weights whose every output
+  // is an exact dot product, which no FFT is made for.
+  Request exact = request(101, 3, 2, TALMO_METHOD_FFT);
+  exact.spacing = mpq_class(1, 1 << 20);
+  EXPECT_EQ(plan_of(exact).overlap, nullptr);
 }
 
 }  // namespace
