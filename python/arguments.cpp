@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -115,6 +116,15 @@ double real(py::handle value, const char* name) {
 std::string text(py::handle value, const char* name) {
   if (!py::isinstance<py::str>(value)) refuse_type(name, "a string", value);
   return py::str(value);
+}
+
+void warn_if_overflowed(const std::vector<double>& weights) {
+  if (std::all_of(weights.begin(), weights.end(), [](double w) { return std::isfinite(w); })) return;
+  if (PyErr_WarnEx(PyExc_RuntimeWarning,
+                   "overflow: a weight is beyond the doubles' range and rounds to an infinity",
+                   1) != 0) {
+    throw py::error_already_set();
+  }
 }
 
 void check_lengths(const exact::Request& request, std::initializer_list<Named> names,

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "talmo/exact.hpp"
 
@@ -45,6 +46,10 @@ py::object integer(const mpz_class& value);
 std::string shown(py::handle value);
 
 [[noreturn]] void refuse(const std::string& message);
+
+// Warns, as NumPy does for an overflow, when a weight rounds to an infinity:
+// its exact value is finite but beyond the doubles' range.
+void warn_if_overflowed(const std::vector<double>& weights);
 
 // A value of an exact request and the argument it came from.
 struct Named {

@@ -226,6 +226,7 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
   }
   if (!result.weights) refuse(result.error);
   std::vector<double>& values = result.weights->values;
+  warn_if_overflowed(values);
   // Convolution applies the weights last sample first.
   if (conv) std::reverse(values.begin(), values.end());
   if (w.negated) std::transform(values.begin(), values.end(), values.begin(), std::negate<>());

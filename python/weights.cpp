@@ -59,6 +59,7 @@ py::object answer(const exact::Request& request, bool exact) {
   if (!result.weights) refuse(result.error);
   if (exact) return fractions_of(*result.weights);
   const std::vector<double>& values = result.weights->values;
+  warn_if_overflowed(values);
   return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 

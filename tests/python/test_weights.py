@@ -157,3 +157,12 @@ def test_weights_at_abscissae():
 def test_weights_at_abscissae_refused(arguments, message):
     with pytest.raises(ValueError, match=message):
         talmo.weights(4, 1, 0, degree=1, **arguments)
+
+
+def test_weights_beyond_the_doubles_range_warn_as_an_overflow():
+    # Derivatives at a spacing of 1e-200 have weights of about 1e400.
+    with pytest.warns(RuntimeWarning, match="overflow"):
+        w = talmo.weights(5, 3, 2, degree=2, spacing=Fraction(1, 10 ** 200))
+    assert numpy.isinf(w).any()
+    with pytest.warns(RuntimeWarning, match="overflow"):
+        talmo.savgol_coeffs(5, 2, deriv=2, delta=1e-200)
