@@ -14,6 +14,8 @@ _talmo() {
   case $prev in
     --format)
       mapfile -t COMPREPLY < <(compgen -W 'text csv json c' -- "$cur"); return ;;
+    --picture)
+      mapfile -t COMPREPLY < <(compgen -W 'terminal svg' -- "$cur"); return ;;
     --criterion)
       mapfile -t COMPREPLY < <(compgen -W 'loo gcv' -- "$cur"); return ;;
     --edges)
@@ -36,7 +38,7 @@ _talmo() {
     plot) options='--help --version --degree --spacing --integral --compare --svg --ascii' ;;
     filter) options='--help --version --np --degree --ns --nd --spacing --edges --position --method --cval --column
                      --digits' ;;
-    choose) options='--help --version --np --degree --criterion --format --column --digits' ;;
+    choose) options='--help --version --np --degree --criterion --format --column --digits --picture' ;;
   esac
   if [[ ($subcommand == filter || $subcommand == choose) && $cur != -* ]]; then
     _filedir

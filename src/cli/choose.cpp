@@ -23,6 +23,7 @@
 #include "io/number.h"
 #include "number.h"
 #include "options.h"
+#include "plot/choice.h"
 #include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
 
@@ -32,6 +33,13 @@ namespace {
 inline constexpr Choice<talmo_criterion> CRITERIA[] = {
     {"loo", TALMO_CRITERION_LOO, "leave-one-out, the default"},
     {"gcv", TALMO_CRITERION_GCV, "generalised cross-validation"},
+};
+
+enum class Picture { NONE, TERMINAL, SVG };
+
+inline constexpr Choice<Picture> PICTURES[] = {
+    {"terminal", Picture::TERMINAL, "braille or ASCII cells, in colour on a terminal"},
+    {"svg", Picture::SVG, "an SVG image"},
 };
 
 // text, csv and json: the formats that hold a table of numbers.
@@ -62,6 +70,8 @@ const char* const HELP =
     "polynomial passes through every sample) and windows longer than the\n"
     "series are left out.\n"
     "\n"
+    "--picture terminal draws each degree's score against the window, the chosen\n"
+    "window dotted, in the terminal; --picture svg writes it as an SVG image.\n"
     "--format text gives the choice, then the table with aligned columns; csv\n"
     "the table, the chosen pair marked 1 in its last column; json an object\n"
     "with the choice and the table.\n"
@@ -108,7 +118,7 @@ std::vector<int> read_grid(const std::string& option, const std::string& text, b
 }
 
 struct Options {
-  std::string file, column, np, degree, criterion = "loo", format = "text", digits;
+  std::string file, column, np, degree, criterion = "loo", format = "text", digits, picture;
 };
 
 // What a run needs, checked.
@@ -120,6 +130,7 @@ struct Settings {
   talmo_criterion criterion = TALMO_CRITERION_LOO;
   Format format = Format::TEXT;
   int digits = 0;
+  Picture picture = Picture::NONE;
 };
 
 // A column of the table: its name and its number of a pair.
@@ -225,7 +236,39 @@ std::string written_json(const filter::Choice& choice, std::size_t n, const Sett
   return out + "\n ]}\n";
 }
 
+// Each degree's scores against the window, the chosen pair marked.
+plot::ChoicePicture picture_of(const filter::Choice& choice, std::size_t n, const Settings& s) {
+  plot::ChoicePicture p;
+  const talmo_choice_score& best = choice.scores[choice.best];
+  p.title = std::string(s.criterion == TALMO_CRITERION_GCV ? "generalised cross-validation"
+                                                           : "leave-one-out") +
+            " score of " + std::to_string(n) + " samples";
+  p.score = name_of(s.criterion) + " score";
+  p.window = best.np;
+  p.degree = best.degree;
+  p.best = score_of(best, s.criterion);
+  std::vector<talmo_choice_score> scored;
+  for (const talmo_choice_score& c : choice.scores) {
+    if (!std::isnan(c.loo)) scored.push_back(c);
+  }
+  std::sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.degree, a.np) < std::pair(b.degree, b.np);
+  });
+  for (const talmo_choice_score& c : scored) {
+    if (p.curves.empty() || p.curves.back().degree != c.degree)
+      p.curves.push_back({c.degree, {}, {}});
+    p.curves.back().windows.push_back(c.np);
+    p.curves.back().scores.push_back(score_of(c, s.criterion));
+  }
+  return p;
+}
+
 std::string written(const filter::Choice& choice, std::size_t n, const Settings& s) {
+  if (s.picture == Picture::TERMINAL) {
+    return plot::choice_terminal_text(picture_of(choice, n, s),
+                                      plot::terminal_options(STDOUT_FILENO));
+  }
+  if (s.picture == Picture::SVG) return plot::choice_svg_document(picture_of(choice, n, s));
   switch (s.format) {
     case Format::CSV:
       return written_csv(choice, n, s);
@@ -351,6 +394,7 @@ Job prepare(const Options& o) {
   s.criterion = read_choice("--criterion", CRITERIA, o.criterion);
   s.format = read_choice("--format", TABLE_FORMATS, o.format);
   s.digits = read_digits(o.digits);
+  if (!o.picture.empty()) s.picture = read_choice("--picture", PICTURES, o.picture);
   return [s](Context& context) { return run(s, context); };
 }
 
@@ -371,6 +415,9 @@ Prepare setup_choose(CLI::App& app) {
   add_valued(app, "--criterion", options->criterion, listed(CRITERIA, true), "NAME");
   add_valued(app, "--format", options->format, listed(TABLE_FORMATS), "FORMAT");
   add_digits_option(app, options->digits);
+  add_valued(app, "--picture", options->picture,
+             "the scores against the window in place of the table: " + listed(PICTURES, true),
+             "KIND");
   app.footer(HELP);
   return [options] { return prepare(*options); };
 }

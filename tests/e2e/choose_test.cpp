@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
               "--np has a range without an odd window: 4..4"),
         usage("an unknown criterion", {"--criterion", "aic"},
               "--criterion must be loo or gcv, not aic"),
+        usage("an unknown picture", {"--picture", "png"},
+              "--picture must be terminal or svg, not png"),
         usage("a format without a table", {"--format", "c"},
               "--format must be text, csv or json, not c"),
         Invocation{"every degree interpolates",
@@ -173,6 +175,24 @@ TEST(FilterAuto, FiltersWithThePairThatChooseTakes) {
               0)
         << got.err;
     EXPECT_EQ(got.status, 0) << got.err;
+  }
+}
+
+// The picture: a line a degree, the chosen window named in the legend.
+TEST(ChoosePicture, DrawsEachDegreeAndTheChosenWindow) {
+  for (const char* kind : {"terminal", "svg"}) {
+    std::vector<std::string> arguments = with_grid({"--picture", kind});
+    arguments.insert(arguments.begin(), "choose");
+    const support::Result result = support::run_with(arguments, DIGITS);
+    EXPECT_EQ(result.status, 0) << kind << ": " << result.err;
+    EXPECT_NE(result.out.find("chosen: NP 5, degree 0"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("degree 1"), std::string::npos) << result.out;
+  }
+  const support::Result svg =
+      support::run_with({"choose", "--np", "3,5", "--picture", "svg"}, DIGITS);
+  EXPECT_EQ(svg.out.rfind("<?xml", 0), 0);
+  for (int k = 1; k <= 4; ++k) {  // degrees 0 to 3 of NP 5
+    EXPECT_NE(svg.out.find("id=\"choice-" + std::to_string(k) + "\""), std::string::npos) << k;
   }
 }
 
