@@ -52,9 +52,9 @@ std::optional<Refusal> length_misfit(const Values& values, Value value, const ch
 std::optional<Refusal> distinct_misfit(const Values& t) {
   std::vector<std::size_t> order(t.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return t[a] < t[b] || (t[a] == t[b] && a < b);
-  });
+  // Stable: of equal abscissae, the first comes first.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return t[a] < t[b]; });
   for (std::size_t k = 1; k < order.size(); ++k) {
     const std::size_t first = order[k - 1];
     const std::size_t second = order[k];
