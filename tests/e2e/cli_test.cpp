@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The command that arguments call: "talmo weights", or "talmo" without a subcommand.
 std::string command_of(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments)
-    for (const char* subcommand : {"weights", "table", "plot", "filter"})
+    for (const char* subcommand : {"weights", "table", "plot", "filter", "choose"})
       if (argument == subcommand) return "talmo " + argument;
   return "talmo";
 }
@@ -311,7 +311,13 @@ INSTANTIATE_TEST_SUITE_P(
               "--nd is empty: give ND or leave it out"),
         usage("an empty file name", {"filter", "--np", "5", "--ns", "2", ""}, "FILE is empty"),
         usage("--ascii with --svg", {"plot", "--ascii", "--svg", "-", "5", "3", "0", "2"},
-              "--ascii is for the terminal's picture: leave it out with --svg")));
+              "--ascii is for the terminal's picture: leave it out with --svg"),
+        usage("a value missing in choose", {"choose", "--criterion"},
+              "--criterion needs a value: NAME"),
+        usage("an empty value in choose", {"choose", "--digits="},
+              "--digits is empty: give N or leave it out"),
+        usage("a value not in its list", {"choose", "--criterion", "x"},
+              "--criterion must be loo or gcv, not x")));
 
 // Which status a bad number gets, in every command: a value typed on the
 // command line that is malformed, out of its range or too large to read is a
