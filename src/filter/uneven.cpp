@@ -32,14 +32,11 @@ WindowFit fit_window(const double* t, const double* y, const double* w, std::siz
   for (std::size_t j = 0; j < n; ++j) scale = std::max(scale, std::abs(t[j] - t0));
   if (scale == 0) scale = 1;
   s.u.resize(n);
-  s.w.assign(n, 1.0);
-  s.q.assign(m * n, 0.0);
+  s.q.resize(m * n);  // every element is written before it is read
   s.coef.assign(m * m, 0.0);
-  for (std::size_t j = 0; j < n; ++j) {
-    s.u[j] = (t[j] - t0) / scale;
-    if (w) s.w[j] = w[j];
-  }
-  const double* wt = s.w.data();
+  for (std::size_t j = 0; j < n; ++j) s.u[j] = (t[j] - t0) / scale;
+  if (!w) s.w.assign(n, 1.0);
+  const double* wt = w ? w : s.w.data();
   WindowFit fit;
   fit.used = n;
   double fact = 1;
