@@ -24,7 +24,7 @@ _talmo() {
       mapfile -t COMPREPLY < <(compgen -W 'auto direct fft' -- "$cur"); return ;;
     --svg)
       _filedir svg; return ;;
-    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --column | --position)
+    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --column | --position | --comments)
       return ;;
   esac
 
@@ -37,7 +37,7 @@ _talmo() {
                     --faithful --format' ;;
     plot) options='--help --version --degree --spacing --integral --compare --svg --ascii' ;;
     filter) options='--help --version --np --degree --ns --nd --spacing --edges --position --method --cval --column
-                     --digits' ;;
+                     --digits --comments' ;;
     choose) options='--help --version --np --degree --criterion --format --column --digits --picture' ;;
   esac
   if [[ ($subcommand == filter || $subcommand == choose) && $cur != -* ]]; then

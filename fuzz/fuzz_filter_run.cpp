@@ -166,10 +166,11 @@ std::size_t start_of_line(std::string_view text, std::size_t k) {
 // agrees); returns how many it holds. A whole run holds them all and ends
 // with the input's last byte. A run cut short ends with the line of its last
 // output, or with one of the whole lines after it that hold no sample and do
-// not stop the reading (as far as its blocks went before it stopped).
+// not stop the reading (as far as its blocks went before it stopped); one
+// cut short before its first output has written the header bytes only.
 std::size_t check_output(std::string_view text, const Parsed& parsed,
                          const std::vector<double>& outputs, const std::vector<double>& also,
-                         int digits, const std::string& out, bool cut_short) {
+                         int digits, const std::string& out, bool cut_short, std::size_t header) {
   std::size_t at = 0;
   std::size_t copied = 0;
   std::size_t m = 0;
@@ -188,7 +189,8 @@ std::size_t check_output(std::string_view text, const Parsed& parsed,
     return m;
   }
   if (m == 0) {
-    require(out.empty(), "a run cut short before its first output wrote");
+    require(out == text.substr(0, header),
+            "a run cut short before its first output wrote other than the header");
     return m;
   }
   std::size_t limit = m < outputs.size() ? line_start(text, parsed.begins[m]) : text.size();
@@ -228,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_messages(ran.err, expected != OK);
 
   if (!bad) {
-    check_output(text, parsed, filtered(*plan, x), {}, o.digits, ran.out, false);
+    check_output(text, parsed, filtered(*plan, x), {}, o.digits, ran.out, false, start.data);
     return 0;
   }
   if (start.kind != Start::DATA || o.filter.edges == TALMO_EDGES_WRAP) {
@@ -238,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the series gives whichever way it had gone on.
   const std::vector<double> zeros = filtered(*plan, x, std::vector<double>(np, 0));
   const std::vector<double> ones = filtered(*plan, x, std::vector<double>(np, 1));
-  const std::size_t m = check_output(text, parsed, zeros, ones, o.digits, ran.out, true);
+  const std::size_t m = check_output(text, parsed, zeros, ones, o.digits, ran.out, true, start.data);
   require(m == decided(*plan, x.size()), "a run cut short holds back outputs that it knows");
   return 0;
 }

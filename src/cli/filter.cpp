@@ -41,8 +41,10 @@ const char* const HELP_BEFORE_EDGES =
     "blanks around it (two commas hold an empty field). The samples are each\n"
     "line's field at --column K (counted from 1; by default the last); every\n"
     "other byte is copied as it is: the other columns, the blanks, blank lines,\n"
-    "and a header, the first line that is not blank when its field at the\n"
-    "column is not a number. Every data line has as many fields as the first.\n"
+    "comment lines (whose first byte that is not blank is one of --comments\n"
+    "CHARS, by default #), and a header, the first other line when its field\n"
+    "at the column is not a number. Every data line has as many fields as the\n"
+    "first.\n"
     "A sample is a decimal number (12, -1.5, .5, 2.5e-3), inf or nan.\n"
     "\n"
     "A sample's window holds NP samples: (NP - 1)/2 either side of it for an\n"
@@ -97,7 +99,7 @@ std::string edges_help() {
 
 struct Options {
   std::string file;
-  std::string np, degree, ns, nd, spacing, cval, column, digits, position;
+  std::string np, degree, ns, nd, spacing, cval, column, digits, position, comments;
   std::string edges{filter::EDGE_MODES.front().name};
   std::string method = "auto";
 };
@@ -165,6 +167,7 @@ filter::TextRequest read_request(const Options& options) {
         exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
   if (!options.column.empty()) r.column = read_column(options.column);
   r.digits = read_digits(options.digits);
+  if (!options.comments.empty()) r.comments = options.comments;
   if (!options.file.empty() && options.file != "-") r.input_name = options.file;
   return r;
 }
@@ -249,6 +252,10 @@ Prepare setup_filter(CLI::App& app) {
              "V");
   add_column_option(app, options->column);
   add_digits_option(app, options->digits);
+  add_valued(app, "--comments", options->comments,
+             "the characters that start a comment line (default " +
+                 std::string(filter::DEFAULT_COMMENTS) + ")",
+             "CHARS");
   app.footer(HELP_BEFORE_EDGES + edges_help() + HELP_AFTER_EDGES +
              std::string(io::LONGEST_LINE_SIZE) + HELP_AFTER_LONGEST_LINE);
   return [options] { return prepare(*options); };

@@ -29,6 +29,12 @@ std::string_view line_at(std::string_view text, std::size_t pos, bool& last) {
   return text.substr(pos, end - pos);
 }
 
+// Whether the line's first byte that is not blank is one of comments.
+bool comment(std::string_view line, std::string_view comments) {
+  const std::size_t i = skip_blanks(line, 0);
+  return i < line.size() && comments.find(line[i]) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::size_t split_fields(std::string_view line, std::size_t column, Span* field) {
@@ -80,7 +86,8 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
   while (pos < block.size()) {
     const std::string_view text = line_at(block, pos, last);
     Span field;
-    const std::size_t fields = split_fields(text, layout.column, &field);
+    const std::size_t fields =
+        comment(text, layout.comments) ? 0 : split_fields(text, layout.column, &field);
     if (fields != 0) {
       if (fields != layout.fields) {
         out.problem = {Problem::FIELDS, line, std::min(fields, layout.fields), fields, {}};
@@ -106,7 +113,8 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
   out.lines = line;
 }
 
-Start find_start(std::string_view head, std::optional<std::size_t> column, bool at_end) {
+Start find_start(std::string_view head, std::optional<std::size_t> column, bool at_end,
+                 std::string_view comments) {
   Start start;
   bool header = false;
   // A byte-order mark is copied, not read: it would make the first sample a header.
@@ -117,7 +125,7 @@ Start find_start(std::string_view head, std::optional<std::size_t> column, bool 
   for (std::size_t line = 0; pos < head.size(); ++line) {
     const std::string_view text = line_at(head, pos, last);
     if (last && !at_end) return start;
-    const std::size_t fields = split_fields(text, 0, nullptr);
+    const std::size_t fields = comment(text, comments) ? 0 : split_fields(text, 0, nullptr);
     if (fields != 0) {
       const std::size_t index = column ? *column - 1 : fields - 1;
       Span field;
@@ -125,7 +133,7 @@ Start find_start(std::string_view head, std::optional<std::size_t> column, bool 
       const std::string_view number = text.substr(field.begin, field.end - field.begin);
       if (index < fields && parse_number(number)) {
         start.kind = Start::DATA;
-        start.layout = {fields, index, line + 1};
+        start.layout = {fields, index, line + 1, std::string(comments)};
         start.data = pos;
         return start;
       }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "filter/run.h"
+
 namespace talmo::filter {
 
 // Where a line's sample is and how many fields every data line has.
@@ -21,6 +23,7 @@ struct Layout {
   std::size_t fields = 0;
   std::size_t column = 0;      // from 0
   std::size_t first_line = 0;  // of the data, from 1: what other lines are measured against
+  std::string comments{DEFAULT_COMMENTS};
 };
 
 // A field of a line: its first byte, and one past its last.
@@ -87,9 +90,11 @@ struct Start {
 
 // Looks at the first lines of the input, held in head (whole lines, but the
 // last one when at_end), a byte-order mark before them left out: the first
-// that is not blank is a header when its field at the column (from 1; none:
-// the last) is not a number, and the first data line fixes the layout.
-// MORE: head does not reach the first data line.
-Start find_start(std::string_view head, std::optional<std::size_t> column, bool at_end);
+// that is neither blank nor a comment is a header when its field at the
+// column (from 1; none: the last) is not a number, and the first data line
+// fixes the layout, comments included. MORE: head does not reach the first
+// data line.
+Start find_start(std::string_view head, std::optional<std::size_t> column, bool at_end,
+                 std::string_view comments = DEFAULT_COMMENTS);
 
 }  // namespace talmo::filter

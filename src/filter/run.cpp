@@ -165,7 +165,8 @@ class Run {
 bool Run::find_layout(Input& input, Block& block) {
   input.next(block.bytes);
   for (;;) {
-    const Start start = find_start(block.bytes, request_.column, input.at_end());
+    const Start start = find_start(block.bytes, request_.column, input.at_end(),
+                                   request_.comments);
     switch (start.kind) {
       case Start::DATA:
         layout_ = start.layout;
@@ -281,8 +282,8 @@ Pieces Run::ready(bool stopping, bool slow) {
     const bool whole = b.complete() && !b.stops;
     const std::size_t count = b.outputs.size();
     std::size_t end = b.bytes.size();
-    if (!whole) {  // up to the line feed after the last output's field
-      end = b.begin;
+    if (!whole) {  // up to the line feed after the last output's field, or the header
+      end = std::max(b.begin, b.from);
       if (count > b.formatted) {
         const std::size_t lf = b.bytes.find('\n', b.parsed.ends[count - 1]);
         end = lf == std::string::npos ? b.bytes.size() : lf + 1;

@@ -90,6 +90,8 @@ TEST(Run, OnlyTheSamplesFieldsChange) {
   third.filter.np = 3;
   TextRequest three_digits = third;
   three_digits.digits = 3;
+  TextRequest commented = means();
+  commented.comments = "%;";
   const Case cases[] = {
       {"one number a line", means(), "1\n2\n4\n", "1.5\n3\n3\n"},
       {"the last line without its line feed", means(), "1\n2\n4", "1.5\n3\n3"},
@@ -109,6 +111,10 @@ TEST(Run, OnlyTheSamplesFieldsChange) {
       {"the shortest digits that read back", third, "1\n0\n0\n0\n",
        "0.3333333333333333\n0.3333333333333333\n0\n0\n"},
       {"digits asked for", three_digits, "1\n0\n0\n0\n", "0.333\n0.333\n0\n0\n"},
+      {"comment lines before the header and among the data", means(),
+       "# from the logger\n  #v2\nt y\n0 1\n# a gap\n1 2\n2 4\n",
+       "# from the logger\n  #v2\nt y\n0 1.5\n# a gap\n1 3\n2 3\n"},
+      {"comments of other characters", commented, "% head\n1\n;\n2\n4\n", "% head\n1.5\n;\n3\n3\n"},
   };
   for (const Case& c : cases) {
     const Ran ran = run_on(c.options, c.input);
@@ -137,6 +143,8 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
   too_long.filter.degree = 2;
   TextRequest mirror = means();
   mirror.filter.edges = TALMO_EDGES_MIRROR;
+  TextRequest other_comments = means();
+  other_comments.comments = "%";
   TextRequest integral = means();
   integral.filter.nd = -1;
   integral.filter.edges = TALMO_EDGES_NEAREST;
@@ -159,7 +167,7 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
        "talmo: line 2, column 1: \"y\" is not a number\n"},
       {"no such column", with_column(3), "a b c\n1 2\n", BAD_DATA, "",
        "talmo: line 2, column 3: the line has only 2 columns\n"},
-      {"fewer samples than the window", means(), "t\n1\n", BAD_DATA, "",
+      {"fewer samples than the window, the header written", means(), "t\n1\n", BAD_DATA, "t\n",
        "talmo: line 2: the input ends after 1 sample, fewer than NP = 2\n"},
       {"no samples", means(), "", BAD_DATA, "",
        "talmo: the input holds no samples, fewer than NP = 2\n"},
@@ -170,6 +178,8 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
        "-inf\nnan\ninf\ninf\n",
        "talmo: line 2, column 1: the sample is not a finite number, nor is any output whose window "
        "holds it\n"},
+      {"a # where other characters start comments", other_comments, "1\n2\n4\n#\n", BAD_DATA,
+       "1.5\n3\n", "talmo: line 4, column 1: \"#\" is not a number\n"},
       {"a line too long after the data", means(), "1\n2\n4\n" + LONG_LINE + "\n8\n", BAD_DATA,
        "1.5\n3\n", "talmo: line 4: longer than 1 MiB\n"},
       {"a line too long before any data", means(), "t\n" + LONG_LINE + "\n1\n2\n", BAD_DATA, "",

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "filter/request.h"
 #include "io/interrupts.h"
@@ -26,10 +27,15 @@ enum Status {
                       // with a whole line
 };
 
+// The characters that start a comment line, by default: a line whose first
+// byte that is not blank is one of them is copied as it is, anywhere.
+constexpr std::string_view DEFAULT_COMMENTS = "#";
+
 // A run: the filter, and how the text is read and written around it.
 struct TextRequest {
   Request filter;
   std::optional<std::size_t> column;  // from 1; none: each data line's last
+  std::string comments{DEFAULT_COMMENTS};
   int digits = 0;                     // 1 to io::MOST_DIGITS significant digits; 0: the shortest
   std::string input_name;             // for messages; empty: standard input
 };
