@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "plot/plot.h"
@@ -12,6 +13,19 @@ mpq_class moved(const mpq_class& x, int np, int np2) {
   mpq_class stretch(np2 - 1, np - 1);
   stretch.canonicalize();
   return 1 + (x - 1) * stretch;
+}
+
+// Why a window's weights cannot be drawn: empty when every one is a double.
+std::string undrawable(const exact::Weights& weights) {
+  for (const double w : weights.values) {
+    if (!std::isfinite(w)) return "a weight is beyond the doubles' range, too large to draw";
+  }
+  return {};
+}
+
+std::string compared_window(const Comparison& c) {
+  return "the window of NP " + std::to_string(c.np) + " and degree " + std::to_string(c.degree) +
+         " to compare: ";
 }
 
 }  // namespace
@@ -41,11 +55,17 @@ Made make_picture(const exact::Request& request, std::span<const Comparison> com
     const exact::Request other = compared_request(request, c);
     result = exact::weights(other, tables);
     if (!result.weights) {
-      made.error = "the window of NP " + std::to_string(c.np) + " and degree " + std::to_string(c.degree) +
-                   " to compare: " + result.error;
+      made.error = compared_window(c) + result.error;
       return made;
     }
     picture.windows.push_back({other, std::move(*result.weights)});
+  }
+  // Looked at once every window has its weights, so that a refused request is told first.
+  for (std::size_t i = 0; i < picture.windows.size(); ++i) {
+    const std::string why = undrawable(picture.windows[i].weights);
+    if (why.empty()) continue;
+    made.error = (i == 0 ? std::string() : compared_window(compared[i - 1])) + why;
+    return made;
   }
   made.picture = std::move(picture);
   return made;

@@ -68,6 +68,17 @@ TEST(MakePicture, SaysWhichWindowHasNoWeights) {
   EXPECT_FALSE(bad_window.picture);
   EXPECT_EQ(bad_window.error,
             "the window of NP 3 and degree 5 to compare: the degree must be from 0 to NP - 1 = 2, not 5");
+  // Extrapolated to 1e300 with degree 2, the weights are about 1e600.
+  const Made too_large = make_picture(testing::request_of({5, "1e300", 0, 2}), {}, tables);
+  EXPECT_FALSE(too_large.picture);
+  EXPECT_EQ(too_large.error, "a weight is beyond the doubles' range, too large to draw");
+  const std::vector<Comparison> far{{5, 4}};
+  const Made too_large_compared =
+      make_picture(testing::request_of({5, "1e100", 0, 2}), far, tables);
+  EXPECT_FALSE(too_large_compared.picture);
+  EXPECT_EQ(too_large_compared.error,
+            "the window of NP 5 and degree 4 to compare: a weight is beyond the doubles' range, "
+            "too large to draw");
 }
 
 }  // namespace
