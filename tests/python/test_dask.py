@@ -10,15 +10,7 @@ import pytest
 import talmo
 
 dask_array = pytest.importorskip("dask.array")
-distributed = pytest.importorskip("distributed")
-
-
-@pytest.fixture(scope="module")
-def cluster():
-    with distributed.LocalCluster(n_workers=4, threads_per_worker=1, processes=True,
-                                  host="127.0.0.1", dashboard_address=None,
-                                  worker_dashboard_address=None) as c, distributed.Client(c):
-        yield c
+pytest.importorskip("distributed")
 
 
 RNG = numpy.random.default_rng(23)
