@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/limits.h"
 #include "output.h"
 
 namespace talmo::cli {
@@ -16,7 +17,7 @@ class Lines {
   Lines(int fd, Output& out) : fd_(fd), out_(out) {}
 
   // A line longer than this cannot be a request: it is read past, not kept.
-  static constexpr std::size_t LONGEST = 1 << 20;
+  static constexpr std::size_t LONGEST = io::LONGEST_LINE;
 
   // The next line, without its line feed and a carriage return before it,
   // the first without a UTF-8 byte-order mark; a last line without a line

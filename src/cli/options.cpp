@@ -54,7 +54,9 @@ void add_spacing_option(CLI::App& app, std::string& spacing) {
 }
 
 void add_digits_option(CLI::App& app, std::string& digits) {
-  add_valued(app, "--digits", digits, "significant digits, 1 to 17 (default: as many as it takes)",
+  add_valued(app, "--digits", digits,
+             "significant digits, 1 to " + std::to_string(io::MOST_DIGITS) +
+                 " (default: as many as it takes)",
              "N");
 }
 
@@ -116,8 +118,9 @@ std::optional<Typed> read_spacing(const std::string& text) {
 int read_digits(const std::string& text) {
   if (text.empty()) return 0;
   const std::optional<mpq_class> value = parse_number("--digits", text);
-  if (!value || value->get_den() != 1 || *value < 1 || *value > 17)
-    throw UsageError("--digits must be a whole number from 1 to 17, not " + shown(text));
+  if (!value || value->get_den() != 1 || *value < 1 || *value > io::MOST_DIGITS)
+    throw UsageError("--digits must be a whole number from 1 to " +
+                     std::to_string(io::MOST_DIGITS) + ", not " + shown(text));
   return static_cast<int>(value->get_num().get_si());
 }
 

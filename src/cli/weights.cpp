@@ -7,6 +7,7 @@
 
 #include "batch.h"
 #include "commands.h"
+#include "io/limits.h"
 #include "options.h"
 #include "points.h"
 #include "request.h"
@@ -47,7 +48,9 @@ Status answer_lines(const Settings& settings, const Form& form, Context& context
   while (const std::optional<std::string_view> line = lines.next()) {
     const Where where = line_where(lines.number());
     if (lines.too_long()) {
-      session.fail(nullptr, where, "the line is longer than 1 MiB: no request is that long");
+      session.fail(nullptr, where,
+                   "the line is longer than " + std::string(io::LONGEST_LINE_SIZE) +
+                       ": no request is that long");
       continue;
     }
     if (holds_no_request(*line)) continue;
