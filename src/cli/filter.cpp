@@ -136,7 +136,8 @@ constexpr const char* AUTO = "auto";
 std::optional<AutoChoice> auto_choice(const Options& options) {
   const bool np = options.np == AUTO, degree = options.degree == AUTO;
   if (!np && !degree) return std::nullopt;
-  if (np && !options.ns.empty()) throw UsageError("--np auto takes --degree, not --ns");
+  if (!options.ns.empty())
+    throw UsageError(np ? "--np auto takes --degree, not --ns" : "--degree auto takes no --ns");
   AutoChoice a;
   if (!np) a.np = read_np(options.np, false);
   if (!degree) {
