@@ -192,7 +192,8 @@ class Rows {
 
 double Rows::cost() const {
   const double limbs = 1 + (r_.degree + 1) * std::log2(r_.np) / 64;
-  return static_cast<double>(takes_.size()) * ((r_.np + 1) / 2) * (r_.degree + 1) * limbs;
+  const int half = (r_.np + 1) / 2;  // the samples of a Gram row kept
+  return static_cast<double>(takes_.size()) * half * (r_.degree + 1) * limbs;
 }
 
 bool Rows::compute() {
