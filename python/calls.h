@@ -30,4 +30,11 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
 py::dict choose(py::handle rows, py::handle windows, py::handle degrees, py::handle criterion,
                 py::handle deriv);
 
+// talmo.uneven_filter: the filter of a series at abscissae t, its NaN left
+// out, weighted by 1/sigma² when sigma is given; with return_std, the
+// outputs and their standard errors.
+py::object uneven_filter(py::handle y, py::handle t, py::handle window_length, py::handle span,
+                         py::handle polyorder, py::handle deriv, py::handle sigma,
+                         py::handle min_points, bool keep_gaps, bool return_std);
+
 }  // namespace talmo::python

@@ -23,4 +23,7 @@ PYBIND11_MODULE(_talmo, m) {
         py::arg("mode"), py::arg("cval"), py::arg("method"), py::arg("threads"));
   m.def("choose", &talmo::python::choose, py::arg("rows"), py::arg("windows"), py::arg("degrees"),
         py::arg("criterion"), py::arg("deriv"));
+  m.def("uneven_filter", &talmo::python::uneven_filter, py::arg("y"), py::arg("t"),
+        py::arg("window_length"), py::arg("span"), py::arg("polyorder"), py::arg("deriv"),
+        py::arg("sigma"), py::arg("min_points"), py::arg("keep_gaps"), py::arg("return_std"));
 }

@@ -12,7 +12,7 @@ from . import _talmo
 from ._choose import Choice, choose
 from ._talmo import __version__
 
-__all__ = ["weights", "integral_weights", "savgol_coeffs", "savgol_filter", "choose"]
+__all__ = ["weights", "integral_weights", "savgol_coeffs", "savgol_filter", "uneven_filter", "choose"]
 
 
 def weights(np, ni, nd, ns=None, *, degree=None, spacing=1.0, at=None, sigma=None, exact=False):
@@ -200,6 +200,73 @@ def savgol_coeffs(window_length, polyorder, deriv=0, delta=1.0, pos=None, use="c
     array([-0.2, -0.1,  0. ,  0.1,  0.2])
     """
     return _talmo.savgol_coeffs(window_length, polyorder, deriv, delta, pos, use)
+
+
+def uneven_filter(y, t, window_length=None, polyorder=2, *, span=None, deriv=0, sigma=None,
+                  min_points=0, keep_gaps=False, return_std=False):
+    """Smooths or differentiates a series sampled at any increasing
+    abscissae, its missing samples (NaN) left out of every fit.
+
+    Each output is the least-squares polynomial of degree polyorder through
+    its window's present samples, weighted by ``1/sigma**2`` when sigma is
+    given, taken at the output's own abscissa.
+
+    Parameters
+    ----------
+    y, t : array_like, one-dimensional, of one length
+        The samples and their abscissae, increasing.
+    window_length : int, optional
+        The window as that many samples (missing ones count), placed as
+        mode='interp' places them. Give it or span.
+    span : float, optional
+        The window as every sample within span / 2 of the output's abscissa.
+    deriv : int, optional
+        The order of the derivative, in t's units; 0 the value.
+    sigma : array_like, optional
+        The samples' standard deviations, each > 0 where y is given.
+    min_points : int, optional
+        An output whose window holds fewer than ``max(polyorder + 1,
+        min_points)`` present samples is NaN.
+    keep_gaps : bool, optional
+        Whether the outputs at missing samples stay NaN; by default they are
+        their window's fit there, filling the gap.
+    return_std : bool, optional
+        Whether to give each output's standard error too: propagated from
+        sigma, or without it from the window's residuals (see the manual).
+
+    Returns
+    -------
+    out : ndarray, or (out, std) with return_std
+
+    Raises
+    ------
+    ValueError
+        Abscissae that do not increase or are not finite, a sigma not above
+        0 where its sample is given, a window out of its range; the message
+        names the index.
+
+    Notes
+    -----
+    Each window is fitted where it stands, by orthonormal polynomials of its
+    abscissae centred on the output's and scaled to [-1, 1] (never the
+    normal equations). With weights l of an output's samples, its standard
+    error is ``sqrt(sum(l**2 * sigma**2))``; without sigma, that of unit
+    sigma times ``sqrt(sum(r**2) / (m - polyorder - 1))``, r the residuals
+    of the m samples fitted (NaN when m is polyorder + 1).
+
+    Examples
+    --------
+    A line with a gap, filled or kept:
+
+    >>> import numpy, talmo
+    >>> t = numpy.array([0.0, 0.5, 1.5, 2.0, 3.5])
+    >>> talmo.uneven_filter([1.0, 2.0, numpy.nan, 5.0, 8.0], t, 3, 1)
+    array([1., 2., 4., 5., 8.])
+    >>> talmo.uneven_filter([1.0, 2.0, numpy.nan, 5.0, 8.0], t, 3, 1, keep_gaps=True)
+    array([ 1.,  2., nan,  5.,  8.])
+    """
+    return _talmo.uneven_filter(y, t, window_length, span, polyorder, deriv, sigma, min_points,
+                                keep_gaps, return_std)
 
 
 def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode="interp",

@@ -51,3 +51,8 @@ class Choice:
 def choose(y: ArrayLike, windows: Optional[Sequence[int]] = ...,
            degrees: Optional[Sequence[int]] = ..., criterion: Literal["loo", "gcv"] = ...,
            deriv: int = ..., delta: float = ..., axis: int = ...) -> Choice: ...
+def uneven_filter(y: ArrayLike, t: ArrayLike, window_length: Optional[int] = ...,
+                  polyorder: int = ..., *, span: Optional[float] = ..., deriv: int = ...,
+                  sigma: Optional[ArrayLike] = ..., min_points: int = ..., keep_gaps: bool = ...,
+                  return_std: bool = ...) -> Union[NDArray[numpy.float64],
+                                                   tuple[NDArray[numpy.float64], NDArray[numpy.float64]]]: ...

@@ -275,3 +275,23 @@ def test_a_window_of_one_sample_gives_the_samples_or_a_zero_derivative(x, mode):
     assert got.dtype == (numpy.float32 if x.dtype == numpy.float32 else numpy.float64)
     assert numpy.array_equal(got, x) and got is not x
     assert numpy.array_equal(talmo.savgol_filter(x, 1, 0, deriv=1, mode=mode), numpy.zeros(x.shape))
+
+
+# A series at uneven abscissae with a gap: a line comes back exactly, the gap
+# filled or kept, the standard error propagated from sigma; bad abscissae
+# are refused with their index.
+def test_uneven_filter():
+    t = numpy.array([0.0, 0.3, 1.0, 1.1, 2.5, 4.0, 4.2])
+    y = 2 * t + 1
+    y[3] = numpy.nan
+    out = talmo.uneven_filter(y, t, 5, 1)
+    numpy.testing.assert_allclose(out, 2 * t + 1, rtol=1e-14)
+    assert numpy.isnan(talmo.uneven_filter(y, t, 5, 1, keep_gaps=True)[3])
+    slope = talmo.uneven_filter(y, t, span=3.2, polyorder=1, deriv=1)
+    numpy.testing.assert_allclose(slope, 2.0, rtol=1e-13)
+    out, std = talmo.uneven_filter(y, t, 7, 0, sigma=numpy.full(7, 0.6), return_std=True)
+    numpy.testing.assert_allclose(std, 0.6 / numpy.sqrt(6), rtol=1e-14)
+    with pytest.raises(ValueError, match=r"t\[2\] is not above t\[1\]"):
+        talmo.uneven_filter([1, 2, 3], [0, 1, 1], 3, 1)
+    with pytest.raises(ValueError, match=r"sigma\[0\] must be"):
+        talmo.uneven_filter([1, 2, 3], [0, 1, 2], 3, 1, sigma=[0, 1, 1])
