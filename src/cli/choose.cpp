@@ -16,6 +16,7 @@
 
 #include "auto_choice.h"
 #include "choices.h"
+#include "choose_values.h"
 #include "commands.h"
 #include "filter/samples.h"
 #include "io/fd.h"
@@ -29,18 +30,6 @@
 
 namespace talmo::cli {
 namespace {
-
-inline constexpr Choice<talmo_criterion> CRITERIA[] = {
-    {"loo", TALMO_CRITERION_LOO, "leave-one-out, the default"},
-    {"gcv", TALMO_CRITERION_GCV, "generalised cross-validation"},
-};
-
-enum class Picture { NONE, TERMINAL, SVG };
-
-inline constexpr Choice<Picture> PICTURES[] = {
-    {"terminal", Picture::TERMINAL, "braille or ASCII cells, in colour on a terminal"},
-    {"svg", Picture::SVG, "an SVG image"},
-};
 
 // text, csv and json: the formats that hold a table of numbers.
 constexpr std::span<const Choice<Format>> TABLE_FORMATS = std::span(FORMATS).first(3);

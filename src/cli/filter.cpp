@@ -161,6 +161,8 @@ filter::TextRequest read_request(const Options& options) {
   f.method = read_choice("--method", METHODS, options.method);
   if (!options.position.empty())
     f.position = read_number("--position", options.position, "a number such as 2 or 2.5").value;
+  if (const std::string misfit = filter::position_misfit(f); f.np > 0 && !misfit.empty())
+    throw UsageError(misfit);
   if (!options.cval.empty() && f.edges != TALMO_EDGES_CONSTANT)
     throw UsageError("--cval is the value beyond the ends of --edges constant: give that too");
   if (!options.cval.empty())

@@ -237,7 +237,15 @@ bool Rows::compute() {
   return true;
 }
 
-std::string check(const Request& r, const mpq_class& position) {
+// Where the polynomial is taken: the request's position, or the middle.
+mpq_class position_of(const Request& r) {
+  return r.position ? *r.position : mpq_class((r.np + 1) / 2);
+}
+
+}  // namespace
+
+std::string position_misfit(const Request& r) {
+  const mpq_class position = position_of(r);
   if (position < 1 || position > r.np) {
     return "the position must be from 1 to NP = " + std::to_string(r.np) + ", not " +
            text_of(position);
@@ -247,6 +255,8 @@ std::string check(const Request& r, const mpq_class& position) {
   }
   return {};
 }
+
+namespace {
 
 // A row's doubles into values, and its exact form into exact when it needs one.
 void put(const Rows& rows, std::size_t i, std::vector<double>& values,
@@ -342,9 +352,9 @@ Planned make_plan(const Request& r) {
   Planned out;
   out.error = np_refused(r.np);
   if (!out.error.empty()) return out;
-  const mpq_class position = r.position ? *r.position : mpq_class((r.np + 1) / 2);
-  out.error = check(r, position);
+  out.error = position_misfit(r);
   if (!out.error.empty()) return out;
+  const mpq_class position = position_of(r);
   Plan plan;
   plan.np = r.np;
   plan.edges = r.edges;

@@ -32,8 +32,6 @@ class Stream {
   // The samples held before the first output, unless the series ends sooner.
   static std::size_t held(const Plan& plan) { return plan.centre.size() + 1; }
 
-  std::size_t samples() const { return samples_; }
-
  private:
   void start(std::vector<double>& out, bool ends = false);
   void compute(std::size_t n, std::vector<double>& out, bool ends = false);

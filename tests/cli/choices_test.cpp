@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "choose_values.h"
 #include "filter/edge_modes.h"
 #include "methods.h"
 #include "options.h"
@@ -141,6 +142,13 @@ TEST(EdgeModes, AreTheOnesTheCompletionAndTheManualPageOffer) {
 TEST(Methods, AreTheOnesTheCompletionAndTheManualPageOffer) {
   EXPECT_EQ(completed("--method"), names_of(METHODS));
   EXPECT_EQ(bold_in_entry(R"(.BI \-\-method " METHOD")"), names_of(METHODS));
+}
+
+TEST(ChooseValues, AreTheOnesTheCompletionAndTheManualPageOffer) {
+  EXPECT_EQ(completed("--criterion"), names_of(CRITERIA));
+  EXPECT_EQ(bold_in_entry(R"(.BI \-\-criterion " NAME")"), names_of(CRITERIA));
+  EXPECT_EQ(completed("--picture"), names_of(PICTURES));
+  EXPECT_EQ(bold_in_entry(R"(.BI \-\-picture " KIND")"), names_of(PICTURES));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gmpxx.h>
 
 #include <optional>
+#include <string>
 
 #include "talmo/filter.hpp"
 
@@ -20,5 +21,9 @@ struct Request {
   double cval = 0;
   talmo_method method = TALMO_METHOD_AUTO;
 };
+
+// Why the request's position is outside its window (one sentence without a
+// full stop), or empty when it is inside; make_plan checks it too.
+std::string position_misfit(const Request& r);
 
 }  // namespace talmo::filter
