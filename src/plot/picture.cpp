@@ -55,8 +55,8 @@ double spacing(const Picture& picture) { return exact::to_double(picture.windows
 
 std::string where(const exact::Request& r) {
   if (r.interval) {
-    return std::string(r.interval->mean ? "mean" : "integral") + " over [" + rational_text(r.interval->a) + ", " +
-           rational_text(r.interval->b) + "]";
+    return std::string(r.interval->mean ? "mean" : "integral") + " from " + rational_text(r.interval->a) + " to " +
+           rational_text(r.interval->b);
   }
   return "NI " + rational_text(r.x);
 }

@@ -46,7 +46,7 @@ TEST(Title, NamesTheRequest) {
   EXPECT_EQ(title(picture_of({9, "7/3", 2, 3})), "NP 9, NI 7/3, ND 2, NS 5 (degree 3)");
   exact::Request mean = testing::request_of({9, "1", 0, 3});
   mean.interval = exact::Interval{mpq_class(1, 2), 9, true};
-  EXPECT_EQ(title(Picture{{Window{mean, testing::weights_of(mean)}}, ""}), "NP 9, mean over [0.5, 9], NS 5 (degree 3)");
+  EXPECT_EQ(title(Picture{{Window{mean, testing::weights_of(mean)}}, ""}), "NP 9, mean from 0.5 to 9, NS 5 (degree 3)");
 }
 
 TEST(ResponseChart, SpansZeroToNyquistInTheUnitsOfTheSpacing) {
