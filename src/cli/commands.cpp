@@ -5,11 +5,8 @@ namespace {
 
 // A new subcommand is one line here.
 constexpr Command COMMANDS[] = {
-    {"weights", setup_weights},
-    {"table", setup_table},
-    {"plot", setup_plot},
-    {"filter", setup_filter},
-    {"choose", setup_choose},
+    {"weights", setup_weights}, {"table", setup_table},   {"plot", setup_plot},
+    {"filter", setup_filter},   {"choose", setup_choose},
 };
 
 }  // namespace
@@ -26,5 +23,9 @@ const char* const EXIT_STATUS_HELP =
     "Exit status: 0 every request answered, 1 the output could not be written,\n"
     "2 a usage error, 3 one or more requests failed (each one reported on\n"
     "standard error).\n";
+
+const char* const OVERFLOW_STATUS_HELP =
+    "4 a weight or the norm of talmo weights or table is beyond the range of the\n"
+    "doubles: the answer is written as it rounds, and the request reported.\n";
 
 }  // namespace talmo::cli

@@ -50,5 +50,7 @@ Prepare setup_choose(CLI::App& app);
 
 // The help that every subcommand's ends with.
 extern const char* const EXIT_STATUS_HELP;
+// Status 4 of the commands that answer requests.
+extern const char* const OVERFLOW_STATUS_HELP;
 
 }  // namespace talmo::cli

@@ -1,13 +1,14 @@
 // Answering requests one after the other through the writer of the chosen
 // format. A request that fails is reported on standard error, and in the
 // output where its format keeps a record a request; the others are still
-// answered. The status tells at the end.
+// answered. An answer with a double beyond their range is written as it
+// rounds and reported the same way. The status tells at the end.
 #pragma once
 
 #include <memory>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "answer.h"
@@ -42,11 +43,17 @@ class Session {
   Status finish();
 
  private:
+  // Reports, once written, an answer whose weights or norm overflowed a
+  // double; whether it did.
+  bool tell_overflow(const Answer& answer, const Request& request, const Where& where);
+  void say(const std::string& words, std::string_view why);
+
+  const Settings& settings_;
   Output& out_;
   const Messages& messages_;
   Solver solver_;
   std::unique_ptr<Writer> writer_;
-  bool failed_ = false;
+  Status status_ = Status::ANSWERED;
 };
 
 }  // namespace talmo::cli

@@ -165,8 +165,7 @@ Status Table::run(Context& context) const {
 Prepare setup_table(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("The weights of every combination of lists of NP, NI, ND, NS.");
-  add_valued(app, "--np", options->np, "the numbers of points (required)", "LIST")
-      ->required();
+  add_valued(app, "--np", options->np, "the numbers of points (required)", "LIST")->required();
   add_valued(app, "--ni", options->ni, "where the polynomial is taken", "LIST");
   add_valued(app, "--nd", options->nd, "-1 integral, 0 value, 1, 2, ... derivative", "LIST");
   add_valued(app, "--ns", options->ns, "the degrees of smoothing", "LIST");
@@ -174,7 +173,7 @@ Prepare setup_table(CLI::App& app) {
              "LIST");
   app.add_flag("--matrix", options->matrix, "each window's weights at every NI from 1 to NP");
   add_answer_options(app, options->answer);
-  app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + EXIT_STATUS_HELP);
+  app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + EXIT_STATUS_HELP + OVERFLOW_STATUS_HELP);
   return [options] {
     auto table = std::make_shared<const Table>(*options);
     return Job([table](Context& context) { return table->run(context); });

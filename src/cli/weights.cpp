@@ -64,7 +64,7 @@ Status answer_lines(const Settings& settings, const Form& form, Context& context
   const Status status = session.finish();
   if (const std::string why = lines.why(); !why.empty()) {
     context.messages.say(why);
-    if (status == Status::ANSWERED) return Status::REQUEST_FAILED;
+    return worst(status, Status::REQUEST_FAILED);
   }
   return status;
 }
@@ -96,7 +96,8 @@ Prepare setup_weights(CLI::App& app) {
   add_valued(app, "--degree", options->degree, "the polynomial's degree, in place of NS", "D");
   add_answer_options(app, options->answer);
   add_points_options(app, options->points);
-  app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + POINTS_OPTIONS_HELP + EXIT_STATUS_HELP);
+  app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + POINTS_OPTIONS_HELP + EXIT_STATUS_HELP +
+             OVERFLOW_STATUS_HELP);
   return [options] { return prepare(*options); };
 }
 

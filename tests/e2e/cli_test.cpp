@@ -184,6 +184,85 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             0}));
 
+// An answer beyond the doubles' range: written as it rounds, the request
+// named on standard error, status 4 unless a failure's status is worse.
+std::string overflowed_text(const std::string& request, const std::string& sum,
+                            const std::string& exact_degree) {
+  return "NP 5, " + request + "\n1   inf\n2  -inf\n3  -inf\n4  -inf\n5   inf\nsum   " + sum +
+         "\nnorm  inf\nexact to degree " + exact_degree + "\n";
+}
+
+const std::string FAR_NI = "NI 1e200, ND 0, NS 2 (degree 2)";
+const std::string TINY_SPACING = "NI 3, ND 2, NS 2 (degree 2), spacing 1e-200";
+const std::string BEYOND_WEIGHT = ": a weight is beyond the range of the doubles\n";
+
+// (2, -1, -2, -1, 2)/7 times 10^400, and its squared norm 2/7 times 10^800.
+std::string tiny_spacing_exact() {
+  const std::string e400(400, '0');
+  return "NP 5, " + TINY_SPACING + "\n(2" + e400 + ", -1" + e400 + ", -2" + e400 + ", -1" + e400 +
+         ", 2" + e400 + ")/7\nsum   0\nnorm  inf (squared 2" + std::string(800, '0') +
+         "/7)\nexact to degree 3\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondTheDoubles, CommandLine,
+    testing::Values(
+        Invocation{"weights far outside the window",
+                   {"weights", "5", "1e400", "0", "2"},
+                   "",
+                   overflowed_text("NI 1e400, ND 0, NS 2 (degree 2)", "1", "2"),
+                   "talmo: NP 5, NI 1e400, ND 0, NS 2 (degree 2)" + BEYOND_WEIGHT,
+                   4},
+        Invocation{"a derivative at a tiny spacing",
+                   {"weights", "--spacing", "1e-200", "5", "3", "2", "2"},
+                   "",
+                   overflowed_text(TINY_SPACING, "0", "3"),
+                   "talmo: NP 5, " + TINY_SPACING + BEYOND_WEIGHT,
+                   4},
+        Invocation{"the exact fractions, still told",
+                   {"weights", "--exact", "--spacing", "1e-200", "5", "3", "2", "2"},
+                   "",
+                   tiny_spacing_exact(),
+                   "talmo: NP 5, " + TINY_SPACING + BEYOND_WEIGHT,
+                   4},
+        Invocation{"finite weights whose norm is not",
+                   {"weights", "5", "3e154", "0", "2"},
+                   "",
+                   "NP 5, NI 3e154, ND 0, NS 2 (degree 2)\n1   1.2857142857142858e+308\n"
+                   "2  -6.428571428571429e+307\n3  -1.2857142857142858e+308\n"
+                   "4  -6.428571428571429e+307\n5   1.2857142857142858e+308\nsum   1\n"
+                   "norm  inf\nexact to degree 2\n",
+                   "talmo: NP 5, NI 3e154, ND 0, NS 2 (degree 2): the norm is beyond the range "
+                   "of the doubles\n",
+                   4},
+        Invocation{"a line of a batch among good ones",
+                   {"weights"},
+                   "5 3 0 2\n5 1e200 0 2\n5 3 0 2\n",
+                   SMOOTHED_TEXT + "\n" + overflowed_text(FAR_NI, "1", "2") + "\n" + SMOOTHED_TEXT,
+                   "talmo: line 2" + BEYOND_WEIGHT,
+                   4},
+        Invocation{
+            "a line of a batch beside one that fails",
+            {"weights"},
+            "5 1e200 0 2\nx\n",
+            overflowed_text(FAR_NI, "1", "2"),
+            "talmo: line 1" + BEYOND_WEIGHT + "talmo: line 2: NP must be a whole number, not x\n",
+            3},
+        Invocation{"a combination of a table's lists",
+                   {"table", "--np", "5", "--ni", "3,1e200", "--nd", "0", "--ns", "2"},
+                   "",
+                   SMOOTHED_TEXT + "\n" + overflowed_text(FAR_NI, "1", "2"),
+                   "talmo: NP 5, " + FAR_NI + BEYOND_WEIGHT,
+                   4},
+        Invocation{
+            "a table's window, told once",
+            {"table", "--np", "3", "--matrix", "--nd", "2", "--ns", "0", "--spacing", "1e-200"},
+            "",
+            "NP 3, ND 2, NS 0 (degree 2), spacing 1e-200: one row for each NI from 1 to 3\n"
+            "1  inf  -inf  inf\n2  inf  -inf  inf\n3  inf  -inf  inf\n",
+            "talmo: NP 3, ND 2, NS 0 (degree 2), spacing 1e-200" + BEYOND_WEIGHT,
+            4}));
+
 // The command that arguments call: "talmo weights", or "talmo" without a subcommand.
 std::string command_of(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments)
@@ -302,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
               "--format is empty: give FORMAT or leave it out"),
         usage("an empty end of --integral", {"weights", "--integral", "1", "", "5", "2"},
               "--integral is empty: give A B or leave it out"),
-        usage("an empty --degree beside --ns", {"table", "--np", "5", "--ni", "1", "--nd", "0",
-                                                "--ns", "2", "--degree", ""},
+        usage("an empty --degree beside --ns",
+              {"table", "--np", "5", "--ni", "1", "--nd", "0", "--ns", "2", "--degree", ""},
               "--degree is empty: give LIST or leave it out"),
         usage("an empty --svg", {"plot", "--svg", "", "5", "3", "0", "2"},
               "--svg is empty: give FILE or leave it out"),
@@ -341,11 +420,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "talmo: line 1: " + TOO_LONG_NI + "\n",
                    3},
-        usage("table: too large to read", {"table", "--np", "5", "--ni", "1e1000000000", "--nd",
-                                           "0", "--ns", "2"},
+        usage("table: too large to read",
+              {"table", "--np", "5", "--ni", "1e1000000000", "--nd", "0", "--ns", "2"},
               "NI is too large to be read: 1e1000000000"),
-        usage("table: a range's end too large", {"table", "--np", "5", "--ni", "1", "--nd",
-                                                 "0..99999999999999999999", "--ns", "0"},
+        usage("table: a range's end too large",
+              {"table", "--np", "5", "--ni", "1", "--nd", "0..99999999999999999999", "--ns", "0"},
               "--nd: the end 99999999999999999999 of 0..99999999999999999999 is too large"),
         Invocation{"table: a combination too long for its degree",
                    {"table", "--np", "20", "--ni", "1e2000", "--nd", "0", "--ns", "0"},
@@ -383,16 +462,41 @@ TEST(CommandLineNumbers, TakeTheMinusSignAndTheDashesForHyphens) {
     std::vector<std::string> arguments;
     std::string input;
   } cases[] = {
-      {{"weights", "--format", "json", "5", "\u2212" "3/2", "\u2212" "1", "2"}, ""},
-      {{"weights", "--format", "c", "--integral", "\u2013" "1", "\u2010" "1e\u2212" "1", "5",
+      {{"weights", "--format", "json", "5",
+        "\u2212"
+        "3/2",
+        "\u2212"
+        "1",
         "2"},
        ""},
-      {{"weights", "--format", "csv"}, "5 \u2014" "2 0 2\n"},
-      {{"table", "--np", "5", "--ni", "\u2212" "2..\u2212" "1", "--nd", "\u2212" "1", "--ns",
-        "2", "--format", "csv"},
+      {{"weights", "--format", "c", "--integral",
+        "\u2013"
+        "1",
+        "\u2010"
+        "1e\u2212"
+        "1",
+        "5", "2"},
        ""},
-      {{"plot", "--svg", "-", "5", "\u2212" "1", "0", "2"}, ""},
-      {{"filter", "--np", "3", "--ns", "1", "--edges", "constant", "--cval", "\u2212" "2.5"},
+      {{"weights", "--format", "csv"},
+       "5 \u2014"
+       "2 0 2\n"},
+      {{"table", "--np", "5", "--ni",
+        "\u2212"
+        "2..\u2212"
+        "1",
+        "--nd",
+        "\u2212"
+        "1",
+        "--ns", "2", "--format", "csv"},
+       ""},
+      {{"plot", "--svg", "-", "5",
+        "\u2212"
+        "1",
+        "0", "2"},
+       ""},
+      {{"filter", "--np", "3", "--ns", "1", "--edges", "constant", "--cval",
+        "\u2212"
+        "2.5"},
        "1\n2\n4\n8\n"},
   };
   for (const auto& c : cases) {
@@ -454,8 +558,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    0},
         Invocation{"the last --integral, its two values together",
-                   {"weights", "--exact", "--digits", "4", "--integral", "1", "2", "--integral", "1",
-                    "3", "3", "2"},
+                   {"weights", "--exact", "--digits", "4", "--integral", "1", "2", "--integral",
+                    "1", "3", "3", "2"},
                    "",
                    "NP 3, integral from 1 to 3, NS 2 (degree 0)\n(2, 2, 2)/3\nsum   2\n"
                    "norm  1.155 (squared 4/3)\nexact to degree 1\n",
@@ -627,8 +731,8 @@ TEST(CommandLineHelp, GoesToStandardOutputWithStatusZero) {
   for (const char* subcommand : {"weights", "table", "plot", "filter"})
     EXPECT_NE(help.out.find(std::string("\n  ") + subcommand + " "), std::string::npos) << help.out;
   // Every exit status of the program, the filter's and the dialogue's own among them.
-  for (const char* status : {"0 every", "1 the output", "2 a usage", "3 one or more", "with 4",
-                             "130"})
+  for (const char* status :
+       {"0 every", "1 the output", "2 a usage", "3 one or more", "with 4", "130"})
     EXPECT_NE(help.out.find(status), std::string::npos) << status << "\n" << help.out;
 }
 
@@ -768,9 +872,9 @@ std::vector<std::string> options_in_help(const std::vector<std::string>& help) {
   return options;
 }
 
-const std::vector<std::string> EVERY_HELP[] = {
-    {"--help"}, {"weights", "--help"}, {"table", "--help"}, {"plot", "--help"}, {"filter", "--help"},
-    {"choose", "--help"}};
+const std::vector<std::string> EVERY_HELP[] = {{"--help"},           {"weights", "--help"},
+                                               {"table", "--help"},  {"plot", "--help"},
+                                               {"filter", "--help"}, {"choose", "--help"}};
 
 std::string source_file(const std::string& path) {
   const int fd = ::open((std::string(TALMO_SOURCE_DIR) + "/" + path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -814,7 +918,8 @@ TEST(Completion, OffersEveryOptionOfEachSubcommand) {
     offered += ' ';
     for (char& c : offered) c = c == '\n' ? ' ' : c;
     for (const std::string& option : options_in_help(help)) {
-      EXPECT_NE(offered.find(" " + option + " "), std::string::npos) << option << " of " << subcommand;
+      EXPECT_NE(offered.find(" " + option + " "), std::string::npos)
+          << option << " of " << subcommand;
     }
   }
 }
