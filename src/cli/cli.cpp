@@ -28,12 +28,12 @@ const char* const OTHER_STATUSES =
     "when Ctrl-C ends it; talmo filter with 4 when NaN or an infinity is among\n"
     "its samples (talmo filter --help and talmo choose --help tell their statuses).\n";
 
-const char* const VERSION = "talmo " TALMO_VERSION
-                            "\n"
-                            "Copyright (C) 2026 the TALMO developers\n"
-                            "License MIT: <https://opensource.org/licenses/MIT>.\n"
-                            "This is free software: you are free to change and redistribute it.\n"
-                            "There is NO WARRANTY, to the extent permitted by law.";
+const char* const VERSION =
+    "talmo " TALMO_VERSION "\n"
+    "Copyright (C) 2026 the TALMO developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
 
 // An option's value as its help names it: "FORMAT", "A B".
 std::string value_name(const CLI::Option& option) { return option.get_option_text(); }

@@ -5,8 +5,11 @@ namespace {
 
 // A new subcommand is one line here.
 constexpr Command COMMANDS[] = {
-    {"weights", setup_weights}, {"table", setup_table},   {"plot", setup_plot},
-    {"filter", setup_filter},   {"choose", setup_choose},
+    {"weights", setup_weights},
+    {"table", setup_table},
+    {"plot", setup_plot},
+    {"filter", setup_filter},
+    {"choose", setup_choose},
 };
 
 }  // namespace

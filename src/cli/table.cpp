@@ -165,7 +165,8 @@ Status Table::run(Context& context) const {
 Prepare setup_table(CLI::App& app) {
   auto options = std::make_shared<Options>();
   app.description("The weights of every combination of lists of NP, NI, ND, NS.");
-  add_valued(app, "--np", options->np, "the numbers of points (required)", "LIST")->required();
+  add_valued(app, "--np", options->np, "the numbers of points (required)", "LIST")
+      ->required();
   add_valued(app, "--ni", options->ni, "where the polynomial is taken", "LIST");
   add_valued(app, "--nd", options->nd, "-1 integral, 0 value, 1, 2, ... derivative", "LIST");
   add_valued(app, "--ns", options->ns, "the degrees of smoothing", "LIST");

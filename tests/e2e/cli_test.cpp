@@ -381,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
               "--format is empty: give FORMAT or leave it out"),
         usage("an empty end of --integral", {"weights", "--integral", "1", "", "5", "2"},
               "--integral is empty: give A B or leave it out"),
-        usage("an empty --degree beside --ns",
-              {"table", "--np", "5", "--ni", "1", "--nd", "0", "--ns", "2", "--degree", ""},
+        usage("an empty --degree beside --ns", {"table", "--np", "5", "--ni", "1", "--nd", "0",
+                                                "--ns", "2", "--degree", ""},
               "--degree is empty: give LIST or leave it out"),
         usage("an empty --svg", {"plot", "--svg", "", "5", "3", "0", "2"},
               "--svg is empty: give FILE or leave it out"),
@@ -420,11 +420,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "talmo: line 1: " + TOO_LONG_NI + "\n",
                    3},
-        usage("table: too large to read",
-              {"table", "--np", "5", "--ni", "1e1000000000", "--nd", "0", "--ns", "2"},
+        usage("table: too large to read", {"table", "--np", "5", "--ni", "1e1000000000", "--nd",
+                                           "0", "--ns", "2"},
               "NI is too large to be read: 1e1000000000"),
-        usage("table: a range's end too large",
-              {"table", "--np", "5", "--ni", "1", "--nd", "0..99999999999999999999", "--ns", "0"},
+        usage("table: a range's end too large", {"table", "--np", "5", "--ni", "1", "--nd",
+                                                 "0..99999999999999999999", "--ns", "0"},
               "--nd: the end 99999999999999999999 of 0..99999999999999999999 is too large"),
         Invocation{"table: a combination too long for its degree",
                    {"table", "--np", "20", "--ni", "1e2000", "--nd", "0", "--ns", "0"},
@@ -462,41 +462,16 @@ TEST(CommandLineNumbers, TakeTheMinusSignAndTheDashesForHyphens) {
     std::vector<std::string> arguments;
     std::string input;
   } cases[] = {
-      {{"weights", "--format", "json", "5",
-        "\u2212"
-        "3/2",
-        "\u2212"
-        "1",
+      {{"weights", "--format", "json", "5", "\u2212" "3/2", "\u2212" "1", "2"}, ""},
+      {{"weights", "--format", "c", "--integral", "\u2013" "1", "\u2010" "1e\u2212" "1", "5",
         "2"},
        ""},
-      {{"weights", "--format", "c", "--integral",
-        "\u2013"
-        "1",
-        "\u2010"
-        "1e\u2212"
-        "1",
-        "5", "2"},
+      {{"weights", "--format", "csv"}, "5 \u2014" "2 0 2\n"},
+      {{"table", "--np", "5", "--ni", "\u2212" "2..\u2212" "1", "--nd", "\u2212" "1", "--ns",
+        "2", "--format", "csv"},
        ""},
-      {{"weights", "--format", "csv"},
-       "5 \u2014"
-       "2 0 2\n"},
-      {{"table", "--np", "5", "--ni",
-        "\u2212"
-        "2..\u2212"
-        "1",
-        "--nd",
-        "\u2212"
-        "1",
-        "--ns", "2", "--format", "csv"},
-       ""},
-      {{"plot", "--svg", "-", "5",
-        "\u2212"
-        "1",
-        "0", "2"},
-       ""},
-      {{"filter", "--np", "3", "--ns", "1", "--edges", "constant", "--cval",
-        "\u2212"
-        "2.5"},
+      {{"plot", "--svg", "-", "5", "\u2212" "1", "0", "2"}, ""},
+      {{"filter", "--np", "3", "--ns", "1", "--edges", "constant", "--cval", "\u2212" "2.5"},
        "1\n2\n4\n8\n"},
   };
   for (const auto& c : cases) {
@@ -558,8 +533,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    0},
         Invocation{"the last --integral, its two values together",
-                   {"weights", "--exact", "--digits", "4", "--integral", "1", "2", "--integral",
-                    "1", "3", "3", "2"},
+                   {"weights", "--exact", "--digits", "4", "--integral", "1", "2", "--integral", "1",
+                    "3", "3", "2"},
                    "",
                    "NP 3, integral from 1 to 3, NS 2 (degree 0)\n(2, 2, 2)/3\nsum   2\n"
                    "norm  1.155 (squared 4/3)\nexact to degree 1\n",
@@ -731,8 +706,8 @@ TEST(CommandLineHelp, GoesToStandardOutputWithStatusZero) {
   for (const char* subcommand : {"weights", "table", "plot", "filter"})
     EXPECT_NE(help.out.find(std::string("\n  ") + subcommand + " "), std::string::npos) << help.out;
   // Every exit status of the program, the filter's and the dialogue's own among them.
-  for (const char* status :
-       {"0 every", "1 the output", "2 a usage", "3 one or more", "with 4", "130"})
+  for (const char* status : {"0 every", "1 the output", "2 a usage", "3 one or more", "with 4",
+                             "130"})
     EXPECT_NE(help.out.find(status), std::string::npos) << status << "\n" << help.out;
 }
 
@@ -872,9 +847,9 @@ std::vector<std::string> options_in_help(const std::vector<std::string>& help) {
   return options;
 }
 
-const std::vector<std::string> EVERY_HELP[] = {{"--help"},           {"weights", "--help"},
-                                               {"table", "--help"},  {"plot", "--help"},
-                                               {"filter", "--help"}, {"choose", "--help"}};
+const std::vector<std::string> EVERY_HELP[] = {
+    {"--help"}, {"weights", "--help"}, {"table", "--help"}, {"plot", "--help"}, {"filter", "--help"},
+    {"choose", "--help"}};
 
 std::string source_file(const std::string& path) {
   const int fd = ::open((std::string(TALMO_SOURCE_DIR) + "/" + path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -918,8 +893,7 @@ TEST(Completion, OffersEveryOptionOfEachSubcommand) {
     offered += ' ';
     for (char& c : offered) c = c == '\n' ? ' ' : c;
     for (const std::string& option : options_in_help(help)) {
-      EXPECT_NE(offered.find(" " + option + " "), std::string::npos)
-          << option << " of " << subcommand;
+      EXPECT_NE(offered.find(" " + option + " "), std::string::npos) << option << " of " << subcommand;
     }
   }
 }
