@@ -276,40 +276,42 @@ std::optional<Refusal> refusal(const Request& request) {
   return check(in_lowest_terms(request));
 }
 
-UnreducedResult unreduced(const Request& request, Tables& tables) {
-  UnreducedResult result;
+namespace {
+
+// The request's refusal, or what make gives for it in lowest terms.
+template <class Answer, class Make>
+Answer answer(const Request& request, Make make) {
+  Answer result;
   if (std::optional<Refusal> why = refusal(request)) {
     result.error = std::move(why->sentence);
     return result;
   }
   const Request r = in_lowest_terms(request);
-  const Operation op = operation_of(r);
-  if (r.at_points()) {
-    Weights w = points_weights(r, op);
-    result.weights = Unreduced{std::move(w.numerators), std::move(w.denominator)};
-    return result;
-  }
-  auto [numerators, denominator] = weight_numerators(r, op, tables);
-  result.weights = Unreduced{std::move(numerators), std::move(denominator)};
+  result.weights = make(r, operation_of(r));
   return result;
 }
 
+}  // namespace
+
+UnreducedResult unreduced(const Request& request, Tables& tables) {
+  return answer<UnreducedResult>(request, [&tables](const Request& r, const Operation& op) {
+    if (r.at_points()) {
+      Weights w = points_weights(r, op);
+      return Unreduced{std::move(w.numerators), std::move(w.denominator)};
+    }
+    auto [numerators, denominator] = weight_numerators(r, op, tables);
+    return Unreduced{std::move(numerators), std::move(denominator)};
+  });
+}
+
 Result weights(const Request& request, Tables& tables) {
-  Result result;
-  if (std::optional<Refusal> why = refusal(request)) {
-    result.error = std::move(why->sentence);
-    return result;
-  }
-  const Request r = in_lowest_terms(request);
-  const Operation op = operation_of(r);
-  if (r.at_points()) {
-    result.weights = points_weights(r, op);
-    return result;
-  }
-  auto [numerators, denominator] = weight_numerators(r, op, tables);
-  result.weights = assemble(std::move(numerators), std::move(denominator));
-  find_exact_degree(r, op, *result.weights);
-  return result;
+  return answer<Result>(request, [&tables](const Request& r, const Operation& op) {
+    if (r.at_points()) return points_weights(r, op);
+    auto [numerators, denominator] = weight_numerators(r, op, tables);
+    Weights w = assemble(std::move(numerators), std::move(denominator));
+    find_exact_degree(r, op, w);
+    return w;
+  });
 }
 
 Result weights(const Request& request) {
