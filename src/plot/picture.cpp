@@ -50,7 +50,6 @@ std::string exact_figure(const mpq_class& q) {
 }
 
 bool smoother(const exact::Request& r) { return r.nd == 0 && !r.interval; }
-int ns_of(const exact::Request& r) { return r.np - 1 - r.degree; }
 double spacing(const Picture& picture) { return exact::to_double(picture.windows.front().request.spacing); }
 
 std::string where(const exact::Request& r) {
@@ -64,14 +63,6 @@ std::string where(const exact::Request& r) {
 std::string frequency_unit(const Picture& picture) {
   const mpq_class& h = picture.windows.front().request.spacing;
   return h == 1 ? "cycles per sample" : "cycles per unit (spacing " + rational_text(h) + ")";
-}
-
-std::string picture_title(const exact::Request& r) {
-  std::string title = "NP " + std::to_string(r.np) + ", " + where(r);
-  if (!r.interval) title += ", ND " + std::to_string(r.nd);
-  title += ", NS " + std::to_string(ns_of(r)) + " (degree " + std::to_string(r.degree) + ")";
-  if (r.spacing != 1) title += ", spacing " + rational_text(r.spacing);
-  return title;
 }
 
 std::string window_name(const exact::Request& r) {
@@ -190,10 +181,6 @@ Chart response_chart(const Picture& picture, const Room& room) {
   chart.y = value_axis(0, high, room.response_ticks_y, room);
   chart.y.title = "|H(f)|";
   return chart;
-}
-
-std::string title(const Picture& picture) {
-  return picture.title.empty() ? picture_title(picture.windows.front().request) : picture.title;
 }
 
 }  // namespace talmo::plot

@@ -22,8 +22,6 @@ struct Room {
   bool legend_figures = true;  // each compared window's noise gain and -3 dB frequency in its name
 };
 
-// The title, naming the first window's request.
-std::string title(const Picture& picture);
 // The first window's weights as stems.
 Chart weights_chart(const Picture& picture, const Room& room);
 // |H(f)| of every window, and the ideal response of the first.

@@ -38,7 +38,7 @@ std::string svg_document(const Picture& picture) {
   Svg svg;
   svg.style(chart_style());
   svg.element("rect", {{"class", "page"}, {"width", "100%"}, {"height", "100%"}});
-  svg.text(PAGE_WIDTH / 2, TITLE_BASELINE, title(picture), "title");
+  svg.text(PAGE_WIDTH / 2, TITLE_BASELINE, picture.title, "title");
   draw_chart(svg, weights_chart(picture, room), WEIGHTS_FRAME, "weights");
   double y = draw_chart(svg, response_chart(picture, room), RESPONSE_FRAME, "response") + FIGURES_GAP;
   for (const std::string& line : flowed(figures(picture), FIGURE_COLUMNS)) {

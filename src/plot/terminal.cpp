@@ -46,7 +46,7 @@ void append(std::vector<std::string>& lines, std::vector<std::string> more) {
 // least of each part does not fit.
 std::vector<std::string> picture_lines(const Picture& picture, int columns, int rows, const TextStyle& style,
                                        bool legend_figures) {
-  std::vector<std::string> lines = flowed({title(picture)}, columns);
+  std::vector<std::string> lines = flowed({picture.title}, columns);
   // The figures first: the charts share the rows they leave.
   const std::vector<std::string> figure_lines = flowed(figures(picture), columns);
   const int fixed = static_cast<int>(lines.size() + figure_lines.size());

@@ -20,8 +20,10 @@ namespace {
 
 using namespace support;
 
-// The picture the library draws for a request, with these compared windows.
-plot::Picture picture_of(int np, const char* x, int nd, int degree, const char* spacing = "1",
+// The picture the library draws for a request, with these compared windows,
+// under the title the command line names the request with.
+plot::Picture picture_of(const char* title, int np, const char* x, int nd, int degree,
+                         const char* spacing = "1",
                          const std::vector<plot::Comparison>& compared = {}) {
   exact::Request request;
   request.np = np;
@@ -32,7 +34,10 @@ plot::Picture picture_of(int np, const char* x, int nd, int degree, const char* 
   exact::Tables tables;
   plot::Made made = plot::make_picture(request, compared, tables);
   EXPECT_TRUE(made.picture) << made.error;
-  return made.picture ? *made.picture : plot::Picture{};
+  if (!made.picture) return plot::Picture{};
+  plot::Picture picture = *made.picture;
+  picture.title = title;
+  return picture;
 }
 
 std::string text_of(const plot::Picture& picture, bool braille) {
@@ -46,7 +51,7 @@ Result run_in(const char* locale, const std::vector<std::string>& arguments) {
 }
 
 TEST(Plot, ForAPipeAnEightyByTwentyFourPictureInTheLocalesCharacters) {
-  const plot::Picture smoothed = picture_of(5, "3", 0, 2);
+  const plot::Picture smoothed = picture_of("NP 5, NI 3, ND 0, NS 2 (degree 2)", 5, "3", 0, 2);
   struct Case {
     const char* locale;
     std::vector<std::string> arguments;
@@ -70,14 +75,14 @@ TEST(Plot, TakesTheRequestInEachFormOfTalmoWeights) {
     std::vector<std::string> arguments;
     plot::Picture picture;
   } const cases[] = {
-      {{"plot", "--degree", "2", "5", "3", "0"}, picture_of(5, "3", 0, 2)},
-      {{"plot", "5,3:0 = 2"}, picture_of(5, "3", 0, 2)},
-      {{"plot", "7", "4", "1", "4", "--spacing", "0.1"}, picture_of(7, "4", 1, 2, "0.1")},
+      {{"plot", "--degree", "2", "5", "3", "0"}, picture_of("NP 5, NI 3, ND 0, NS 2 (degree 2)", 5, "3", 0, 2)},
+      {{"plot", "5,3:0 = 2"}, picture_of("NP 5, NI 3, ND 0, NS 2 (degree 2)", 5, "3", 0, 2)},
+      {{"plot", "7", "4", "1", "4", "--spacing", "0.1"}, picture_of("NP 7, NI 4, ND 1, NS 4 (degree 2), spacing 0.1", 7, "4", 1, 2, "0.1")},
       {{"plot", "11", "6", "0", "8", "--compare", "21", "18", "--compare", "31", "28"},
-       picture_of(11, "6", 0, 2, "1", two)},
+       picture_of("NP 11, NI 6, ND 0, NS 8 (degree 2)", 11, "6", 0, 2, "1", two)},
       {{"plot", "--degree", "2", "11", "6", "0", "--compare", "21", "2", "--compare", "31", "2"},
-       picture_of(11, "6", 0, 2, "1", two)},
-      {{"plot", "9", "10.5", "-1", "4"}, picture_of(9, "21/2", -1, 4)},
+       picture_of("NP 11, NI 6, ND 0, NS 8 (degree 2)", 11, "6", 0, 2, "1", two)},
+      {{"plot", "9", "10.5", "-1", "4"}, picture_of("NP 9, NI 10.5, ND -1, NS 4 (degree 4)", 9, "21/2", -1, 4)},
   };
   for (const Case& c : cases) {
     const Result result = run_in("C.UTF-8", c.arguments);
@@ -104,6 +109,9 @@ TEST(Plot, TitleNamesTheRequestAsTheOtherCommandsDo) {
   } cases[] = {
       {{"plot", "9", "21/2", "-1", "4"}, "NP 9, NI 21/2, ND -1, NS 4 (degree 4)"},
       {{"plot", "5", "1e30", "0", "2"}, "NP 5, NI 1e30, ND 0, NS 2 (degree 2)"},
+      {{"plot", "9", "7/3", "2", "5"}, "NP 9, NI 7/3, ND 2, NS 5 (degree 3)"},
+      {{"plot", "21", "10.5", "-1", "16", "--spacing", "0.25"},
+       "NP 21, NI 10.5, ND -1, NS 16 (degree 4), spacing 0.25"},
       {{"plot", "--integral", "1", "2.5", "--spacing", "1/2", "5", "2"},
        "NP 5, integral from 1 to 2.5, NS 2 (degree 2), spacing 1/2"},
   };
@@ -139,14 +147,14 @@ TEST(Plot, InATerminalFillsItInColour) {
   for (const char c : shown) {
     if (c != '\r') out += c;  // the terminal's own line ends
   }
-  EXPECT_EQ(out, plot::terminal_text(picture_of(11, "6", 0, 2, "1", {{21, 2}}), {100, 30, true, true}));
+  EXPECT_EQ(out, plot::terminal_text(picture_of("NP 11, NI 6, ND 0, NS 8 (degree 2)", 11, "6", 0, 2, "1", {{21, 2}}), {100, 30, true, true}));
   EXPECT_EQ(read_all(err[0]), "");
   ::close(err[0]);
   EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
 }
 
 TEST(Plot, WritesTheSvgInPlaceOfTheTerminalsPictureOrToStandardOutput) {
-  const std::string svg = plot::svg_document(picture_of(11, "6", 0, 2, "1", {{21, 2}}));
+  const std::string svg = plot::svg_document(picture_of("NP 11, NI 6, ND 0, NS 8 (degree 2)", 11, "6", 0, 2, "1", {{21, 2}}));
   const plot::testing::Scratch scratch;
   const std::string path = scratch.path("response.svg");
   const Result to_file = run_in("C.UTF-8", {"plot", "11", "6", "0", "8", "--svg", path, "--compare", "21", "18"});

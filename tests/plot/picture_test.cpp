@@ -40,15 +40,6 @@ TEST(Figures, SumNoiseGainHalfPowerExactDegreeAndLeadingError) {
   }
 }
 
-TEST(Title, NamesTheRequest) {
-  EXPECT_EQ(title(picture_of({5, "3", 0, 2})), "NP 5, NI 3, ND 0, NS 2 (degree 2)");
-  EXPECT_EQ(title(picture_of({21, "10.5", -1, 4, "0.25"})), "NP 21, NI 10.5, ND -1, NS 16 (degree 4), spacing 0.25");
-  EXPECT_EQ(title(picture_of({9, "7/3", 2, 3})), "NP 9, NI 7/3, ND 2, NS 5 (degree 3)");
-  exact::Request mean = testing::request_of({9, "1", 0, 3});
-  mean.interval = exact::Interval{mpq_class(1, 2), 9, true};
-  EXPECT_EQ(title(Picture{{Window{mean, testing::weights_of(mean)}}, ""}), "NP 9, mean from 0.5 to 9, NS 5 (degree 3)");
-}
-
 TEST(ResponseChart, SpansZeroToNyquistInTheUnitsOfTheSpacing) {
   Room room;
   room.samples = 100;

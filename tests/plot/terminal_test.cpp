@@ -16,14 +16,17 @@ namespace {
 
 using testing::Ask;
 
-Picture picture_of(const Ask& ask, const std::vector<Comparison>& compared = {},
+Picture picture_of(const char* title, const Ask& ask, const std::vector<Comparison>& compared = {},
                    std::optional<exact::Interval> interval = {}) {
   exact::Request request = testing::request_of(ask);
   request.interval = interval;
   exact::Tables tables;
   const Made made = make_picture(request, compared, tables);
   EXPECT_TRUE(made.picture) << made.error;
-  return made.picture ? *made.picture : Picture{};
+  if (!made.picture) return Picture{};
+  Picture picture = *made.picture;
+  picture.title = title;
+  return picture;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -48,8 +51,8 @@ void expect_stored(const std::string& name, const std::string& drawn) {
 
 // A first derivative alone, and three smoothing windows of one degree.
 TEST(TerminalText, AsStoredAtEightyByTwentyFour) {
-  const Picture derivative = picture_of({7, "4", 1, 2});
-  const Picture smoothers = picture_of({11, "6", 0, 2}, {{21, 2}, {31, 2}});
+  const Picture derivative = picture_of("NP 7, NI 4, ND 1, NS 4 (degree 2)", {7, "4", 1, 2});
+  const Picture smoothers = picture_of("NP 11, NI 6, ND 0, NS 8 (degree 2)", {11, "6", 0, 2}, {{21, 2}, {31, 2}});
   expect_stored("derivative.braille.txt", terminal_text(derivative, {80, 24, true, false}));
   expect_stored("derivative.ascii.txt", terminal_text(derivative, {80, 24, false, false}));
   expect_stored("smoothers.braille.txt", terminal_text(smoothers, {80, 24, true, false}));
@@ -58,11 +61,12 @@ TEST(TerminalText, AsStoredAtEightyByTwentyFour) {
 
 TEST(TerminalText, FitsTheTerminalLeavingALineForThePrompt) {
   const Picture pictures[] = {
-      picture_of({5, "3", 0, 2}),
-      picture_of({1001, "501", 0, 10}),
-      picture_of({11, "6", 0, 2}, {{21, 2}, {31, 2}, {51, 2}}),
-      picture_of({9, "1", 0, 3, "0.001"}, {{17, 3}}, exact::Interval{1, 9, true}),
-      picture_of({20, "30", 0, 19}),  // far outside: a response in the thousands
+      picture_of("NP 5, NI 3, ND 0, NS 2 (degree 2)", {5, "3", 0, 2}),
+      picture_of("NP 1001, NI 501, ND 0, NS 990 (degree 10)", {1001, "501", 0, 10}),
+      picture_of("NP 11, NI 6, ND 0, NS 8 (degree 2)", {11, "6", 0, 2}, {{21, 2}, {31, 2}, {51, 2}}),
+      picture_of("NP 9, mean from 1 to 9, NS 5 (degree 3), spacing 0.001", {9, "1", 0, 3, "0.001"}, {{17, 3}},
+                 exact::Interval{1, 9, true}),
+      picture_of("NP 20, NI 30, ND 0, NS 0 (degree 19)", {20, "30", 0, 19}),  // far outside: a response in the thousands
   };
   struct Size {
     int columns, rows;
@@ -89,12 +93,12 @@ TEST(TerminalText, FitsTheTerminalLeavingALineForThePrompt) {
 }
 
 TEST(TerminalText, BelowTheLeastSizeDrawsAtTheLeastSize) {
-  const Picture picture = picture_of({5, "3", 0, 2});
+  const Picture picture = picture_of("NP 5, NI 3, ND 0, NS 2 (degree 2)", {5, "3", 0, 2});
   EXPECT_EQ(terminal_text(picture, {10, 5, true, false}), terminal_text(picture, {60, 20, true, false}));
 }
 
 TEST(TerminalText, ColoursOnlyAddEscapes) {
-  const Picture picture = picture_of({11, "6", 0, 2}, {{21, 2}});
+  const Picture picture = picture_of("NP 11, NI 6, ND 0, NS 8 (degree 2)", {11, "6", 0, 2}, {{21, 2}});
   for (const bool braille : {true, false}) {
     const std::string coloured = terminal_text(picture, {80, 24, braille, true});
     EXPECT_NE(coloured.find("\x1b[34m"), std::string::npos) << "the first window in blue";

@@ -26,8 +26,8 @@ struct Window {
 // The request's window first, then the compared ones.
 struct Picture {
   std::vector<Window> windows;
-  // The request as its user wrote it (NI as typed), for the title; empty:
-  // named from the first window's exact request.
+  // The title, which the caller writes: the request as its user wrote it (NI
+  // as typed), in the words the command line names every request with.
   std::string title;
 };
 
