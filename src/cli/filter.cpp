@@ -161,8 +161,12 @@ filter::TextRequest read_request(const Options& options) {
   f.method = read_choice("--method", METHODS, options.method);
   if (!options.position.empty())
     f.position = read_number("--position", options.position, "a number such as 2 or 2.5").value;
-  if (const std::string misfit = filter::position_misfit(f); f.np > 0 && !misfit.empty())
-    throw UsageError(misfit);
+  if (f.position && options.np != AUTO) {  // a chosen window's position waits for the choice
+    filter::Request in_window = f;
+    in_window.np = read_np(options.np, false);
+    if (const std::string misfit = filter::position_misfit(in_window); !misfit.empty())
+      throw UsageError(misfit);
+  }
   if (!options.cval.empty() && f.edges != TALMO_EDGES_CONSTANT)
     throw UsageError("--cval is the value beyond the ends of --edges constant: give that too");
   if (!options.cval.empty())
