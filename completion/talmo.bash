@@ -13,7 +13,12 @@ _talmo() {
 
   case $prev in
     --format)
-      mapfile -t COMPREPLY < <(compgen -W 'text csv json c' -- "$cur"); return ;;
+      if [[ $subcommand != choose ]]; then
+        mapfile -t COMPREPLY < <(compgen -W 'text csv json c' -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -W 'text csv json' -- "$cur")
+      fi
+      return ;;
     --picture)
       mapfile -t COMPREPLY < <(compgen -W 'terminal svg' -- "$cur"); return ;;
     --criterion)

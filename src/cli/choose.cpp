@@ -31,8 +31,6 @@
 namespace talmo::cli {
 namespace {
 
-// text, csv and json: the formats that hold a table of numbers.
-constexpr std::span<const Choice<Format>> TABLE_FORMATS = std::span(FORMATS).first(3);
 
 using filter::CHOICE_FIRST_WINDOW;
 using filter::CHOICE_LAST_DEGREE;

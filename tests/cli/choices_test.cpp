@@ -73,14 +73,15 @@ std::vector<std::string> words(const std::string& text) {
   return all;
 }
 
-// The words that the completion script offers after `option`.
-std::vector<std::string> completed(const std::string& option) {
+// The words that the completion script offers after `option`: its first list,
+// or the one of that number where the subcommand chooses between lists.
+std::vector<std::string> completed(const std::string& option, int list_number = 0) {
   const std::string script = source_file("completion/talmo.bash");
-  const std::size_t at = script.find("    " + option + ")");
+  std::size_t at = script.find("    " + option + ")");
   if (at == std::string::npos) return {};
   const std::string list = "compgen -W '";
-  const std::size_t from = script.find(list, at) + list.size();
-  return words(script.substr(from, script.find('\'', from) - from));
+  for (int k = 0; k <= list_number; ++k) at = script.find(list, at) + list.size();
+  return words(script.substr(at, script.find('\'', at) - at));
 }
 
 // The bold words of a manual page entry, from its heading to the next
@@ -145,6 +146,7 @@ TEST(Methods, AreTheOnesTheCompletionAndTheManualPageOffer) {
 }
 
 TEST(ChooseValues, AreTheOnesTheCompletionAndTheManualPageOffer) {
+  EXPECT_EQ(completed("--format", 1), names_of(TABLE_FORMATS));
   EXPECT_EQ(completed("--criterion"), names_of(CRITERIA));
   EXPECT_EQ(bold_in_entry(R"(.BI \-\-criterion " NAME")"), names_of(CRITERIA));
   EXPECT_EQ(completed("--picture"), names_of(PICTURES));
