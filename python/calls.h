@@ -23,7 +23,15 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
                          py::handle delta, py::handle pos, py::handle use);
 py::object savgol_filter(py::handle x, py::handle window_length, py::handle polyorder,
                          py::handle deriv, py::handle delta, py::handle axis, py::handle mode,
-                         py::handle cval, py::handle method, py::handle threads);
+                         py::handle cval, py::handle method, py::handle threads,
+                         std::ptrdiff_t origin, py::handle length);
+// With origin and length (None: x's own), x is a piece along axis of a
+// longer array, from its sample origin on, as talmo_filter_apply_at says.
+// The samples a piece of a longer series filtered with origin needs either
+// side of its outputs, by which they are the whole series' (see
+// talmo_filter_apply_at).
+std::size_t savgol_reach(py::handle window_length, py::handle polyorder, py::handle deriv,
+                         py::handle delta, py::handle mode, py::handle cval, py::handle method);
 
 // talmo.choose: the window and the degree that the rows of a 2-D array of
 // doubles choose together, and the table of their scores.

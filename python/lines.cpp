@@ -63,8 +63,8 @@ struct Buffers {
 
 class LineFilter {
  public:
-  LineFilter(const filter::Filter& f, std::size_t np, bool wrap, const Lines& l)
-      : f_(f), margin_(np), block_(std::max(BLOCK, 2 * np)), wrap_(wrap), l_(l) {}
+  LineFilter(const filter::Filter& f, bool wrap, const Lines& l)
+      : f_(f), margin_(f.reach()), block_(std::max(BLOCK, 2 * margin_)), wrap_(wrap), l_(l) {}
 
   // The blocks of a line.
   std::size_t blocks() const { return (l_.n + block_ - 1) / block_; }
@@ -95,8 +95,9 @@ class LineFilter {
 
  private:
   // The outputs a to b of the line. Each takes the samples within a window
-  // of it, so a block filtered with margin_ samples either side gives them
-  // as the whole line does; at the line's ends the samples beyond are the
+  // of it, and the FFT's blocks lie where they lie in the whole line, so a
+  // block filtered with margin_ samples either side gives them as the whole
+  // line does; at the line's ends the samples beyond are the
   // edges' (or a wrap's other end).
   void block(const char* x, char* y, std::size_t a, std::size_t b) {
     const bool whole = a == 0 && b == l_.n;
@@ -120,7 +121,7 @@ class LineFilter {
     const std::ptrdiff_t x_step = l_.x_stride / at(sizeof(double));
     const std::ptrdiff_t y_step = l_.y_stride / at(sizeof(double));
     if (a == 0 && b == l_.n) {
-      f_.apply(as_doubles(x), l_.n, x_step, as_doubles(y), y_step, 1);
+      apply(as_doubles(x), l_.n, x_step, as_doubles(y), y_step, 0);
       return;
     }
     const std::size_t lo = a - margin_;
@@ -132,7 +133,7 @@ class LineFilter {
     std::vector<double>& kept = buffers().kept;
     kept.resize(a - lo);
     for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = to[at(i) * y_step];
-    f_.apply(from, hi - lo, x_step, to, y_step, 1);
+    apply(from, hi - lo, x_step, to, y_step, at(lo));
     for (std::size_t i = 0; i < kept.size(); ++i) to[at(i) * y_step] = kept[i];
   }
 
@@ -149,10 +150,16 @@ class LineFilter {
       const std::ptrdiff_t i = (t + at(n)) % at(n);
       buf.in[static_cast<std::size_t>(t - lo)] = l_.read(x + i * l_.x_stride);
     }
-    f_.apply(buf.in.data(), buf.in.size(), 1, buf.out.data(), 1, 1);
+    apply(buf.in.data(), buf.in.size(), 1, buf.out.data(), 1, lo);
     for (std::size_t s = a; s < b; ++s) {
       l_.write(y + at(s) * l_.y_stride, buf.out[static_cast<std::size_t>(at(s) - lo)]);
     }
+  }
+
+  // Filters the samples from the line's sample `from` on, on this thread.
+  void apply(const double* x, std::size_t n, std::ptrdiff_t x_step, double* y,
+             std::ptrdiff_t y_step, std::ptrdiff_t from) const {
+    f_.apply_at(x, n, x_step, y, y_step, 1, l_.origin + from, l_.length);
   }
 
   static Buffers& buffers() {
@@ -205,6 +212,7 @@ Lines lines_of(const py::array& x, py::array& y, int axis) {
   for (int k = 0; k < x.ndim(); ++k) {
     if (k == axis) {
       l.n = static_cast<std::size_t>(x.shape(k));
+      l.length = l.n;
       l.x_stride = x.strides(k);
       l.y_stride = y.strides(k);
     } else {
@@ -280,12 +288,11 @@ bool shared_lines(const LineFilter& line, const Lines& l, std::size_t count,
 
 }  // namespace
 
-bool filter_lines(const filter::Filter& filter, std::size_t np, bool wrap, const Lines& l,
-                  std::size_t threads) {
+bool filter_lines(const filter::Filter& filter, bool wrap, const Lines& l, std::size_t threads) {
   std::size_t count = 1;
   for (const std::ptrdiff_t s : l.shape) count *= static_cast<std::size_t>(s);
   if (count == 0 || l.n == 0) return true;
-  LineFilter line(filter, np, wrap, l);
+  LineFilter line(filter, wrap, l);
   if (threads > 1 && count * line.blocks() > 1) return shared_lines(line, l, count, threads);
   Signals signals;
   for (std::size_t i = 0; i < count; ++i) {

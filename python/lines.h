@@ -32,6 +32,10 @@ struct Lines {
   Write write = nullptr;
   // The samples are float64 where the filter reads them, and so is y.
   bool direct = false;
+  // Where the lines' first samples lie in longer series of `length`
+  // samples (see talmo_filter_apply_at); 0 and n for whole lines.
+  std::ptrdiff_t origin = 0;
+  std::size_t length = 0;
 };
 
 // A reader of samples of this type; none for a type that must be converted
@@ -46,7 +50,6 @@ Lines lines_of(const py::array& x, py::array& y, int axis);
 // threads, with the same bits on any number. False, with the Python error
 // set, when a signal stopped it. Called without the GIL, which it takes only
 // to look at the signals.
-bool filter_lines(const filter::Filter& filter, std::size_t np, bool wrap, const Lines& lines,
-                  std::size_t threads);
+bool filter_lines(const filter::Filter& filter, bool wrap, const Lines& lines, std::size_t threads);
 
 }  // namespace talmo::python

@@ -19,8 +19,12 @@ PYBIND11_MODULE(_talmo, m) {
   m.def("savgol_coeffs", &talmo::python::savgol_coeffs, py::arg("window_length"),
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("pos"), py::arg("use"));
   m.def("savgol_filter", &talmo::python::savgol_filter, py::arg("x"), py::arg("window_length"),
-        py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("axis"),
-        py::arg("mode"), py::arg("cval"), py::arg("method"), py::arg("threads"));
+        py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("axis"), py::arg("mode"),
+        py::arg("cval"), py::arg("method"), py::arg("threads"), py::arg("origin") = 0,
+        py::arg("length") = py::none());
+  m.def("savgol_reach", &talmo::python::savgol_reach, py::arg("window_length"),
+        py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("mode"), py::arg("cval"),
+        py::arg("method"));
   m.def("choose", &talmo::python::choose, py::arg("rows"), py::arg("windows"), py::arg("degrees"),
         py::arg("criterion"), py::arg("deriv"));
   m.def("uneven_filter", &talmo::python::uneven_filter, py::arg("y"), py::arg("t"),

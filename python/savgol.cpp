@@ -233,9 +233,32 @@ py::object savgol_coeffs(py::handle window_length, py::handle polyorder, py::han
   return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 
+namespace {
+
+// The filter of a window of more than one sample.
+std::shared_ptr<const filter::Filter> savgol_filter_of(const Window& w, talmo_edges edges,
+                                                       double filling, talmo_method summing,
+                                                       py::handle window_length) {
+  request_of(w, place_of(py::none(), w), window_length);
+  // An even window is taken half-way between its two middle samples.
+  const double position = w.length % 2 == 0 ? w.length / 2.0 + 0.5 : 0;
+  return filter_of({w.length, w.degree, w.nd, w.delta, position, edges, filling, summing});
+}
+
+}  // namespace
+
+std::size_t savgol_reach(py::handle window_length, py::handle polyorder, py::handle deriv,
+                         py::handle delta, py::handle mode, py::handle cval, py::handle method) {
+  const Window w = window_of(window_length, polyorder, deriv, delta);
+  if (w.single()) return 0;
+  return savgol_filter_of(w, edges_of(mode), real(cval, "cval"), method_of(method), window_length)
+      ->reach();
+}
+
 py::object savgol_filter(py::handle x, py::handle window_length, py::handle polyorder,
                          py::handle deriv, py::handle delta, py::handle axis, py::handle mode,
-                         py::handle cval, py::handle method, py::handle threads) {
+                         py::handle cval, py::handle method, py::handle threads,
+                         std::ptrdiff_t origin, py::handle length) {
   const talmo_edges edges = edges_of(mode);
   const talmo_method summing = method_of(method);
   const std::size_t cores = talmo_filter_threads(threads_of(threads));
@@ -250,22 +273,20 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
            shown(window_length));
   }
   if (w.single()) return single_sample_filter(samples, w);
-  request_of(w, place_of(py::none(), w), window_length);
-  // An even window is taken half-way between its two middle samples.
-  const double position = w.length % 2 == 0 ? w.length / 2.0 + 0.5 : 0;
   const std::shared_ptr<const filter::Filter> filter =
-      filter_of({w.length, w.degree, w.nd, w.delta, position, edges, filling, summing});
+      savgol_filter_of(w, edges, filling, summing, window_length);
 
   const py::module_ numpy = py::module_::import("numpy");
   const bool single = py::isinstance<py::array_t<float>>(samples);
   std::vector<py::ssize_t> shape(samples.shape(), samples.shape() + samples.ndim());
   py::array out = single ? py::array(py::array_t<float>(shape)) : py::array(py::array_t<double>(shape));
-  const Lines lines = lines_of(samples, out, along);
+  Lines lines = lines_of(samples, out, along);
+  lines.origin = origin;
+  if (!length.is_none()) lines.length = length.cast<std::size_t>();
   bool done = false;
   {
     const py::gil_scoped_release unlocked;
-    done = filter_lines(*filter, static_cast<std::size_t>(w.length), edges == TALMO_EDGES_WRAP, lines,
-                        cores);
+    done = filter_lines(*filter, edges == TALMO_EDGES_WRAP, lines, cores);
   }
   if (!done) throw py::error_already_set();
   if (w.negated) numpy.attr("negative")(out, py::arg("out") = out);

@@ -118,6 +118,20 @@ TALMO_API int talmo_filter_apply_on(const talmo_filter* filter, const double* x,
                                     ptrdiff_t x_stride, double* y, ptrdiff_t y_stride,
                                     int threads);
 
+/* As talmo_filter_apply_on, x[0] being sample `origin` (either sign, as a
+ * wrap reaches before the first) of a longer series of `length` samples:
+ * the outputs talmo_filter_reach samples or more within the piece's ends,
+ * and all of them up to an end of the series that the piece holds, are the
+ * same bits as the whole series' outputs. A longer series is so filtered a
+ * piece at a time. */
+TALMO_API int talmo_filter_apply_at(const talmo_filter* filter, const double* x, size_t n,
+                                    ptrdiff_t x_stride, double* y, ptrdiff_t y_stride, int threads,
+                                    ptrdiff_t origin, size_t length);
+
+/* The samples either side of a piece's outputs that talmo_filter_apply_at
+ * needs (0 for a NULL filter). */
+TALMO_API size_t talmo_filter_reach(const talmo_filter* filter);
+
 /* The threads that talmo_filter_apply_on shares a long series out between
  * for `threads`: it when above 0, else TALMO_THREADS or the CPUs. */
 TALMO_API size_t talmo_filter_threads(int threads);
@@ -258,13 +272,19 @@ class Filter {
   Filter(const Filter&) = delete;
   Filter& operator=(const Filter&) = delete;
 
-  // As talmo_filter_apply_on; std::length_error for a series shorter than
-  // the window with TALMO_EDGES_FIT, std::invalid_argument for a null x or
-  // y, std::logic_error on a filter that was moved from.
+  // As talmo_filter_apply_on.
   void apply(const double* x, size_t n, ptrdiff_t x_stride, double* y, ptrdiff_t y_stride,
              int threads = 0) const {
+    apply_at(x, n, x_stride, y, y_stride, threads, 0, n);
+  }
+
+  // As talmo_filter_apply_at; std::length_error for a series shorter than
+  // the window with TALMO_EDGES_FIT, std::invalid_argument for a null x or
+  // y, std::logic_error on a filter that was moved from.
+  void apply_at(const double* x, size_t n, ptrdiff_t x_stride, double* y, ptrdiff_t y_stride,
+                int threads, ptrdiff_t origin, size_t length) const {
     if (filter_ == nullptr) throw std::logic_error("the filter was moved from and has no weights");
-    switch (talmo_filter_apply_on(filter_, x, n, x_stride, y, y_stride, threads)) {
+    switch (talmo_filter_apply_at(filter_, x, n, x_stride, y, y_stride, threads, origin, length)) {
       case TALMO_FILTER_TOO_SHORT:
         throw std::length_error("the series is shorter than the window");
       case TALMO_FILTER_NO_MEMORY:
@@ -275,6 +295,9 @@ class Filter {
         break;
     }
   }
+
+  // As talmo_filter_reach.
+  size_t reach() const { return talmo_filter_reach(filter_); }
 
  private:
   talmo_filter* filter_;

@@ -1,7 +1,8 @@
-"""savgol_filter on dask arrays: each chunk along the axis filtered with a
-window's worth of its neighbours' samples either side, which its outputs
-need, and the array's own ends where the chunk holds them, so that the
-result is that of the whole array in memory."""
+"""savgol_filter on dask arrays: each chunk along the axis filtered with
+enough of its neighbours' samples either side for its outputs (a window, and
+the FFT's blocks from where they lie in the whole array), and the array's
+own ends where the chunk holds them, so that the result is that of the whole
+array in memory."""
 import dask.array
 import numpy
 
@@ -10,9 +11,11 @@ from . import _talmo
 
 def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads):
     along = _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads)
-    # No output reaches further than a window from its sample.
-    margin = int(window_length)
+    margin = max(int(window_length),
+                 _talmo.savgol_reach(window_length, polyorder, deriv, delta, mode, cval, method))
     x = _chunks_of_at_least(x, along, margin)
+    if len(x.chunks[along]) == 1:
+        margin = 0  # the whole axis in each chunk
     wrap = mode == "wrap"
     extended = dask.array.overlap.overlap(
         x, depth={along: margin}, boundary={along: "periodic" if wrap else "none"})
@@ -21,10 +24,11 @@ def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, m
     def chunk(block, block_info=None):
         where = block_info[0]["chunk-location"][along]
         count = block_info[0]["num-chunks"][along]
-        y = _talmo.savgol_filter(block, window_length, polyorder, deriv, delta, along, mode,
-                                 cval, method, threads)
         # The samples that the overlap added: at the array's ends, none but a wrap's.
         left = margin if wrap or where > 0 else 0
+        start = block_info[None]["array-location"][along][0] - left  # in x
+        y = _talmo.savgol_filter(block, window_length, polyorder, deriv, delta, along, mode,
+                                 cval, method, threads, start, x.shape[along])
         right = margin if wrap or where < count - 1 else 0
         kept = [slice(None)] * y.ndim
         kept[along] = slice(left, y.shape[along] - right)

@@ -85,15 +85,26 @@ int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n, pt
 
 int talmo_filter_apply_on(const talmo_filter* filter, const double* x, size_t n,
                           ptrdiff_t x_stride, double* y, ptrdiff_t y_stride, int threads) {
+  return talmo_filter_apply_at(filter, x, n, x_stride, y, y_stride, threads, 0, n);
+}
+
+int talmo_filter_apply_at(const talmo_filter* filter, const double* x, size_t n, ptrdiff_t x_stride,
+                          double* y, ptrdiff_t y_stride, int threads, ptrdiff_t origin,
+                          size_t length) {
   using namespace talmo::filter;
   if (filter == nullptr || (n > 0 && (x == nullptr || y == nullptr))) return TALMO_FILTER_NULL;
   try {
-    return apply(filter->plan, x, n, x_stride, y, y_stride, Workers::wanted(threads));
+    return apply(filter->plan, x, n, x_stride, y, y_stride, Workers::wanted(threads),
+                 Place{origin, length});
   } catch (const std::bad_alloc&) {
     return TALMO_FILTER_NO_MEMORY;
   } catch (const std::system_error&) {  // no thread could be started
     return TALMO_FILTER_NO_MEMORY;
   }
+}
+
+size_t talmo_filter_reach(const talmo_filter* filter) {
+  return filter == nullptr ? 0 : talmo::filter::reach(filter->plan);
 }
 
 size_t talmo_filter_threads(int threads) { return talmo::filter::Workers::wanted(threads); }

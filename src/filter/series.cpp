@@ -57,10 +57,25 @@ struct Samples {
   double at(std::size_t i) const { return x[static_cast<std::ptrdiff_t>(i) * stride]; }
 };
 
+// Where the chunks of a piece of a longer series end: at whole chunks from
+// begin - skew (skew below a chunk), and at cut, the longer series' end.
+struct Grid {
+  std::size_t chunk;
+  std::size_t begin;
+  std::size_t skew;
+  std::size_t cut;
+
+  // The end of the chunk that holds output s (from begin on).
+  std::size_t next(std::size_t s) const {
+    const std::size_t e = s + chunk - (s - begin + skew) % chunk;
+    return s < cut && cut < e ? cut : e;
+  }
+};
+
 // The outputs from begin to end through the centre row, the samples beyond
-// the ends filled in as the edges say.
+// the ends filled in as the edges say, a chunk of the grid at a time.
 void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t end,
-              const Outputs& out) {
+              const Grid& grid, const Outputs& out) {
   const std::size_t m = plan.centre.size();
   const auto n = static_cast<std::ptrdiff_t>(x.n);
   const std::size_t chunk = chunk_of(plan);
@@ -68,8 +83,8 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
   const std::size_t used = std::min(chunk, end - begin);
   std::vector<double> in(used + m - 1);
   std::vector<double> results(out.direct(begin) != nullptr ? 0 : used);
-  for (std::size_t s0 = begin; s0 < end; s0 += chunk) {
-    const std::size_t count = std::min(chunk, end - s0);
+  for (std::size_t s0 = begin; s0 < end; s0 += std::min(grid.next(s0), end) - s0) {
+    const std::size_t count = std::min(grid.next(s0), end) - s0;
     const std::ptrdiff_t t0 =
         static_cast<std::ptrdiff_t>(s0) - static_cast<std::ptrdiff_t>(plan.left);
     const std::ptrdiff_t t1 = t0 + static_cast<std::ptrdiff_t>(count + m - 1);
@@ -103,26 +118,38 @@ void edge(const std::vector<std::vector<double>>& rows,
   }
 }
 
-// The interior on up to `threads` threads, each taking whole chunks from
-// begin on: the chunks, and so the outputs, are those of one thread.
-void shared_interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t end,
+// The interior on up to `threads` threads, each taking whole chunks of the
+// grid: the chunks, and so the outputs, are those of one thread.
+void shared_interior(const Plan& plan, const Samples& x, const Grid& grid, std::size_t end,
                      const Outputs& out, std::size_t threads) {
-  const std::size_t chunk = chunk_of(plan);
-  const std::size_t chunks = (end - begin + chunk - 1) / chunk;
+  const std::size_t chunk = grid.chunk;
+  const std::size_t begin = grid.begin;
+  const std::size_t skew = grid.skew;
+  const std::size_t chunks = (end - begin + skew + chunk - 1) / chunk;
   const std::size_t parts = std::clamp<std::size_t>((end - begin) / OUTPUTS_PER_THREAD, 1,
                                                     std::min(threads, chunks));
   const std::size_t per_part = (chunks + parts - 1) / parts * chunk;
   std::vector<char> no_memory(parts, 0);  // each part's, written by its thread alone
   Workers workers(parts - 1);
   workers.run(parts, [&](std::size_t p) {
-    const std::size_t from = begin + p * per_part;
+    const std::size_t from = p == 0 ? begin : begin + p * per_part - skew;
     try {
-      interior(plan, x, from, std::min(end, from + per_part), out);
+      interior(plan, x, from, std::min(end, begin + (p + 1) * per_part - skew), grid, out);
     } catch (const std::bad_alloc&) {
       no_memory[p] = 1;
     }
   });
   if (std::find(no_memory.begin(), no_memory.end(), 1) != no_memory.end()) throw std::bad_alloc();
+}
+
+// The grid of a piece whose interior starts at begin.
+Grid grid_of(const Plan& plan, std::size_t begin, const Place& place) {
+  const auto chunk = static_cast<std::ptrdiff_t>(chunk_of(plan));
+  const std::ptrdiff_t skew = (place.origin % chunk + chunk) % chunk;
+  const std::ptrdiff_t cut = static_cast<std::ptrdiff_t>(place.length) - place.origin;
+  return {
+      static_cast<std::size_t>(chunk), begin, static_cast<std::size_t>(skew),
+      place.length == Place::UNKNOWN || cut < 0 ? Place::UNKNOWN : static_cast<std::size_t>(cut)};
 }
 
 }  // namespace
@@ -140,8 +167,10 @@ std::size_t chunk_of(const Plan& plan) {
   return plan.overlap ? 4 * plan.overlap->block() : CHUNK;
 }
 
+std::size_t reach(const Plan& plan) { return chunk_of(plan) + plan.centre.size(); }
+
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
-          std::ptrdiff_t y_stride, std::size_t threads) {
+          std::ptrdiff_t y_stride, std::size_t threads, const Place& place) {
   const auto np = static_cast<std::size_t>(plan.np);
   const bool fit = fitted(plan.edges);
   if (fit && n < np) return TALMO_FILTER_TOO_SHORT;
@@ -152,7 +181,7 @@ int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_str
   const std::size_t begin = plan.first() + (fit ? plan.head.size() : 0);
   const std::size_t end = n - (fit ? plan.tail.size() : 0);
   if (fit) edge(plan.head, plan.exact_head, samples, 0, plan.first(), out);
-  if (end > begin) shared_interior(plan, samples, begin, end, out, threads);
+  if (end > begin) shared_interior(plan, samples, grid_of(plan, begin, place), end, out, threads);
   if (fit) edge(plan.tail, plan.exact_tail, samples, n - np, end, out);
   if (plan.running) out.sum_steps(n);
   return TALMO_FILTER_OK;

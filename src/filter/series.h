@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "plan.h"
 
@@ -15,11 +16,25 @@ void centre_sums(const Plan& plan, const double* x, std::size_t n, double* y);
 // block, so that where a series is cut into chunks does not change them.
 std::size_t chunk_of(const Plan& plan);
 
+// Where a piece of a longer series lies in it: the index of its first
+// sample (either sign, as a wrap reaches before the first) and the longer
+// series' length, if the piece reaches its end.
+struct Place {
+  static constexpr std::size_t UNKNOWN = SIZE_MAX;
+  std::ptrdiff_t origin = 0;
+  std::size_t length = UNKNOWN;
+};
+
 // Filters x[0], x[x_stride], ... (n samples) into y[0], y[y_stride], ...,
 // a long series on up to `threads` threads, with the same bits on any number;
 // TALMO_FILTER_TOO_SHORT, with nothing written, when the edges are fit and
-// n is below the window.
+// n is below the window. For a piece of a longer series the chunks lie
+// where they lie in it, and end where it ends (see reach).
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
-          std::ptrdiff_t y_stride, std::size_t threads = 1);
+          std::ptrdiff_t y_stride, std::size_t threads = 1, const Place& place = {});
+
+// The samples beyond a piece's outputs, either side, by which they are the
+// longer series' outputs: a chunk and a window.
+std::size_t reach(const Plan& plan);
 
 }  // namespace talmo::filter

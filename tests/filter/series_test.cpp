@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -342,6 +344,57 @@ TEST(Series, AnyNumberOfThreadsGivesTheBitsOfOne) {
       filter.apply(x.data(), n, c.stride, many.data(), c.stride, threads);
       EXPECT_TRUE(std::memcmp(one.data(), many.data(), one.size() * sizeof(double)) == 0)
           << c.what << ", " << threads << " threads";
+    }
+  }
+}
+
+// Pieces of a long series, each told where it lies and holding the reach
+// either side (wrapped round where the edges wrap), give the whole series'
+// bits: the FFT's blocks fall where they fall in the whole.
+TEST(Series, APieceToldWhereItLiesGivesTheWholeSeriesBits) {
+  struct Case {
+    const char* what;
+    Design d;
+  };
+  const Case cases[] = {
+      {"FFT, fitted edges", design(101, 3, 0, 1, TALMO_EDGES_FIT, 0, 0, TALMO_METHOD_FFT)},
+      {"FFT, mirrored edges, a derivative",
+       design(201, 4, 1, 1, TALMO_EDGES_MIRROR, 0, 0, TALMO_METHOD_FFT)},
+      {"FFT, wrapped", design(150, 2, 0, 1, TALMO_EDGES_WRAP, 0, 0, TALMO_METHOD_FFT)},
+      {"direct, constant", design(21, 3, 0, 1, TALMO_EDGES_CONSTANT, 0.5, 0, TALMO_METHOD_DIRECT)},
+  };
+  const std::size_t n = 100'003;
+  const std::size_t piece = 300;
+  // Pieces a prime apart fall across every block's ends, and the series' ends.
+  std::vector<std::size_t> starts;
+  for (std::size_t a = 0; a + piece < n; a += 7919) starts.push_back(a);
+  starts.push_back(n - piece);
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = std::sin(0.001 * static_cast<double>(i)) + 0.3 * std::cos(2.1 * static_cast<double>(i));
+  for (const Case& c : cases) {
+    const Filter filter(c.d);
+    const std::vector<double> whole = filtered(c.d, x);
+    const auto reach = static_cast<std::ptrdiff_t>(filter.reach());
+    const bool wrap = c.d.edges == TALMO_EDGES_WRAP;
+    const auto length = static_cast<std::ptrdiff_t>(n);
+    for (const std::size_t a : starts) {
+      const auto at = static_cast<std::ptrdiff_t>(a);
+      const std::ptrdiff_t lo = wrap ? at - reach : std::max<std::ptrdiff_t>(0, at - reach);
+      const std::ptrdiff_t hi =
+          wrap ? at + static_cast<std::ptrdiff_t>(piece) + reach
+               : std::min(length, at + static_cast<std::ptrdiff_t>(piece) + reach);
+      std::vector<double> around;
+      for (std::ptrdiff_t t = lo; t < hi; ++t)
+        around.push_back(x[static_cast<std::size_t>((t + length) % length)]);
+      std::vector<double> y(around.size());
+      filter.apply_at(around.data(), around.size(), 1, y.data(), 1, 1, lo, n);
+      const auto bits = [](double u, double v) {
+        return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v);
+      };
+      EXPECT_TRUE(std::equal(whole.begin() + at, whole.begin() + at + std::ptrdiff_t(piece),
+                             y.begin() + (at - lo), bits))
+          << c.what << ", the piece from " << a;
     }
   }
 }

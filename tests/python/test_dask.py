@@ -29,14 +29,35 @@ LINES = RNG.standard_normal((7, 500)).astype(numpy.float32)
     (LINES, (3, 64), 1),         # float32
 ], ids=["chunked", "short-chunks", "uneven", "whole-axis", "short-axis", "float32"])
 @pytest.mark.parametrize("mode", ["interp", "mirror", "nearest", "wrap", "constant"])
-def test_a_dask_array_gives_the_in_memory_result(cluster, x, chunks, axis, mode):
+@pytest.mark.parametrize("method", ["direct", "fft"])
+def test_a_dask_array_gives_the_in_memory_result(cluster, x, chunks, axis, mode, method):
     kw = dict(window_length=5 if x.shape[axis] < 11 else 11, polyorder=3, deriv=1, delta=0.5,
-              axis=axis, mode=mode, cval=0.25, method="direct")
+              axis=axis, mode=mode, cval=0.25, method=method)
     lazy = talmo.savgol_filter(dask_array.from_array(x, chunks=chunks), **kw)
     assert isinstance(lazy, dask_array.Array) and lazy.shape == x.shape
     got = lazy.compute()
     expected = talmo.savgol_filter(x, **kw)
     assert got.dtype == expected.dtype
+    assert numpy.array_equal(got, expected, equal_nan=True)
+
+
+# Long enough for several FFT blocks a chunk, with gaps of NaN.
+SERIES = RNG.standard_normal((50_003, 2))
+SERIES[RNG.random(SERIES.shape) < 1e-4] = numpy.nan
+
+
+@pytest.mark.parametrize("chunks", [
+    ((9001, 12_345, 28_657), 1),   # cutting through the FFT's blocks
+    (20_011, 2),
+], ids=["uneven", "even"])
+@pytest.mark.parametrize("mode", ["interp", "mirror", "wrap"])
+@pytest.mark.parametrize("window", [101, 201])
+def test_a_long_window_on_chunks_gives_the_in_memory_result(cluster, chunks, mode, window):
+    kw = dict(window_length=window, polyorder=3, axis=0, mode=mode)
+    got = talmo.savgol_filter(dask_array.from_array(SERIES, chunks=chunks), **kw).compute()
+    expected = talmo.savgol_filter(SERIES, **kw)
+    assert not numpy.array_equal(expected, talmo.savgol_filter(SERIES, method="direct", **kw),
+                                 equal_nan=True)  # auto chose the FFT
     assert numpy.array_equal(got, expected, equal_nan=True)
 
 

@@ -12,30 +12,36 @@ import numpy
 import pytest
 
 import talmo
+from talmo import _talmo
 
 # Longer than any block of the filter's lines, and not a round number.
 N = 10 ** 6 + 7
 LONG = numpy.random.default_rng(17).standard_normal(N)
-# Beyond the reach of any window below.
-MARGIN = 60
 PIECE = 100
 
 
-def piece_at(x, a, mode, **kw):
-    """What filtering only the samples around x[a:a + PIECE] gives there."""
+def piece_at(x, a, mode, window_length, polyorder, deriv, cval, method):
+    """What filtering only the samples around x[a:a + PIECE], told where they
+    lie in x, gives there."""
     n = len(x)
+    args = (window_length, polyorder, deriv, 1.0, -1, mode, cval, method, 1)
+    margin = _talmo.savgol_reach(window_length, polyorder, deriv, 1.0, mode, cval, method)
     if mode == "wrap":
-        around = numpy.take(x, numpy.arange(a - MARGIN, a + PIECE + MARGIN), mode="wrap")
-        return talmo.savgol_filter(around, mode=mode, **kw)[MARGIN:MARGIN + PIECE]
-    lo, hi = max(0, a - MARGIN), min(n, a + PIECE + MARGIN)
-    return talmo.savgol_filter(x[lo:hi], mode=mode, **kw)[a - lo:a - lo + PIECE]
+        lo, hi = a - margin, a + PIECE + margin
+        around = numpy.take(x, numpy.arange(lo, hi), mode="wrap")
+    else:
+        lo, hi = max(0, a - margin), min(n, a + PIECE + margin)
+        around = x[lo:hi]
+    return _talmo.savgol_filter(around, *args, lo, n)[a - lo:a - lo + PIECE]
 
 
 @pytest.mark.parametrize("mode", ["interp", "mirror", "nearest", "wrap", "constant"])
-@pytest.mark.parametrize("window, degree, deriv", [(21, 3, 0), (50, 4, 1)])
-def test_a_long_series_gives_what_its_pieces_give(mode, window, degree, deriv):
-    # The direct sums of every output, which do not depend on where a block starts.
-    kw = dict(window_length=window, polyorder=degree, deriv=deriv, cval=0.5, method="direct")
+@pytest.mark.parametrize("window, degree, deriv, method", [
+    (21, 3, 0, "direct"), (50, 4, 1, "fft"),
+    (101, 3, 0, "auto"), (201, 4, 1, "auto"),  # the FFT's blocks
+])
+def test_a_long_series_gives_what_its_pieces_give(mode, window, degree, deriv, method):
+    kw = dict(window_length=window, polyorder=degree, deriv=deriv, cval=0.5, method=method)
     whole = talmo.savgol_filter(LONG, mode=mode, **kw)
     # Pieces a prime apart fall across every block's ends, and the series' ends.
     for a in list(range(0, N - PIECE, 4099)) + [N - PIECE]:

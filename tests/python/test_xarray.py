@@ -42,10 +42,11 @@ CUBE = datacube()
     ("x", {"x": 2}, 0.25),
 ], ids=["numpy", "chunked", "short-chunks", "whole-axis", "decreasing", "x"])
 @pytest.mark.parametrize("mode", ["interp", "mirror", "nearest", "wrap", "constant"])
-def test_a_dataarray_gives_the_plain_calls_result(cluster, dim, chunks, delta, mode):
+@pytest.mark.parametrize("method", ["direct", "fft"])
+def test_a_dataarray_gives_the_plain_calls_result(cluster, dim, chunks, delta, mode, method):
     da = CUBE if chunks is None else CUBE.chunk(chunks)
     window = 5 if CUBE.sizes[dim] < 11 else 11
-    kw = dict(deriv=1, mode=mode, cval=0.5, method="direct")
+    kw = dict(deriv=1, mode=mode, cval=0.5, method=method)
     got = talmo.xarray.savgol(da, dim, window, 3, **kw)
     assert (got.chunks is None) == (chunks is None)  # lazy when da is
     expected = talmo.savgol_filter(CUBE.values, window, 3, delta=delta,
