@@ -123,7 +123,8 @@ TALMO_API int talmo_filter_apply_on(const talmo_filter* filter, const double* x,
  * the outputs talmo_filter_reach samples or more within the piece's ends,
  * and all of them up to an end of the series that the piece holds, are the
  * same bits as the whole series' outputs. A longer series is so filtered a
- * piece at a time. */
+ * piece at a time. With nd = -1 a piece's running integral starts from 0 at
+ * the piece's first sample: add the whole series' integral there to it. */
 TALMO_API int talmo_filter_apply_at(const talmo_filter* filter, const double* x, size_t n,
                                     ptrdiff_t x_stride, double* y, ptrdiff_t y_stride, int threads,
                                     ptrdiff_t origin, size_t length);
