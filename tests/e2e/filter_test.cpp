@@ -273,12 +273,13 @@ TEST(FilterOutput, ThatCannotBeWrittenEndsWithStatusOne) {
   expect_refused_output({"filter", "--np", "3", "--degree", "1"}, "1\n2\n3\n4\n");
 }
 
-// A run whose standard input is a pipe, and whose standard descriptors are
-// those given (-1 closed); prepare, when given, acts on the child before
-// the input is fed.
-Result run_piped(const std::vector<std::string>& arguments, const std::string& input,
-                 bool in_open = true, bool out_open = true,
-                 const std::function<void(pid_t)>& prepare = {}) {
+// A run whose standard input is a pipe that feed writes and whose standard
+// output is a pipe that drain reads (either closed instead, when not open);
+// prepare, when given, acts on the child before the input is fed.
+Result run_through_pipes(const std::vector<std::string>& arguments,
+                         const std::function<void(int)>& feed,
+                         const std::function<void(int)>& drain, bool in_open = true,
+                         bool out_open = true, const std::function<void(pid_t)>& prepare = {}) {
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
     return {};
@@ -288,17 +289,29 @@ Result run_piped(const std::vector<std::string>& arguments, const std::string& i
   ::close(err[1]);
   if (prepare) prepare(pid);
   std::thread feeder([&] {
-    write_all(in[1], input);
+    feed(in[1]);
     ::close(in[1]);
   });
   Result result;
   std::thread errors([&] { result.err = read_all(err[0]); });
-  result.out = read_all(out[0]);
+  drain(out[0]);
   feeder.join();
   errors.join();
   ::close(out[0]);
   ::close(err[0]);
   reap(pid, result);
+  return result;
+}
+
+// The same with the input given and the output kept.
+Result run_piped(const std::vector<std::string>& arguments, const std::string& input,
+                 bool in_open = true, bool out_open = true,
+                 const std::function<void(pid_t)>& prepare = {}) {
+  std::string output;
+  Result result = run_through_pipes(
+      arguments, [&input](int fd) { write_all(fd, input); },
+      [&output](int fd) { output = read_all(fd); }, in_open, out_open, prepare);
+  result.out = std::move(output);
   return result;
 }
 
@@ -497,26 +510,9 @@ std::size_t lines_of(int fd) {
 // counted, not kept.
 Result filter_fed(std::size_t samples, std::size_t& lines_out) {
   const std::string lines = "0.5\n-1.25\n3.0625\n0.001\n-7\n";  // short lines: many samples a block
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-    return {};
-  const pid_t pid = spawn(in[0], out[1], err[1], {"filter", "--np", "21", "--degree", "3"});
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  std::thread feeder([&] {
-    repeating(lines, 5, samples)(in[1]);
-    ::close(in[1]);
-  });
-  Result result;
-  std::thread errors([&] { result.err = read_all(err[0]); });
-  lines_out = lines_of(out[0]);
-  feeder.join();
-  errors.join();
-  ::close(out[0]);
-  ::close(err[0]);
-  reap(pid, result);
-  return result;
+  return run_through_pipes(
+      {"filter", "--np", "21", "--degree", "3"}, repeating(lines, 5, samples),
+      [&lines_out](int fd) { lines_out = lines_of(fd); });
 }
 
 TEST(FilterStream, AHundredMillionSamplesThroughAPipeInConstantMemory) {
