@@ -33,8 +33,17 @@ Session::Session(const Settings& settings, Output& out, const Messages& messages
 Where line_where(long line) { return {"line " + std::to_string(line), line}; }
 
 void Session::answer(const Request& request, const Where& where) {
+  std::optional<Answer> answer;
   try {
-    const Answer answer = solver_.answer(request);
+    answer = solver_.answer(request);
+  } catch (const RequestError& e) {
+    return fail(&request, where, e.what());
+  }
+  record(request, *answer, where);
+}
+
+void Session::record(const Request& request, const Answer& answer, const Where& where) {
+  try {
     writer_->answer(request, answer);
     tell_overflow(answer, request, where);
   } catch (const RequestError& e) {

@@ -33,6 +33,8 @@ class Session {
   Session(const Settings& settings, Output& out, const Messages& messages);
 
   void answer(const Request& request, const Where& where);
+  // Writes the answer to a request, solved elsewhere.
+  void record(const Request& request, const Answer& answer, const Where& where);
   // The weights at NI = 1..NP of one window, requests[k] for NI = k + 1.
   void matrix(std::span<const Request> requests, const Where& where);
   void fail(const Request* request, const Where& where, std::string_view why);

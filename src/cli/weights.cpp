@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch.h"
 #include "commands.h"
-#include "io/limits.h"
 #include "options.h"
 #include "points.h"
 #include "request.h"
@@ -45,22 +45,8 @@ struct Options {
 Status answer_lines(const Settings& settings, const Form& form, Context& context) {
   Session session(settings, context.out, context.messages);
   Lines lines(context.in, context.out);
-  while (const std::optional<std::string_view> line = lines.next()) {
-    const Where where = line_where(lines.number());
-    if (lines.too_long()) {
-      session.fail(nullptr, where,
-                   "the line is longer than " + std::string(io::LONGEST_LINE_SIZE) +
-                       ": no request is that long");
-      continue;
-    }
-    if (holds_no_request(*line)) continue;
-    try {
-      session.answer(read_request(split_values(*line), form), where);
-    } catch (const UsageError& e) {
-      session.fail(nullptr, where, e.what());
-    }
-    if (session.stopped()) break;
-  }
+  answer_batch(lines, session, settings,
+               [&form](std::string_view line) { return read_request(split_values(line), form); });
   const Status status = session.finish();
   if (const std::string why = lines.why(); !why.empty()) {
     context.messages.say(why);

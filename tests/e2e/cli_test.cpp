@@ -936,6 +936,62 @@ TEST(CommandLineBatch, AMessageFollowsTheAnswersBeforeIt) {
   EXPECT_EQ(result.status, 3);
 }
 
+// A batch's answers and messages in one pipe, on that many threads.
+Result batch_on_threads(const char* threads, const std::vector<std::string>& arguments,
+                        const std::string& input) {
+  ::setenv("TALMO_THREADS", threads, 1);
+  int both[2];
+  EXPECT_EQ(::pipe2(both, O_CLOEXEC), 0);
+  const int in = file_holding(input);
+  const pid_t pid = spawn(in, both[1], both[1], arguments);
+  ::close(in);
+  ::close(both[1]);
+  Result result;
+  result.out = read_all(both[0]);
+  ::close(both[0]);
+  reap(pid, result);
+  ::unsetenv("TALMO_THREADS");
+  return result;
+}
+
+// On any number of threads a batch gives the bytes that one thread gives,
+// its messages in their places among the answers: good requests of every
+// kind among lines that fail as they are read (a value missing, a line
+// longer than 1 MiB), requests the engine refuses, comments and blank
+// lines, the last line without its line feed, in every format.
+TEST(CommandLineBatch, AnyNumberOfThreadsAnswersAsOne) {
+  std::string input = "# NP NI ND NS\n";
+  for (int i = 0; i < 700; ++i) {
+    const int np = 2 + i % 19;
+    switch (i % 41) {
+      case 5: input += "3 2 0\n"; break;
+      case 11: input += "5 3 0 9\n"; break;
+      case 17: input += "\n   \n# a comment\n"; break;
+      case 23: input += "101 51 0 60\n"; break;
+      case 29: input += std::to_string(np) + " 1/0 0 1\n"; break;
+      default:
+        input += std::to_string(np) + " " + std::to_string(i * 37 % 201 - 100) + " " +
+                 std::to_string(i % (np + 1) - 1) + " " + std::to_string(i % np) + "\n";
+    }
+    if (i == 350) input += std::string((1 << 21) + 5, '7') + "\n";
+  }
+  input += "5 3 0 2";
+  const std::vector<std::vector<std::string>> invocations = {
+      {"weights"}, {"weights", "--exact"}, {"weights", "--format", "csv"},
+      {"weights", "--format", "json"}, {"weights", "--format", "c"}, {"weights", "--faithful"}};
+  for (const std::vector<std::string>& arguments : invocations) {
+    const Result one = batch_on_threads("1", arguments, input);
+    EXPECT_EQ(one.status, 3) << arguments.back();
+    EXPECT_NE(one.out.find(": the line is longer than 1 MiB: no request is that long\n"), std::string::npos)
+        << arguments.back();
+    for (const char* threads : {"2", "3", "16"}) {
+      const Result many = batch_on_threads(threads, arguments, input);
+      EXPECT_EQ(many.out, one.out) << arguments.back() << " on " << threads << " threads";
+      EXPECT_EQ(many.status, one.status) << arguments.back() << " on " << threads << " threads";
+    }
+  }
+}
+
 TEST(CommandLineBatch, AnInputThatCannotBeReadFailsTheBatch) {
   const Result result = run_on(::open("/", O_RDONLY | O_CLOEXEC), -1, {}, true, nullptr,
                                {"weights", "--format", "csv"});
