@@ -27,9 +27,11 @@ _talmo() {
       mapfile -t COMPREPLY < <(compgen -W 'fit mirror nearest wrap constant' -- "$cur"); return ;;
     --method)
       mapfile -t COMPREPLY < <(compgen -W 'auto direct fft' -- "$cur"); return ;;
+    --missing)
+      mapfile -t COMPREPLY < <(compgen -W 'propagate omit' -- "$cur"); return ;;
     --svg)
       _filedir svg; return ;;
-    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --column | --position | --comments)
+    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --column | --position | --comments | --x | --span | --sigma | --min-points)
       return ;;
   esac
 
@@ -42,7 +44,7 @@ _talmo() {
                     --faithful --format' ;;
     plot) options='--help --version --degree --spacing --integral --compare --svg --ascii' ;;
     filter) options='--help --version --np --degree --ns --nd --spacing --edges --position --method --cval --column
-                     --digits --comments' ;;
+                     --x --span --sigma --errors --min-points --keep-gaps --missing --digits --comments' ;;
     choose) options='--help --version --np --degree --criterion --format --column --digits --picture' ;;
   esac
   if [[ ($subcommand == filter || $subcommand == choose) && $cur != -* ]]; then

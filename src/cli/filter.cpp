@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "filter/edge_modes.h"
 #include "filter/run.h"
+#include "filter/uneven.h"
 #include "io/fd.h"
 #include "io/interrupts.h"
 #include "io/limits.h"
@@ -65,18 +66,40 @@ const char* const HELP_AFTER_EDGES =
     "--digits N rounds each output to N significant digits; without it each has\n"
     "  the fewest digits that read back as the same double.\n"
     "\n"
+    "Uneven and gappy samples: --x K takes the abscissae from field K\n"
+    "(increasing), and each output is the weighted least-squares polynomial of\n"
+    "its window's present samples taken at its own abscissa; a derivative is in\n"
+    "the abscissae's units. Without --x the abscissae are 0, H, 2H, ... With\n"
+    "any of --x, --span, --sigma, --errors, --min-points, --keep-gaps or\n"
+    "--missing omit, a missing sample (nan or an empty field) is left out of\n"
+    "every fit, and its output is its window's fit there unless --keep-gaps.\n"
+    "The window is NP samples (placed as --edges fit places them) or, with\n"
+    "--span W, every sample within W/2 of the output's abscissa (at most\n";
+const char* const HELP_AFTER_MOST_SPAN =
+    " samples). --sigma K weighs each sample by 1/sigma^2 (sigma > 0 where\n"
+    "the sample is given). --errors writes each output's standard error in a\n"
+    "field added right after it, with the line's separator, named NAME_err\n"
+    "under a header's NAME: propagated from sigma, or without --sigma from the\n"
+    "window's residuals. An output whose window has fewer than\n"
+    "max(D + 1, --min-points) present samples is nan, and they are counted on\n"
+    "standard error (status 4). Only --edges fit, and no --nd -1.\n"
+    "\n";
+const char* const HELP_AFTER_STATUS =
     "Exit status: 0 every sample filtered, 1 the output could not be written\n"
     "(nor the copy of a pipe that --edges wrap keeps in a temporary file of\n"
     "TMPDIR), 2 a usage error, 3 the input could not be read, or holds a field\n"
     "that is not a number, a line with another number of fields than the\n"
     "first, a line longer than ";
 const char* const HELP_AFTER_LONGEST_LINE =
-    ", or fewer samples than NP (the message\n"
-    "names the line and column; the output stops before the first output that\n"
-    "this touches), 4 NaN or an infinity among the samples (the message names\n"
-    "the first; every output is written, and those whose windows hold one are\n"
-    "not finite, with --nd -1 every one from there on), 128 + the signal\n"
-    "SIGINT, SIGTERM or SIGHUP stopped it after a whole line.\n";
+    ", or fewer samples than NP, or an abscissa\n"
+    "missing, not finite or not above the one before, a sigma missing or not\n"
+    "above 0 where its sample is given, a span holding too many samples (the\n"
+    "message names the line and column; the output stops before the first\n"
+    "output that this touches), 4 NaN or an infinity among the samples (not\n"
+    "missing ones left out; the message names the first; every output is\n"
+    "written, and those whose windows hold one are not finite, with --nd -1\n"
+    "every one from there on) or outputs whose windows hold too few samples,\n"
+    "128 + the signal SIGINT, SIGTERM or SIGHUP stopped it after a whole line.\n";
 
 // The edge modes' lines of the help, each mode's name before its help.
 std::string edges_help() {
@@ -100,11 +123,21 @@ std::string edges_help() {
 struct Options {
   std::string file;
   std::string np, degree, ns, nd, spacing, cval, column, digits, position, comments;
-  std::string edges{filter::EDGE_MODES.front().name};
-  std::string method = "auto";
+  std::string edges, method;  // empty: the first of their tables
+  // Uneven abscissae, gaps and uncertainties.
+  std::string x, span, sigma, min_points, missing;
+  bool errors = false;
+  bool keep_gaps = false;
+
+  // Whether an option of the uneven filter is given.
+  bool uneven() const {
+    return !x.empty() || !span.empty() || !sigma.empty() || !min_points.empty() || errors ||
+           keep_gaps || chosen(MISSING, missing) == filter::Missing::OMIT;
+  }
 };
 
 talmo_edges read_edges(const std::string& name) {
+  if (name.empty()) return filter::EDGE_MODES.front().edges;
   const filter::EdgeMode* mode = filter::edge_mode_named(name);
   if (mode == nullptr)
     throw UsageError("--edges must be " + filter::edge_mode_names() + ", not " + shown(name));
@@ -132,6 +165,10 @@ int read_smoothing(const Options& options, int np) {
 // The value that asks talmo choose's leave-one-out for the window or the degree.
 constexpr const char* AUTO = "auto";
 
+// The options that make the filter fit each window where it stands.
+constexpr const char* UNEVEN_OPTIONS =
+    "--x, --span, --sigma, --errors, --min-points, --keep-gaps or --missing omit";
+
 // --np auto and --degree auto, or nothing to choose.
 std::optional<AutoChoice> auto_choice(const Options& options) {
   const bool np = options.np == AUTO, degree = options.degree == AUTO;
@@ -147,9 +184,93 @@ std::optional<AutoChoice> auto_choice(const Options& options) {
   return a;
 }
 
+// How the text is read and written around the filter.
+void read_text_side(const Options& options, filter::TextRequest& r) {
+  r.digits = read_digits(options.digits);
+  if (!options.comments.empty()) r.comments = options.comments;
+  if (!options.file.empty() && options.file != "-") r.input_name = options.file;
+}
+
+// The options that the uneven filter takes the place of, or takes only one value of.
+void refuse_beside_uneven(const Options& options) {
+  const auto refuse = [](const std::string& what) {
+    throw UsageError(what + " with " + UNEVEN_OPTIONS + ", which fit each window where it stands");
+  };
+  if (!options.x.empty() && !options.spacing.empty())
+    throw UsageError("--spacing is the spacing of evenly spaced samples: not with --x, whose "
+                     "column gives the abscissae");
+  if (options.np == AUTO || options.degree == AUTO) refuse("no --np auto nor --degree auto");
+  if (!options.ns.empty()) refuse("give --degree, not --ns,");
+  if (!options.position.empty()) refuse("no --position: each output is taken at its own abscissa,");
+  if (!options.method.empty()) refuse("no --method");
+  if (read_edges(options.edges) != TALMO_EDGES_FIT) refuse("--edges fit only");
+  if (!options.nd.empty() && read_nd(options.nd) < 0)
+    refuse("no --nd -1: the running integral takes evenly spaced samples without gaps, not");
+  if (!options.missing.empty() &&
+      read_choice("--missing", MISSING, options.missing) != filter::Missing::OMIT)
+    refuse("--missing omit only");
+}
+
+// A count of samples, 0 on.
+int read_count(std::string_view option, const std::string& text) {
+  const std::optional<mpq_class> value = parse_number(option, text);
+  if (!value || value->get_den() != 1 || *value < 0 || *value > INT_MAX)
+    throw UsageError(std::string(option) + " must be a whole number from 0 on, not " + shown(text));
+  return static_cast<int>(value->get_num().get_si());
+}
+
+// What the uneven options ask for. Without --x the abscissae are the
+// samples' numbers, a span counted in spacings.
+filter::UnevenRequest read_uneven(const Options& options, const filter::TextRequest& r) {
+  refuse_beside_uneven(options);
+  filter::UnevenRequest u;
+  talmo_uneven_design& d = u.design;
+  if (options.np.empty() == options.span.empty())
+    throw UsageError("give one of --np NP and --span W: the samples in a window, or its width");
+  if (options.degree.empty()) throw UsageError("--degree is missing: the polynomial's degree");
+  d.degree = read_degree(options.degree);
+  if (!options.np.empty()) {
+    d.np = read_np(options.np, false);
+    if (const std::string misfit = degree_misfit(d.degree, d.np); !misfit.empty())
+      throw UsageError(misfit);
+  } else {
+    const mpq_class span = read_number("--span", options.span, "a width such as 2.5").value;
+    if (span <= 0) throw UsageError("--span must be above 0, not " + shown(options.span));
+    d.span = exact::to_double(options.x.empty() ? mpq_class(span / r.filter.spacing) : span);
+  }
+  d.nd = r.filter.nd;
+  if (!options.min_points.empty()) d.min_points = read_count("--min-points", options.min_points);
+  d.keep_gaps = options.keep_gaps ? 1 : 0;
+  if (!options.x.empty()) {
+    u.x_column = read_column(options.x, "--x");
+  } else {
+    mpq_class power = 1;
+    for (int k = 0; k < d.nd; ++k) power *= r.filter.spacing;
+    u.scale = exact::to_double(power);
+  }
+  if (!options.sigma.empty()) u.sigma_column = read_column(options.sigma, "--sigma");
+  u.errors = options.errors;
+  const auto same = [](const std::optional<std::size_t>& a, const std::optional<std::size_t>& b) {
+    return a && b && *a == *b;
+  };
+  if (same(u.x_column, r.column) || same(u.sigma_column, r.column) || same(u.x_column, u.sigma_column))
+    throw UsageError("--column, --x and --sigma must name three different columns");
+  if (const std::string problem = filter::uneven_design_problem(d); !problem.empty())
+    throw UsageError(problem);
+  return u;
+}
+
 filter::TextRequest read_request(const Options& options) {
   filter::TextRequest r;
   filter::Request& f = r.filter;
+  if (options.uneven()) {
+    if (!options.nd.empty()) f.nd = read_nd(options.nd);
+    if (const std::optional<Typed> spacing = read_spacing(options.spacing)) f.spacing = spacing->value;
+    if (!options.column.empty()) r.column = read_column(options.column);
+    r.uneven = read_uneven(options, r);
+    read_text_side(options, r);
+    return r;
+  }
   if (options.np.empty()) throw UsageError("--np is missing: the number of samples in a window");
   if (options.np != AUTO && options.degree != AUTO) {
     f.np = read_np(options.np, false);
@@ -158,7 +279,8 @@ filter::TextRequest read_request(const Options& options) {
   if (!options.nd.empty()) f.nd = read_nd(options.nd);
   if (const std::optional<Typed> spacing = read_spacing(options.spacing)) f.spacing = spacing->value;
   f.edges = read_edges(options.edges);
-  f.method = read_choice("--method", METHODS, options.method);
+  if (!options.method.empty()) f.method = read_choice("--method", METHODS, options.method);
+  if (!options.missing.empty()) read_choice("--missing", MISSING, options.missing);
   if (!options.position.empty())
     f.position = read_number("--position", options.position, "a number such as 2 or 2.5").value;
   if (f.position && options.np != AUTO) {  // a chosen window's position waits for the choice
@@ -173,9 +295,7 @@ filter::TextRequest read_request(const Options& options) {
     f.cval =
         exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
   if (!options.column.empty()) r.column = read_column(options.column);
-  r.digits = read_digits(options.digits);
-  if (!options.comments.empty()) r.comments = options.comments;
-  if (!options.file.empty() && options.file != "-") r.input_name = options.file;
+  read_text_side(options, r);
   return r;
 }
 
@@ -243,7 +363,8 @@ Prepare setup_filter(CLI::App& app) {
   app.description("A data file's column smoothed, differentiated or integrated.");
   add_valued(app, "file", options->file, "the data; none or -: standard input", "FILE");
   add_valued(app, "--np", options->np,
-             "samples in a window, 2 to 1001, or auto: chosen by leave-one-out (required)", "NP");
+             "samples in a window, 2 to 1001, or auto: chosen by leave-one-out (required, or --span)",
+             "NP");
   add_valued(app, "--degree", options->degree, "the polynomial's degree, 0 to NP - 1, or auto",
              "D");
   add_valued(app, "--ns", options->ns, "or NS = NP - 1 - degree, as the dialogue asks", "NS");
@@ -258,12 +379,24 @@ Prepare setup_filter(CLI::App& app) {
   add_valued(app, "--cval", options->cval, "the value beyond the ends for constant (default 0)",
              "V");
   add_column_option(app, options->column);
+  add_valued(app, "--x", options->x, "the abscissae's field, from 1, increasing (default: evenly spaced)", "K");
+  add_valued(app, "--span", options->span,
+             "the window as every sample within W/2 of its output's abscissa, for --np", "W");
+  add_valued(app, "--sigma", options->sigma, "the field of the samples' standard deviations, from 1",
+             "K");
+  app.add_flag("--errors", options->errors, "each output's standard error in a field after it");
+  add_valued(app, "--min-points", options->min_points,
+             "the present samples an output's window needs beyond degree + 1", "N");
+  app.add_flag("--keep-gaps", options->keep_gaps, "nan at missing samples, which are filled by default");
+  add_valued(app, "--missing", options->missing,
+             listed(MISSING, true) + ": what missing samples (nan, empty fields) do", "HOW");
   add_digits_option(app, options->digits);
   add_valued(app, "--comments", options->comments,
              "the characters that start a comment line (default " +
                  std::string(filter::DEFAULT_COMMENTS) + ")",
              "CHARS");
   app.footer(HELP_BEFORE_EDGES + edges_help() + HELP_AFTER_EDGES +
+             std::to_string(filter::MOST_SPAN_SAMPLES) + HELP_AFTER_MOST_SPAN + HELP_AFTER_STATUS +
              std::string(io::LONGEST_LINE_SIZE) + HELP_AFTER_LONGEST_LINE);
   return [options] { return prepare(*options); };
 }

@@ -1,7 +1,8 @@
-// The values of `talmo filter --method`.
+// The values of `talmo filter --method` and `--missing`.
 #pragma once
 
 #include "choices.h"
+#include "filter/uneven.h"
 #include "talmo/filter.hpp"
 
 namespace talmo::cli {
@@ -11,6 +12,14 @@ inline constexpr Choice<talmo_method> METHODS[] = {
     {"auto", TALMO_METHOD_AUTO, "the default"},
     {"direct", TALMO_METHOD_DIRECT, ""},
     {"fft", TALMO_METHOD_FFT, ""},
+};
+
+// The first is the default of evenly spaced samples, the second that of the
+// uneven options, which take no other; the manual page's --missing entry
+// describes each.
+inline constexpr Choice<filter::Missing> MISSING[] = {
+    {"propagate", filter::Missing::PROPAGATE, "the default without --x"},
+    {"omit", filter::Missing::OMIT, "left out of every fit"},
 };
 
 }  // namespace talmo::cli

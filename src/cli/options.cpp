@@ -124,10 +124,10 @@ int read_digits(const std::string& text) {
   return static_cast<int>(value->get_num().get_si());
 }
 
-std::size_t read_column(const std::string& text) {
-  const std::optional<mpq_class> value = parse_number("--column", text);
+std::size_t read_column(const std::string& text, std::string_view option) {
+  const std::optional<mpq_class> value = parse_number(option, text);
   if (!value || value->get_den() != 1 || *value < 1 || !value->get_num().fits_slong_p())
-    throw UsageError("--column must be a whole number from 1 on, not " + shown(text));
+    throw UsageError(std::string(option) + " must be a whole number from 1 on, not " + shown(text));
   return static_cast<std::size_t>(value->get_num().get_si());
 }
 

@@ -73,7 +73,7 @@ Settings read_settings(const AnswerOptions& options);
 // Each one alone; an empty text is an option not given.
 std::optional<Typed> read_spacing(const std::string& text);
 int read_digits(const std::string& text);
-std::size_t read_column(const std::string& text);
+std::size_t read_column(const std::string& text, std::string_view option = "--column");
 
 // The form a request's values take under these settings, with --degree when given.
 Form request_form(const Settings& settings, std::optional<int> degree);

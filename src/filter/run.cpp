@@ -18,6 +18,7 @@
 
 #include "edges.h"
 #include "input.h"
+#include "input_messages.h"
 #include "io/fd.h"
 #include "io/limits.h"
 #include "io/messages.h"
@@ -25,25 +26,12 @@
 #include "reader.h"
 #include "spool.h"
 #include "stream.h"
+#include "uneven_run.h"
 #include "workers.h"
 #include "writer.h"
 
 namespace talmo::filter {
 namespace {
-
-// Messages on fd; those about the input name its file, when it has one.
-class Messages {
- public:
-  Messages(int fd, const std::string& input) : messages_(fd) {
-    if (!input.empty()) input_ = input + ": ";
-  }
-  void say(const std::string& text) const { messages_.say(text); }
-  void about_input(const std::string& text) const { messages_.say(input_ + text); }
-
- private:
-  io::Messages messages_;
-  std::string input_;
-};
 
 constexpr std::string_view COPY_FAILED = "cannot keep a copy of the input in a temporary file";
 
@@ -210,14 +198,7 @@ bool Run::stopped(const Input& input) {
 // complete before np samples.
 void Run::too_few(std::size_t samples) {
   problem_ = true;
-  const std::size_t lines = lines_ + (last_line_open_ ? 1 : 0);
-  const std::string np = std::to_string(plan_.np);
-  if (lines == 0) {
-    messages_.about_input("the input holds no samples, fewer than NP = " + np);
-  } else {
-    messages_.about_input("line " + std::to_string(lines) + ": the input ends after " +
-                          count_of(samples, "sample") + ", fewer than NP = " + np);
-  }
+  messages_.about_input(too_few_samples(lines_ + (last_line_open_ ? 1 : 0), samples, plan_.np));
 }
 
 void Run::read_round(Input& input, Blocks& round) {
@@ -241,8 +222,7 @@ void Run::consume(Owned block, Pass pass, Stream& stream, std::vector<double>& t
   if (pass == Pass::FILTER && parsed.not_finite && !not_finite_) {
     not_finite_ = true;
     messages_.about_input(
-        at(block->first_line + *parsed.not_finite + 1, layout_.column + 1) +
-        "the sample is not a finite number, nor is any output whose window holds it");
+        at(block->first_line + *parsed.not_finite + 1, layout_.column + 1) + std::string(NOT_FINITE_SAMPLE));
   }
   if (parsed.problem.kind != Problem::NONE) {
     report(parsed.problem, block->first_line);
@@ -431,6 +411,7 @@ Status run(const TextRequest& request, int in_fd, int out_fd, int err_fd,
            const io::Interrupts* interrupts) {
   const int wake = interrupts != nullptr ? interrupts->wake() : -1;
   const Messages messages(err_fd, request.input_name);
+  if (request.uneven) return run_uneven(request, messages, in_fd, out_fd, interrupts);
   const Planned planned = make_plan(request.filter);
   if (!planned.plan) {
     messages.say(planned.error);

@@ -143,6 +143,8 @@ TEST(EdgeModes, AreTheOnesTheCompletionAndTheManualPageOffer) {
 TEST(Methods, AreTheOnesTheCompletionAndTheManualPageOffer) {
   EXPECT_EQ(completed("--method"), names_of(METHODS));
   EXPECT_EQ(bold_in_entry(R"(.BI \-\-method " METHOD")"), names_of(METHODS));
+  EXPECT_EQ(completed("--missing"), names_of(MISSING));
+  EXPECT_EQ(bold_in_entry(R"(.BI \-\-missing " HOW")"), names_of(MISSING));
 }
 
 TEST(ChooseValues, AreTheOnesTheCompletionAndTheManualPageOffer) {

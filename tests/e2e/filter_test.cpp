@@ -203,6 +203,98 @@ INSTANTIATE_TEST_SUITE_P(
         usage("two files", {"--np", "5", "--ns", "2", "a", "b"},
               "talmo filter takes no b: every value follows its option")));
 
+// SQUARES with two samples missing.
+const std::string GAPPY_SQUARES =
+    "x y\n0 0\n0.5 0.25\n1 nan\n1.5 2.25\n2 4\n2.5 nan\n3 9\n3.5 12.25\n4 16\n4.5 20.25\n";
+
+// Gaps left out of the fits, the standard errors beside the outputs in each
+// kind of line, outputs with too few samples, and what the uneven options refuse.
+INSTANTIATE_TEST_SUITE_P(
+    Uneven, Filter,
+    testing::Values(
+        Invocation{"a quadratic's gaps filled by its fit",
+                   {"--missing", "omit", "--np", "5", "--degree", "2", "--digits", "12"},
+                   GAPPY_SQUARES,
+                   SQUARES,
+                   "",
+                   0},
+        Invocation{"its gaps kept",
+                   {"--keep-gaps", "--np", "5", "--degree", "2", "--digits", "12"},
+                   GAPPY_SQUARES,
+                   GAPPY_SQUARES,
+                   "",
+                   0},
+        Invocation{"means of three, their standard errors after them, named under the header",
+                   {"--np", "3", "--degree", "0", "--errors", "--digits", "4"},
+                   "a b\n1 0\n2 1\n3 0\n4 1\n",
+                   "a b b_err\n1 0.3333 0.3333\n2 0.3333 0.3333\n3 0.6667 0.3333\n4 0.6667 0.3333\n",
+                   "",
+                   0},
+        Invocation{"a standard error after a first column, with its comma",
+                   {"--np", "3", "--degree", "0", "--errors", "--digits", "4", "--column", "1"},
+                   "t,v\n1,0\n2,1\n3,0\n",
+                   "t,t_err,v\n2,0.5774,0\n2,0.5774,1\n2,0.5774,0\n",
+                   "",
+                   0},
+        Invocation{"a standard error after a last column, with the separator before it",
+                   {"--np", "3", "--degree", "0", "--errors", "--digits", "4"},
+                   "1, 0\n2\t1\n3 ,0\n",
+                   "1, 0.3333, 0.3333\n2\t0.3333\t0.3333\n3 ,0.3333 ,0.3333\n",
+                   "",
+                   0},
+        Invocation{"a standard error beside a lone field, after a blank",
+                   {"--np", "3", "--degree", "0", "--errors", "--digits", "4"},
+                   "0\n1\n0\n",
+                   "0.3333 0.3333\n0.3333 0.3333\n0.3333 0.3333\n",
+                   "",
+                   0},
+        Invocation{"a span that holds one sample a window fits no line",
+                   {"--span", "1", "--degree", "1"},
+                   "1\n2\n3\n",
+                   "nan\nnan\nnan\n",
+                   "talmo: line 1: fewer than 2 present samples in the output's window: it is nan, "
+                   "as are 2 more outputs\n",
+                   4},
+        Invocation{"a span in spacings",
+                   {"--span", "0.2", "--spacing", "0.1", "--degree", "1", "--nd", "1", "--digits", "12"},
+                   "1\n2\n4\n",
+                   "10\n15\n20\n",
+                   "",
+                   0},
+        Invocation{"fewer samples than the window",
+                   {"--missing", "omit", "--np", "5", "--degree", "1"},
+                   "1\nnan\n3\n",
+                   "",
+                   "talmo: line 3: the input ends after 3 samples, fewer than NP = 5\n",
+                   3},
+        usage("a window and a span", {"--np", "3", "--span", "2", "--degree", "1"},
+              "give one of --np NP and --span W: the samples in a window, or its width"),
+        usage("a span of 0", {"--span", "0", "--degree", "1"}, "--span must be above 0, not 0"),
+        usage("a span without a degree", {"--span", "2"}, "--degree is missing: the polynomial's degree"),
+        usage("the spacing beside the abscissae", {"--x", "1", "--np", "3", "--degree", "1", "--spacing", "2"},
+              "--spacing is the spacing of evenly spaced samples: not with --x, whose column gives "
+              "the abscissae"),
+        usage("edges other than fit", {"--errors", "--np", "3", "--degree", "1", "--edges", "mirror"},
+              "--edges fit only with --x, --span, --sigma, --errors, --min-points, --keep-gaps or "
+              "--missing omit, which fit each window where it stands"),
+        usage("the running integral", {"--keep-gaps", "--np", "3", "--degree", "1", "--nd", "-1"},
+              "no --nd -1: the running integral takes evenly spaced samples without gaps, not with "
+              "--x, --span, --sigma, --errors, --min-points, --keep-gaps or --missing omit, which "
+              "fit each window where it stands"),
+        usage("propagated gaps", {"--span", "2", "--degree", "1", "--missing", "propagate"},
+              "--missing omit only with --x, --span, --sigma, --errors, --min-points, --keep-gaps "
+              "or --missing omit, which fit each window where it stands"),
+        usage("an unknown way with gaps", {"--np", "3", "--degree", "1", "--missing", "drop"},
+              "--missing must be propagate or omit, not drop"),
+        usage("a position", {"--errors", "--np", "3", "--degree", "1", "--position", "1"},
+              "no --position: each output is taken at its own abscissa, with --x, --span, --sigma, "
+              "--errors, --min-points, --keep-gaps or --missing omit, which fit each window where "
+              "it stands"),
+        usage("the abscissae in the samples' column", {"--x", "1", "--column", "1", "--np", "3", "--degree", "1"},
+              "--column, --x and --sigma must name three different columns"),
+        usage("a negative count of points", {"--min-points", "-1", "--np", "3", "--degree", "1"},
+              "--min-points must be a whole number from 0 on, not -1")));
+
 // The program with arguments, its standard input a file holding input or a
 // pipe fed with it.
 Result run_fed_with(const std::vector<std::string>& arguments, const std::string& input, Feed feed) {

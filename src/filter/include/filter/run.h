@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "filter/request.h"
+#include "filter/uneven.h"
 #include "io/interrupts.h"
 
 namespace talmo::filter {
@@ -38,6 +39,10 @@ struct TextRequest {
   std::string comments{DEFAULT_COMMENTS};
   int digits = 0;                     // 1 to io::MOST_DIGITS significant digits; 0: the shortest
   std::string input_name;             // for messages; empty: standard input
+  // Uneven abscissae, gaps left out, uncertainties: filtered by
+  // talmo_filter_uneven in place of filter's weights (which then has only
+  // its nd and the spacing that UnevenRequest takes from them).
+  std::optional<UnevenRequest> uneven;
 };
 
 // Reads the data from in_fd to its end, writes the filtered data to out_fd

@@ -1,0 +1,34 @@
+// The messages of a talmo filter run: those about the input name its file,
+// when it has one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "io/messages.h"
+
+namespace talmo::filter {
+
+// After "line L, column C: " of the first sample that is not finite.
+constexpr std::string_view NOT_FINITE_SAMPLE =
+    "the sample is not a finite number, nor is any output whose window holds it";
+
+// The input ended after `lines` lines (0: it held none) and `samples`
+// samples, fewer than a window's np.
+std::string too_few_samples(std::size_t lines, std::size_t samples, int np);
+
+class Messages {
+ public:
+  Messages(int fd, const std::string& input) : messages_(fd) {
+    if (!input.empty()) input_ = input + ": ";
+  }
+  void say(const std::string& text) const { messages_.say(text); }
+  void about_input(const std::string& text) const { messages_.say(input_ + text); }
+
+ private:
+  io::Messages messages_;
+  std::string input_;
+};
+
+}  // namespace talmo::filter

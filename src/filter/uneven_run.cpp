@@ -1,0 +1,476 @@
+// The text side of the uneven filter. Rounds of blocks of whole lines are
+// read and parsed on the workers; their samples go through the stream in
+// order, and each block whose outputs are all known is formatted on the
+// workers and written, in order. Only the blocks that wait for their
+// outputs stay: a window of lines, whatever the input's length.
+#include "uneven_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input.h"
+#include "io/fd.h"
+#include "io/number.h"
+#include "reader.h"
+#include "uneven_stream.h"
+#include "workers.h"
+#include "writer.h"
+
+namespace talmo::filter {
+namespace {
+
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+
+// What a header's name of the samples' field becomes for their standard errors.
+constexpr std::string_view ERROR_SUFFIX = "_err";
+
+struct Block {
+  std::string bytes;
+  std::size_t from = 0;        // where its data start: after a header
+  std::size_t first_line = 0;  // counted from 0 in the input
+  std::size_t first_sample = 0;
+  Parsed parsed;
+  std::vector<double> t, y, sigma;  // the samples as the stream takes them
+  UnevenOutputs outputs;
+  bool head = false;  // the input's first block, which holds any header
+  Bytes text;
+
+  std::size_t samples() const { return parsed.values.size(); }
+  bool complete() const { return outputs.values.size() == samples(); }
+  // The line (from 1) of its sample k.
+  std::size_t line_of(std::size_t k) const {
+    const auto at = bytes.begin() + parsed.begins[k];
+    return first_line + static_cast<std::size_t>(std::count(bytes.begin(), at, '\n')) + 1;
+  }
+};
+
+using Owned = std::unique_ptr<Block>;
+
+// The separator that a field added after the field from begin to end takes
+// in its line: the one after it, or else the one before it, or a blank.
+std::string_view separator_at(std::string_view bytes, std::size_t begin, std::size_t end) {
+  const auto blank = [&](std::size_t i) { return bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r'; };
+  std::size_t i = end;
+  while (i < bytes.size() && blank(i)) ++i;
+  if (i < bytes.size() && bytes[i] == ',') {
+    ++i;
+    while (i < bytes.size() && blank(i)) ++i;
+    return bytes.substr(end, i - end);
+  }
+  if (i < bytes.size() && bytes[i] != '\n' && i > end) return bytes.substr(end, i - end);
+  std::size_t j = begin;
+  while (j > 0 && blank(j - 1)) --j;
+  if (j > 0 && bytes[j - 1] == ',') {
+    --j;
+    while (j > 0 && blank(j - 1)) --j;
+  }
+  if (j == begin || j == 0 || bytes[j - 1] == '\n') return " ";
+  return bytes.substr(j, begin - j);
+}
+
+// Appends the bytes from begin to end with the fields of the samples first
+// to first + count - 1 replaced by their outputs, each with its standard
+// error after it when there are errors.
+void format_uneven(const Block& b, std::size_t first, std::size_t count, std::size_t begin,
+                   std::size_t end, int digits, bool errors, Bytes& out) {
+  if (!errors) {
+    format_block(b.bytes, b.parsed, b.outputs.values.data(), first, count, begin, end, digits, out);
+    return;
+  }
+  const std::string_view bytes = b.bytes;
+  std::size_t copied = begin;
+  for (std::size_t k = first; k < first + count; ++k) {
+    const std::size_t field = b.parsed.begins[k];
+    const std::string_view separator = separator_at(bytes, field, b.parsed.ends[k]);
+    char* p = out.room(field - copied + separator.size() + 2 * io::LONGEST_DOUBLE);
+    p = std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(copied),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(field), p);
+    p = io::write_double(p, b.outputs.values[k], digits);
+    p = std::copy(separator.begin(), separator.end(), p);
+    p = io::write_double(p, b.outputs.errors[k], digits);
+    out.grow_to(p);
+    copied = b.parsed.ends[k];
+  }
+  char* p = out.room(end - copied);
+  p = std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(copied),
+                bytes.begin() + static_cast<std::ptrdiff_t>(end), p);
+  out.grow_to(p);
+}
+
+// Where the header's field at the column ends, and its name: the first line
+// before the data that is neither blank nor a comment, when it has the field.
+struct HeaderField {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool found = false;
+};
+
+HeaderField header_field(std::string_view head, std::size_t data, const Layout& layout) {
+  HeaderField h;
+  for (std::size_t pos = 0; pos < data;) {
+    const std::size_t lf = head.find('\n', pos);
+    const std::size_t stop = lf == std::string_view::npos ? head.size() : lf;
+    const std::string_view line = head.substr(pos, stop - pos);
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    const bool comment = first != std::string_view::npos &&
+                         layout.comments.find(line[first]) != std::string::npos;
+    Span field;
+    if (first != std::string_view::npos && !comment && first != line.find("\xEF\xBB\xBF")) {
+      if (split_fields(line, layout.column, &field) > layout.column)
+        h = {pos + field.begin, pos + field.end, true};
+      return h;
+    }
+    pos = stop + 1;
+  }
+  return h;
+}
+
+class UnevenRun {
+ public:
+  UnevenRun(const TextRequest& request, const Messages& messages, int out_fd,
+            const io::Interrupts* interrupts)
+      : request_(request),
+        uneven_(*request.uneven),
+        messages_(messages),
+        out_fd_(out_fd),
+        interrupts_(interrupts),
+        stream_(uneven_.design, uneven_.sigma_column.has_value(), uneven_.errors),
+        workers_(Workers::available()),
+        round_size_(Workers::available() + 1) {}
+
+  Status go(Input& input);
+
+ private:
+  bool find_layout(Input& input, Block& block);
+  void read_round(Input& input, std::vector<Owned>& round);
+  void take_samples(Block& b);
+  // Pushes a parsed block through the stream; false when the run stops there.
+  bool consume(Owned block);
+  void hand_out(UnevenOutputs& fresh);
+  void report(const UnevenFault& fault);
+  void report_unfit();
+  // Formats and writes the blocks whose outputs are known; when stopping,
+  // the first one that is not whole as far as its last output's line.
+  void write_ready(bool stopping);
+  bool stopped(const Input& input);
+  Status status() const;
+
+  const TextRequest& request_;
+  const UnevenRequest& uneven_;
+  const Messages& messages_;
+  int out_fd_;
+  const io::Interrupts* interrupts_;
+  UnevenStream stream_;
+  Workers workers_;
+  std::size_t round_size_;
+  Layout layout_;
+  HeaderField header_;
+  std::deque<Owned> waiting_;
+  UnevenOutputs fresh_;
+  std::size_t lines_ = 0;
+  std::size_t samples_ = 0;
+  bool last_line_open_ = false;
+  bool more_ = true;
+  bool problem_ = false;
+  bool not_finite_ = false;
+  bool write_failed_ = false;
+  bool interrupted_ = false;
+  std::size_t unfit_line_ = 0;
+};
+
+bool UnevenRun::find_layout(Input& input, Block& block) {
+  input.next(block.bytes);
+  for (;;) {
+    const Start start = find_start(block.bytes, request_.column, input.at_end(), request_.comments);
+    switch (start.kind) {
+      case Start::DATA:
+        layout_ = start.layout;
+        block.from = start.data;
+        if (uneven_.errors) header_ = header_field(block.bytes, start.data, layout_);
+        return true;
+      case Start::PROBLEM:
+        problem_ = true;
+        messages_.about_input(told(start.problem, start.problem.line + 1, layout_));
+        return false;
+      case Start::NO_DATA:
+        lines_ = static_cast<std::size_t>(std::count(block.bytes.begin(), block.bytes.end(), '\n'));
+        last_line_open_ = !block.bytes.empty() && block.bytes.back() != '\n';
+        if (!stopped(input)) {
+          fresh_ = {};
+          report(stream_.finish(fresh_));
+        }
+        return false;
+      case Start::MORE:
+        input.more(block.bytes);
+        break;
+    }
+  }
+}
+
+bool UnevenRun::stopped(const Input& input) {
+  if (input.error() != 0) {
+    messages_.about_input(io::with_reason("cannot read the input", input.error()));
+    problem_ = true;
+  } else if (input.too_long()) {
+    problem_ = true;
+    messages_.about_input(told({Problem::TOO_LONG, 0, 0, 0, {}}, lines_ + 1, layout_));
+  }
+  return problem_;
+}
+
+void UnevenRun::read_round(Input& input, std::vector<Owned>& round) {
+  while (round.size() < round_size_) {
+    auto block = std::make_unique<Block>();
+    if (!input.next(block->bytes)) {
+      more_ = false;
+      return;
+    }
+    round.push_back(std::move(block));
+    if (input.slow()) return;  // what has come goes on now
+  }
+}
+
+// The samples' abscissae are their numbers without --x, their missing ones NaN.
+void UnevenRun::take_samples(Block& b) {
+  b.y = b.parsed.values;
+  b.t.resize(b.samples());
+  for (std::size_t k = 0; k < b.samples(); ++k) b.t[k] = static_cast<double>(b.first_sample + k);
+}
+
+void UnevenRun::hand_out(UnevenOutputs& fresh) {
+  std::size_t given = 0;
+  for (Owned& b : waiting_) {
+    if (given == fresh.values.size()) break;
+    const std::size_t n = std::min(b->samples() - b->outputs.values.size(), fresh.values.size() - given);
+    const auto from = static_cast<std::ptrdiff_t>(given);
+    const auto to = static_cast<std::ptrdiff_t>(given + n);
+    for (auto v = fresh.values.begin() + from; v != fresh.values.begin() + to; ++v)
+      b->outputs.values.push_back(*v / uneven_.scale);
+    if (uneven_.errors) {
+      for (auto e = fresh.errors.begin() + from; e != fresh.errors.begin() + to; ++e)
+        b->outputs.errors.push_back(*e / uneven_.scale);
+    }
+    given += n;
+  }
+  fresh.values.clear();
+  fresh.errors.clear();
+  // The first output with too few samples, while its block waits.
+  if (stream_.first_unfit() && unfit_line_ == 0) {
+    for (const Owned& b : waiting_) {
+      const std::size_t k = *stream_.first_unfit();
+      if (k >= b->first_sample && k < b->first_sample + b->samples()) {
+        unfit_line_ = b->line_of(k - b->first_sample);
+        break;
+      }
+    }
+  }
+}
+
+bool UnevenRun::consume(Owned block) {
+  Block& b = *block;
+  b.first_line = lines_;
+  b.first_sample = samples_;
+  lines_ += b.parsed.lines;
+  samples_ += b.samples();
+  last_line_open_ = !b.bytes.empty() && b.bytes.back() != '\n';
+  take_samples(b);
+  for (std::size_t k = 0; k < b.samples() && !not_finite_; ++k) {
+    if (std::isinf(b.y[k])) {
+      not_finite_ = true;
+      messages_.about_input(at(b.line_of(k), layout_.column + 1) + std::string(NOT_FINITE_SAMPLE));
+    }
+  }
+  waiting_.push_back(std::move(block));
+  UnevenFault fault = stream_.push(b.t.data(), b.y.data(), b.sigma.data(), b.samples(), fresh_);
+  if (fault.kind == UnevenFault::NONE && b.parsed.problem.kind != Problem::NONE) {
+    fault = stream_.stop(fresh_);
+    if (fault.kind == UnevenFault::NONE) {
+      problem_ = true;
+      messages_.about_input(told(b.parsed.problem, b.first_line + b.parsed.problem.line + 1, layout_));
+    }
+  }
+  hand_out(fresh_);
+  report(fault);
+  return !problem_;
+}
+
+// The sample's block, which waits for it: its output is not yet known.
+void UnevenRun::report(const UnevenFault& fault) {
+  if (fault.kind == UnevenFault::NONE) return;
+  problem_ = true;
+  if (fault.kind == UnevenFault::TOO_SHORT) {
+    messages_.about_input(
+        too_few_samples(lines_ + (last_line_open_ ? 1 : 0), fault.sample, uneven_.design.np));
+    return;
+  }
+  std::string where;
+  double t = NOT_A_NUMBER;
+  double before = NOT_A_NUMBER;
+  double sigma = NOT_A_NUMBER;
+  for (std::size_t w = 0; w < waiting_.size(); ++w) {
+    const Block& b = *waiting_[w];
+    if (fault.sample < b.first_sample || fault.sample >= b.first_sample + b.samples()) continue;
+    const std::size_t k = fault.sample - b.first_sample;
+    where = at(b.line_of(k), layout_.column + 1);
+    t = b.t[k];
+    if (k > 0) before = b.t[k - 1];
+    if (k == 0 && w > 0) before = waiting_[w - 1]->t.back();
+    if (!b.sigma.empty()) sigma = b.sigma[k];
+    break;
+  }
+  switch (fault.kind) {
+    case UnevenFault::ABSCISSA:
+      if (std::isnan(t)) {
+        messages_.about_input(where + "the abscissa is missing");
+      } else if (!std::isfinite(t)) {
+        messages_.about_input(where + "the abscissa " + io::format_double(t) + " is not finite");
+      } else {
+        messages_.about_input(where + "the abscissa " + io::format_double(t) +
+                              " is not above the one before it, " + io::format_double(before) +
+                              ": the abscissae must increase");
+      }
+      break;
+    case UnevenFault::SIGMA:
+      messages_.about_input(where + (std::isnan(sigma) ? std::string("the standard deviation is missing")
+                                                         : "the standard deviation " + io::format_double(sigma) +
+                                                               " is not a finite number above 0") +
+                            " where the sample is given");
+      break;
+    case UnevenFault::TOO_WIDE:
+      messages_.about_input(where + "more than " + std::to_string(MOST_SPAN_SAMPLES) +
+                            " samples lie within the span of this abscissa: give a narrower --span, "
+                            "or --np");
+      break;
+    default:
+      messages_.about_input("out of memory");
+      break;
+  }
+}
+
+void UnevenRun::report_unfit() {
+  if (stream_.unfit() == 0) return;
+  const int needed = std::max(uneven_.design.degree + 1, uneven_.design.min_points);
+  const std::size_t more = stream_.unfit() - 1;
+  messages_.about_input("line " + std::to_string(unfit_line_) + ": fewer than " +
+                        std::to_string(needed) + " present samples in the output's window: it is nan" +
+                        (more == 0 ? "" : ", as are " + count_of(more, "more output")));
+}
+
+void UnevenRun::write_ready(bool stopping) {
+  std::vector<Block*> ready;
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;  // samples, and bytes' end
+  for (const Owned& b : waiting_) {
+    if (b->complete() && !(stopping && b->parsed.problem.kind != Problem::NONE)) {
+      ready.push_back(b.get());
+      pieces.emplace_back(b->samples(), b->bytes.size());
+      continue;
+    }
+    if (stopping) {  // up to the line feed after its last output's field, or its header
+      const std::size_t count = b->outputs.values.size();
+      std::size_t end = b->from;
+      if (count > 0) {
+        const std::size_t lf = b->bytes.find('\n', b->parsed.ends[count - 1]);
+        end = lf == std::string::npos ? b->bytes.size() : lf + 1;
+      }
+      ready.push_back(b.get());
+      pieces.emplace_back(count, end);
+    }
+    break;
+  }
+  workers_.run(ready.size(), [&](std::size_t i) {
+    Block& b = *ready[i];
+    b.text.clear();
+    std::size_t begin = 0;
+    if (b.head && header_.found) {  // the header's name of the standard errors
+      const std::string_view bytes = b.bytes;
+      const std::string_view separator = separator_at(bytes, header_.begin, header_.end);
+      const std::string_view name = bytes.substr(header_.begin, header_.end - header_.begin);
+      const std::string added = std::string(separator) + (name.empty() ? "err" : std::string(name)) +
+                                std::string(name.empty() ? "" : ERROR_SUFFIX);
+      char* p = b.text.room(header_.end + added.size());
+      p = std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header_.end), p);
+      p = std::copy(added.begin(), added.end(), p);
+      b.text.grow_to(p);
+      begin = header_.end;
+    }
+    format_uneven(b, 0, pieces[i].first, begin, pieces[i].second, request_.digits, uneven_.errors,
+                  b.text);
+  });
+  for (Block* b : ready) {
+    if (write_failed_) break;
+    if (!io::write_all(out_fd_, b->text.view())) {
+      write_failed_ = true;
+      if (errno != EPIPE) messages_.say(io::with_reason("cannot write the output", errno));
+    }
+  }
+  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(ready.size()));
+}
+
+Status UnevenRun::status() const {
+  if (interrupted_) return INTERRUPTED;
+  if (write_failed_) return OUTPUT_FAILED;
+  if (problem_) return BAD_DATA;
+  return not_finite_ || stream_.unfit() > 0 ? NOT_FINITE : OK;
+}
+
+Status UnevenRun::go(Input& input) {
+  auto first = std::make_unique<Block>();
+  first->head = true;
+  if (!find_layout(input, *first)) return status();
+  std::vector<Owned> round;
+  round.push_back(std::move(first));
+  for (;;) {
+    workers_.run(round.size(), [&](std::size_t i) {
+      parse_block(round[i]->bytes, round[i]->from, layout_, round[i]->parsed);
+    });
+    bool going = true;
+    for (Owned& b : round) {
+      if (going) going = consume(std::move(b));
+    }
+    round.clear();
+    if (interrupts_ != nullptr && interrupts_->signal() != 0) interrupted_ = true;
+    if (!going || interrupted_) break;
+    if (!more_) {
+      // A line too long or a failed read ends the series where it stops.
+      const UnevenFault fault = stopped(input) ? stream_.stop(fresh_) : stream_.finish(fresh_);
+      hand_out(fresh_);
+      report(fault);
+      break;
+    }
+    if (input.slow()) {
+      const UnevenFault fault = stream_.flush(fresh_);
+      hand_out(fresh_);
+      report(fault);
+      if (problem_) break;
+    }
+    write_ready(false);
+    if (write_failed_) break;
+    read_round(input, round);
+  }
+  if (!write_failed_ && !interrupted_) write_ready(true);
+  if (!problem_ && !write_failed_ && !interrupted_) report_unfit();
+  return status();
+}
+
+}  // namespace
+
+Status run_uneven(const TextRequest& request, const Messages& messages, int in_fd, int out_fd,
+                  const io::Interrupts* interrupts) {
+  if (request.uneven->x_column || request.uneven->sigma_column) {
+    messages.say("--x and --sigma are not read yet");
+    return USAGE;
+  }
+  const int wake = interrupts != nullptr ? interrupts->wake() : -1;
+  Input input(in_fd, -1, wake);
+  UnevenRun run(request, messages, out_fd, interrupts);
+  return run.go(input);
+}
+
+}  // namespace talmo::filter

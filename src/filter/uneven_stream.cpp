@@ -1,0 +1,207 @@
+#include "uneven_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace talmo::filter {
+namespace {
+
+constexpr std::size_t MESSAGE_SIZE = 256;
+
+bool by_span(const talmo_uneven_design& d) { return d.np == 0; }
+
+// An NP window's samples before its output's and after it, away from the ends.
+std::size_t before(const talmo_uneven_design& d) { return static_cast<std::size_t>(d.np - 1) / 2; }
+std::size_t after(const talmo_uneven_design& d) {
+  return static_cast<std::size_t>(d.np) - 1 - before(d);
+}
+
+template <typename T>
+void drop_front(std::vector<T>& v, std::size_t n) {
+  v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+}  // namespace
+
+std::string uneven_design_problem(const talmo_uneven_design& design) {
+  char message[MESSAGE_SIZE] = "";
+  // No samples: only the design is checked.
+  if (talmo_filter_uneven(&design, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                          nullptr, message, sizeof message) != TALMO_UNEVEN_BAD_DESIGN)
+    return {};
+  return message;
+}
+
+UnevenStream::UnevenStream(const talmo_uneven_design& design, bool weighted, bool errors)
+    : design_(design), weighted_(weighted), errors_(errors) {}
+
+UnevenFault UnevenStream::push(const double* t, const double* y, const double* sigma,
+                               std::size_t count, UnevenOutputs& out) {
+  if (stopped_) return {};
+  t_.insert(t_.end(), t, t + count);
+  y_.insert(y_.end(), y, y + count);
+  if (weighted_) sigma_.insert(sigma_.end(), sigma, sigma + count);
+  if (const UnevenFault fault = compute(false, false, out); fault.kind != UnevenFault::NONE)
+    return fault;
+  return by_span(design_) ? refuse_too_wide(out) : UnevenFault{};
+}
+
+UnevenFault UnevenStream::refuse_too_wide(UnevenOutputs& out) {
+  const std::size_t end = decided(false);
+  if (end - base_ >= t_.size()) return {};
+  const double low = t_[end - base_] - design_.span / 2;
+  const auto first = std::lower_bound(t_.begin(), t_.end(), low);
+  if (static_cast<std::size_t>(t_.end() - first) <= MOST_SPAN_SAMPLES) return {};
+  // Bad abscissae can keep a window from ending: they are named first.
+  if (const UnevenFault fault = check(out); fault.kind != UnevenFault::NONE) return fault;
+  stopped_ = true;
+  if (const UnevenFault fault = compute(false, true, out); fault.kind != UnevenFault::NONE)
+    return fault;
+  return {UnevenFault::TOO_WIDE, end};
+}
+
+UnevenFault UnevenStream::flush(UnevenOutputs& out) {
+  if (stopped_) return {};
+  return compute(false, true, out);
+}
+
+UnevenFault UnevenStream::finish(UnevenOutputs& out) {
+  if (stopped_) return {};
+  stopped_ = true;
+  return compute(true, true, out);
+}
+
+UnevenFault UnevenStream::stop(UnevenOutputs& out) {
+  if (stopped_) return {};
+  stopped_ = true;
+  return compute(false, true, out);
+}
+
+UnevenFault UnevenStream::check(UnevenOutputs& out) {
+  // Windows of one sample each: the samples' checks at little cost.
+  const talmo_uneven_design each{0, std::numeric_limits<double>::denorm_min(), 0, 0, 0, 1};
+  const std::size_t n = t_.size();
+  values_.resize(n);
+  std::size_t where = 0;
+  const int status = talmo_filter_uneven(&each, t_.data(), y_.data(),
+                                         weighted_ ? sigma_.data() : nullptr, n, values_.data(),
+                                         nullptr, nullptr, &where, nullptr, 0);
+  return status == TALMO_UNEVEN_OK ? UnevenFault{} : failed(status, where, out);
+}
+
+std::size_t UnevenStream::decided(bool ends) const {
+  const std::size_t n = base_ + t_.size();
+  if (ends) return n;
+  if (!by_span(design_)) {
+    if (n < static_cast<std::size_t>(design_.np)) return next_;
+    return n - after(design_);
+  }
+  // Those whose windows end before the last sample held.
+  if (t_.empty()) return next_;
+  const double half = design_.span / 2;
+  const double last = t_.back();
+  const auto from = t_.begin() + static_cast<std::ptrdiff_t>(next_ - base_);
+  const auto end = std::partition_point(from, t_.end(), [&](double t) { return t + half < last; });
+  return base_ + static_cast<std::size_t>(end - t_.begin());
+}
+
+UnevenFault UnevenStream::compute(bool ends, bool now, UnevenOutputs& out) {
+  const std::size_t end = decided(ends);
+  if (end <= next_ && !ends) return {};
+  const std::size_t n = t_.size();
+  // Every call fits every sample held: it waits until the outputs it keeps
+  // are at least as many as those it fits only as the others' margins.
+  if (!now && end - next_ < n - (end - next_)) return {};
+  values_.resize(n);
+  if (errors_) errors_of_.resize(n);
+  std::size_t where = 0;
+  const int status = talmo_filter_uneven(&design_, t_.data(), y_.data(),
+                                         weighted_ ? sigma_.data() : nullptr, n, values_.data(),
+                                         errors_ ? errors_of_.data() : nullptr, nullptr, &where,
+                                         nullptr, 0);
+  if (status != TALMO_UNEVEN_OK) return failed(status, where, out);
+  keep(next_, end, out);
+  let_go();
+  return {};
+}
+
+UnevenFault UnevenStream::failed(int status, std::size_t where, UnevenOutputs& out) {
+  stopped_ = true;
+  const std::size_t n = base_ + t_.size();
+  switch (status) {
+    case TALMO_UNEVEN_BAD_ABSCISSA:
+    case TALMO_UNEVEN_BAD_SIGMA: {
+      // What the samples before it decide, then no more.
+      const std::size_t at = base_ + where;
+      t_.resize(where);
+      y_.resize(where);
+      if (weighted_) sigma_.resize(where);
+      compute(false, true, out);
+      return {status == TALMO_UNEVEN_BAD_ABSCISSA ? UnevenFault::ABSCISSA : UnevenFault::SIGMA, at};
+    }
+    case TALMO_UNEVEN_TOO_SHORT:
+      return {UnevenFault::TOO_SHORT, n};
+    default:
+      return {UnevenFault::NO_MEMORY, n};
+  }
+}
+
+void UnevenStream::keep(std::size_t from, std::size_t end, UnevenOutputs& out) {
+  const auto first = static_cast<std::ptrdiff_t>(from - base_);
+  const auto last = static_cast<std::ptrdiff_t>(end - base_);
+  out.values.insert(out.values.end(), values_.begin() + first, values_.begin() + last);
+  if (errors_) out.errors.insert(out.errors.end(), errors_of_.begin() + first, errors_of_.begin() + last);
+  count_unfit(from, end);
+  next_ = end;
+}
+
+// Each output's window as talmo_filter_uneven places it in the samples held,
+// which are all it needs, and the present samples in it against the fewest
+// that it fits.
+void UnevenStream::count_unfit(std::size_t from, std::size_t end) {
+  const std::size_t n = t_.size();
+  present_.resize(n + 1);
+  present_[0] = 0;
+  for (std::size_t j = 0; j < n; ++j) present_[j + 1] = present_[j] + (std::isnan(y_[j]) ? 0 : 1);
+  const auto needed = static_cast<std::size_t>(std::max(design_.degree + 1, design_.min_points));
+  for (std::size_t i = from - base_; i < end - base_; ++i) {
+    if (design_.keep_gaps && std::isnan(y_[i])) continue;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    if (by_span(design_)) {
+      const double half = design_.span / 2;
+      first = static_cast<std::size_t>(std::lower_bound(t_.begin(), t_.end(), t_[i] - half) - t_.begin());
+      last = static_cast<std::size_t>(std::upper_bound(t_.begin(), t_.end(), t_[i] + half) - t_.begin());
+    } else {
+      const auto np = static_cast<std::size_t>(design_.np);
+      first = std::min(i > before(design_) ? i - before(design_) : 0, n - np);
+      last = first + np;
+    }
+    if (present_[last] - present_[first] >= needed) continue;
+    ++unfit_;
+    if (!first_unfit_) first_unfit_ = base_ + i;
+  }
+}
+
+void UnevenStream::let_go() {
+  std::size_t keep_from = 0;  // the first sample an output to come may need
+  if (by_span(design_)) {
+    if (next_ - base_ >= t_.size()) {
+      keep_from = t_.size();
+    } else {
+      const double low = t_[next_ - base_] - design_.span / 2;
+      keep_from = static_cast<std::size_t>(std::lower_bound(t_.begin(), t_.end(), low) - t_.begin());
+    }
+  } else {
+    // Near the end, a window may start one sample sooner than before(d).
+    const std::size_t reach = before(design_) + 1;
+    keep_from = next_ - base_ > reach ? next_ - base_ - reach : 0;
+  }
+  drop_front(t_, keep_from);
+  drop_front(y_, keep_from);
+  if (weighted_) drop_front(sigma_, keep_from);
+  base_ += keep_from;
+}
+
+}  // namespace talmo::filter

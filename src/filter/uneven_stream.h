@@ -1,0 +1,102 @@
+// A series at uneven abscissae, with gaps and standard deviations, filtered
+// as its samples arrive by talmo_filter_uneven on overlapping blocks, in
+// memory that depends on the window only.
+//
+// Each call fits the samples held; of its outputs it keeps those whose
+// windows lie inside them: an NP window holds every one of its samples, a
+// span window has a sample beyond each of its ends (or the series' own
+// end), so that each output is the whole series' own, bit for bit.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filter/uneven.h"
+#include "talmo/filter.hpp"
+
+namespace talmo::filter {
+
+struct UnevenOutputs {
+  std::vector<double> values;
+  std::vector<double> errors;  // with standard errors only
+};
+
+// What stops the stream, at a sample counted from 0 in the series.
+struct UnevenFault {
+  enum Kind {
+    NONE,
+    ABSCISSA,   // not finite, or not above the one before
+    SIGMA,      // not finite and above 0 where its sample is given
+    TOO_SHORT,  // the series ended with fewer samples than NP
+    TOO_WIDE,   // a span window holds more than MOST_SPAN_SAMPLES: sample is
+                // the output's whose window it is, the first not given
+    NO_MEMORY,
+  } kind = NONE;
+  std::size_t sample = 0;
+};
+
+class UnevenStream {
+ public:
+  // The design checked by uneven_design_problem; weighted: each sample comes
+  // with its standard deviation; errors: each output with its standard error.
+  UnevenStream(const talmo_uneven_design& design, bool weighted, bool errors);
+
+  // Takes the next samples (sigma ignored unless weighted), and appends to
+  // out the outputs that they make known, in order. On a fault, those that
+  // the samples before the one at fault decide, and the stream takes no more.
+  UnevenFault push(const double* t, const double* y, const double* sigma, std::size_t count,
+                   UnevenOutputs& out);
+
+  // Appends every output that the samples so far decide (push waits for
+  // enough of them to be worth a fit of the samples held): for input that
+  // comes slowly.
+  UnevenFault flush(UnevenOutputs& out);
+
+  // The series has ended: appends the remaining outputs.
+  UnevenFault finish(UnevenOutputs& out);
+
+  // The series is cut short: appends the outputs that do not depend on
+  // where it ends (or those before a fault among the samples held).
+  UnevenFault stop(UnevenOutputs& out);
+
+  // The outputs so far whose windows held too few present samples (NaN),
+  // and the first of them.
+  std::size_t unfit() const { return unfit_; }
+  std::optional<std::size_t> first_unfit() const { return first_unfit_; }
+
+ private:
+  // One past the last output that the samples held decide.
+  std::size_t decided(bool ends) const;
+  // Fits the samples held and keeps the outputs they decide, at once or
+  // when they are worth a call.
+  UnevenFault compute(bool ends, bool now, UnevenOutputs& out);
+  // A span window that holds more than MOST_SPAN_SAMPLES: the outputs before
+  // it, and the fault.
+  UnevenFault refuse_too_wide(UnevenOutputs& out);
+  // The samples held checked, without their fits.
+  UnevenFault check(UnevenOutputs& out);
+  // A refusal of talmo_filter_uneven's at the sample held `where`: the
+  // outputs before it, and the fault.
+  UnevenFault failed(int status, std::size_t where, UnevenOutputs& out);
+  void keep(std::size_t from, std::size_t end, UnevenOutputs& out);
+  void count_unfit(std::size_t from, std::size_t end);
+  // Lets go of the samples that no output to come needs.
+  void let_go();
+
+  talmo_uneven_design design_;
+  bool weighted_;
+  bool errors_;
+  std::vector<double> t_, y_, sigma_;  // the samples from base_ on
+  std::size_t base_ = 0;
+  std::size_t next_ = 0;  // the next output
+  bool stopped_ = false;
+  std::size_t unfit_ = 0;
+  std::optional<std::size_t> first_unfit_;
+  // Kept from call to call.
+  std::vector<double> values_, errors_of_;
+  std::vector<std::size_t> present_;
+};
+
+}  // namespace talmo::filter

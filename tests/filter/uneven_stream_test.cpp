@@ -1,0 +1,197 @@
+// An uneven, gappy series fed to the stream in blocks of any size, smaller
+// than a window among them, gives the very doubles of talmo_filter_uneven
+// on the whole series, and counts the same outputs as having too few
+// samples; a bad sample stops it with the outputs that the samples before
+// it decide, and a span that holds too many is refused.
+#include "uneven_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace talmo::filter {
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Series {
+  std::vector<double> t, y, sigma;
+};
+
+// Jittered abscissae with wide steps now and then, gaps alone and in runs.
+Series series(std::size_t n, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  Series s;
+  double t = -2.5;
+  for (std::size_t i = 0; i < n; ++i) {
+    t += i % 17 == 5 ? 3 + unit(random) : 0.05 + unit(random);
+    s.t.push_back(t);
+    const bool gap = unit(random) < 0.1 || (i >= 40 && i < 46);
+    s.y.push_back(gap ? NaN : std::exp(-0.05 * t) * std::sin(t) + 0.05 * unit(random));
+    s.sigma.push_back(0.01 + unit(random));
+  }
+  return s;
+}
+
+bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Whole {
+  int status;
+  std::vector<double> values, errors;
+  std::size_t unfit = 0;
+};
+
+Whole whole(const talmo_uneven_design& d, const Series& s, std::size_t n, bool weighted) {
+  Whole w;
+  w.values.resize(n);
+  w.errors.resize(n);
+  w.status = talmo_filter_uneven(&d, s.t.data(), s.y.data(), weighted ? s.sigma.data() : nullptr,
+                                 n, w.values.data(), w.errors.data(), &w.unfit, nullptr, nullptr, 0);
+  return w;
+}
+
+struct Streamed {
+  UnevenFault fault;
+  UnevenOutputs out;
+  std::size_t unfit = 0;
+  std::optional<std::size_t> first_unfit;
+};
+
+Streamed streamed(const talmo_uneven_design& d, const Series& s, bool weighted, std::size_t block) {
+  UnevenStream stream(d, weighted, true);
+  Streamed r;
+  const std::size_t n = s.t.size();
+  for (std::size_t i = 0; i < n && r.fault.kind == UnevenFault::NONE; i += block) {
+    const std::size_t count = std::min(block, n - i);
+    r.fault = stream.push(&s.t[i], &s.y[i], &s.sigma[i], count, r.out);
+  }
+  if (r.fault.kind == UnevenFault::NONE) r.fault = stream.finish(r.out);
+  r.unfit = stream.unfit();
+  r.first_unfit = stream.first_unfit();
+  return r;
+}
+
+talmo_uneven_design by_np(int np, int degree, int nd = 0, int min_points = 0, int keep_gaps = 0) {
+  return {np, 0, degree, nd, min_points, keep_gaps};
+}
+talmo_uneven_design by_span(double span, int degree, int nd = 0, int min_points = 0,
+                            int keep_gaps = 0) {
+  return {0, span, degree, nd, min_points, keep_gaps};
+}
+
+struct Case {
+  const char* what;
+  talmo_uneven_design design;
+  bool weighted;
+};
+
+const Case CASES[] = {
+    {"odd window", by_np(7, 2), false},
+    {"even window, weighted", by_np(6, 3, 0, 0, 1), true},
+    {"window of 2", by_np(2, 1), false},
+    {"long window, derivative", by_np(31, 4, 1), true},
+    {"window wanting more points", by_np(9, 2, 0, 8), false},
+    {"span", by_span(2.5, 2), false},
+    {"span, weighted, gaps kept", by_span(4, 3, 0, 0, 1), true},
+    {"narrow span: many unfit", by_span(1.2, 2, 2), false},
+};
+
+TEST(UnevenStream, AnyBlocksGiveTheWholeSeriesOutputs) {
+  const Series s = series(300, 7);
+  for (const Case& c : CASES) {
+    const Whole w = whole(c.design, s, s.t.size(), c.weighted);
+    ASSERT_EQ(w.status, TALMO_UNEVEN_OK) << c.what;
+    const std::size_t np = static_cast<std::size_t>(c.design.np);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, np > 1 ? np - 1 : 3, np + 1,
+                                     std::size_t{13}, std::size_t{64}, std::size_t{300}}) {
+      const Streamed r = streamed(c.design, s, c.weighted, block);
+      SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block));
+      ASSERT_EQ(r.fault.kind, UnevenFault::NONE);
+      ASSERT_EQ(r.out.values.size(), s.t.size());
+      ASSERT_EQ(r.out.errors.size(), s.t.size());
+      for (std::size_t i = 0; i < s.t.size(); ++i) {
+        ASSERT_TRUE(same(r.out.values[i], w.values[i])) << i;
+        ASSERT_TRUE(same(r.out.errors[i], w.errors[i])) << i;
+      }
+      EXPECT_EQ(r.unfit, w.unfit);
+      if (w.unfit > 0) {
+        ASSERT_TRUE(r.first_unfit);
+        EXPECT_TRUE(std::isnan(w.values[*r.first_unfit]));
+      }
+    }
+  }
+}
+
+TEST(UnevenStream, SeriesShorterThanTheWindowIsRefusedAtItsEnd) {
+  const Series s = series(5, 1);
+  const Streamed r = streamed(by_np(7, 2), s, false, 2);
+  EXPECT_EQ(r.fault.kind, UnevenFault::TOO_SHORT);
+  EXPECT_EQ(r.fault.sample, 5U);
+  EXPECT_TRUE(r.out.values.empty());
+}
+
+// A bad sample at k: the outputs that the first k samples decide whichever
+// way the series goes on, which are the first of the series cut at k.
+TEST(UnevenStream, BadSampleStopsAfterTheOutputsBeforeIt) {
+  struct Bad {
+    const char* what;
+    void (*spoil)(Series&, std::size_t);
+    UnevenFault::Kind kind;
+  };
+  const Bad bads[] = {
+      {"repeated abscissa", [](Series& s, std::size_t k) { s.t[k] = s.t[k - 1]; }, UnevenFault::ABSCISSA},
+      {"decreasing abscissa", [](Series& s, std::size_t k) { s.t[k] = s.t[k - 1] - 1; }, UnevenFault::ABSCISSA},
+      {"missing abscissa", [](Series& s, std::size_t k) { s.t[k] = NaN; }, UnevenFault::ABSCISSA},
+      {"zero sigma", [](Series& s, std::size_t k) { s.y[k] = 1; s.sigma[k] = 0; }, UnevenFault::SIGMA},
+      {"missing sigma", [](Series& s, std::size_t k) { s.y[k] = 1; s.sigma[k] = NaN; }, UnevenFault::SIGMA},
+  };
+  const std::size_t k = 120;
+  for (const Bad& bad : bads) {
+    Series s = series(300, 3);
+    bad.spoil(s, k);
+    for (const talmo_uneven_design& d : {by_np(9, 2), by_span(3, 2)}) {
+      const Whole cut = whole(d, s, k, true);
+      ASSERT_EQ(cut.status, TALMO_UNEVEN_OK);
+      std::size_t decided = k - (d.np == 0 ? 0 : static_cast<std::size_t>(d.np) / 2);
+      if (d.np == 0) {
+        while (!(s.t[decided - 1] + d.span / 2 < s.t[k - 1])) --decided;
+      }
+      for (const std::size_t block : {std::size_t{1}, std::size_t{8}, std::size_t{300}}) {
+        SCOPED_TRACE(std::string(bad.what) + (d.np ? ", np" : ", span") + ", blocks of " +
+                     std::to_string(block));
+        const Streamed r = streamed(d, s, true, block);
+        EXPECT_EQ(r.fault.kind, bad.kind);
+        EXPECT_EQ(r.fault.sample, k);
+        ASSERT_EQ(r.out.values.size(), decided);
+        for (std::size_t i = 0; i < decided; ++i) ASSERT_TRUE(same(r.out.values[i], cut.values[i])) << i;
+      }
+    }
+  }
+}
+
+TEST(UnevenStream, SpanHoldingTooManySamplesIsRefused) {
+  Series s;
+  for (std::size_t i = 0; i <= MOST_SPAN_SAMPLES + 10; ++i) {
+    s.t.push_back(static_cast<double>(i));
+    s.y.push_back(1);
+    s.sigma.push_back(1);
+  }
+  const Streamed r = streamed(by_span(2.0 * static_cast<double>(MOST_SPAN_SAMPLES), 1), s, false, 1024);
+  EXPECT_EQ(r.fault.kind, UnevenFault::TOO_WIDE);
+  // Every output before it, each window reaching the first samples.
+  EXPECT_EQ(r.fault.sample, r.out.values.size());
+  EXPECT_EQ(r.out.values.size(), 10U);
+}
+
+TEST(UnevenStream, DesignRefusedInTheLibrarysWords) {
+  EXPECT_EQ(uneven_design_problem(by_np(7, 2)), "");
+  EXPECT_NE(uneven_design_problem(by_np(7, 7)).find("degree"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talmo::filter
