@@ -2,6 +2,7 @@
 // Python objects so that each is converted and checked under its own name.
 #pragma once
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 namespace talmo::python {
@@ -30,6 +31,14 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
 // The samples a piece of a longer series filtered with origin needs either
 // side of its outputs, by which they are the whole series' (see
 // talmo_filter_apply_at).
+// The threads of savgol_filter's threads argument: None for TALMO_THREADS or
+// every CPU.
+std::size_t cores_of(py::handle threads);
+// The window of savgol_filter's arguments, checked as savgol_filter checks
+// them: (length, degree, nd, negated), nd being deriv or degree + 1 above the
+// degree, negated whether a negative delta changes the sign of the outputs.
+py::tuple savgol_window(py::handle window_length, py::handle polyorder, py::handle deriv,
+                        py::handle delta);
 std::size_t savgol_reach(py::handle window_length, py::handle polyorder, py::handle deriv,
                          py::handle delta, py::handle mode, py::handle cval, py::handle method);
 
@@ -44,5 +53,12 @@ py::dict choose(py::handle rows, py::handle windows, py::handle degrees, py::han
 py::object uneven_filter(py::handle y, py::handle t, py::handle window_length, py::handle span,
                          py::handle polyorder, py::handle deriv, py::handle sigma,
                          py::handle min_points, bool keep_gaps, bool return_std);
+// The same for each row of x (rows x n), at the n abscissae t, each sample
+// with its own sigma (None, or of x's shape), the rows shared out between
+// threads as savgol_filter takes them; the window of window_length samples.
+py::object uneven_rows(const py::array_t<double, py::array::c_style>& x,
+                       const py::array_t<double, py::array::c_style>& t, py::handle sigma,
+                       int window_length, int degree, int nd, py::handle min_points,
+                       bool keep_gaps, bool return_std, py::handle threads);
 
 }  // namespace talmo::python

@@ -22,6 +22,8 @@ PYBIND11_MODULE(_talmo, m) {
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("axis"), py::arg("mode"),
         py::arg("cval"), py::arg("method"), py::arg("threads"), py::arg("origin") = 0,
         py::arg("length") = py::none());
+  m.def("savgol_window", &talmo::python::savgol_window, py::arg("window_length"),
+        py::arg("polyorder"), py::arg("deriv"), py::arg("delta"));
   m.def("savgol_reach", &talmo::python::savgol_reach, py::arg("window_length"),
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("mode"), py::arg("cval"),
         py::arg("method"));
@@ -30,4 +32,7 @@ PYBIND11_MODULE(_talmo, m) {
   m.def("uneven_filter", &talmo::python::uneven_filter, py::arg("y"), py::arg("t"),
         py::arg("window_length"), py::arg("span"), py::arg("polyorder"), py::arg("deriv"),
         py::arg("sigma"), py::arg("min_points"), py::arg("keep_gaps"), py::arg("return_std"));
+  m.def("uneven_rows", &talmo::python::uneven_rows, py::arg("x"), py::arg("t"), py::arg("sigma"),
+        py::arg("window_length"), py::arg("degree"), py::arg("nd"), py::arg("min_points"),
+        py::arg("keep_gaps"), py::arg("return_std"), py::arg("threads"));
 }

@@ -138,11 +138,6 @@ talmo_method method_of(py::handle method) {
   refuse("method must be 'auto', 'direct' or 'fft', not " + shown(method));
 }
 
-// None: TALMO_THREADS or every CPU.
-int threads_of(py::handle threads) {
-  if (threads.is_none()) return 0;
-  return whole_in(threads, "threads", 1, INT_MAX);
-}
 
 bool conv_of(py::handle use) {
   const std::string name = text(use, "use");
@@ -247,6 +242,18 @@ std::shared_ptr<const filter::Filter> savgol_filter_of(const Window& w, talmo_ed
 
 }  // namespace
 
+std::size_t cores_of(py::handle threads) {
+  // None: TALMO_THREADS or every CPU.
+  return talmo_filter_threads(threads.is_none() ? 0 : whole_in(threads, "threads", 1, INT_MAX));
+}
+
+py::tuple savgol_window(py::handle window_length, py::handle polyorder, py::handle deriv,
+                        py::handle delta) {
+  const Window w = window_of(window_length, polyorder, deriv, delta);
+  if (!w.single()) request_of(w, place_of(py::none(), w), window_length);
+  return py::make_tuple(w.length, w.degree, w.nd, w.negated);
+}
+
 std::size_t savgol_reach(py::handle window_length, py::handle polyorder, py::handle deriv,
                          py::handle delta, py::handle mode, py::handle cval, py::handle method) {
   const Window w = window_of(window_length, polyorder, deriv, delta);
@@ -261,7 +268,7 @@ py::object savgol_filter(py::handle x, py::handle window_length, py::handle poly
                          std::ptrdiff_t origin, py::handle length) {
   const talmo_edges edges = edges_of(mode);
   const talmo_method summing = method_of(method);
-  const std::size_t cores = talmo_filter_threads(threads_of(threads));
+  const std::size_t cores = cores_of(threads);
   py::array samples = samples_of(x);
   const Window w = window_of(window_length, polyorder, deriv, delta);
   const int along = axis_of(axis, static_cast<int>(samples.ndim()));

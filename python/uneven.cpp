@@ -1,8 +1,17 @@
-// talmo.uneven_filter: a series at any increasing abscissae, with gaps and
-// standard deviations, through talmo_filter_uneven.
+// talmo.uneven_filter and the rows of savgol_filter's t=, nan_policy='omit'
+// and sigma=: series at any increasing abscissae, with gaps and standard
+// deviations, through talmo_filter_uneven.
 #include <pybind11/numpy.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <new>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "arguments.h"
 #include "calls.h"
@@ -17,6 +26,28 @@ Array one_dimensional(py::handle values, const char* name) {
   Array a = Array::ensure(values);
   if (!a || a.ndim() != 1) refuse(std::string(name) + " must be a one-dimensional array of numbers");
   return a;
+}
+
+// The outcome of one call of talmo_filter_uneven.
+struct Outcome {
+  int status = TALMO_UNEVEN_OK;
+  std::string message;
+};
+
+Outcome filtered(const talmo_uneven_design& d, const double* t, const double* y,
+                 const double* sigma, std::size_t n, double* out, double* error) {
+  char message[256] = "";
+  std::size_t unfit = 0;
+  Outcome o;
+  o.status = talmo_filter_uneven(&d, t, y, sigma, n, out, error, &unfit, nullptr, message,
+                                 sizeof message);
+  o.message = message;
+  return o;
+}
+
+[[noreturn]] void raise(const Outcome& o) {
+  if (o.status == TALMO_UNEVEN_NO_MEMORY) throw std::bad_alloc();
+  refuse(o.message);
 }
 
 }  // namespace
@@ -46,17 +77,67 @@ py::object uneven_filter(py::handle y, py::handle t, py::handle window_length, p
   const auto n = static_cast<std::size_t>(ys.size());
   Array out(static_cast<py::ssize_t>(n));
   Array error(static_cast<py::ssize_t>(return_std ? n : 0));
-  char message[256] = "";
-  std::size_t unfit = 0;
-  int status = 0;
+  Outcome o;
   {
     const py::gil_scoped_release unlocked;
-    status = talmo_filter_uneven(&d, ts.data(), ys.data(), sigma.is_none() ? nullptr : sigmas.data(),
-                                 n, out.mutable_data(), return_std ? error.mutable_data() : nullptr,
-                                 &unfit, nullptr, message, sizeof message);
+    o = filtered(d, ts.data(), ys.data(), sigma.is_none() ? nullptr : sigmas.data(), n,
+                 out.mutable_data(), return_std ? error.mutable_data() : nullptr);
   }
-  if (status == TALMO_UNEVEN_NO_MEMORY) throw std::bad_alloc();
-  if (status != TALMO_UNEVEN_OK) refuse(message);
+  if (o.status != TALMO_UNEVEN_OK) raise(o);
+  if (return_std) return py::make_tuple(out, error);
+  return out;
+}
+
+py::object uneven_rows(const py::array_t<double, py::array::c_style>& x,
+                       const py::array_t<double, py::array::c_style>& t, py::handle sigma,
+                       int window_length, int degree, int nd, py::handle min_points,
+                       bool keep_gaps, bool return_std, py::handle threads) {
+  if (x.ndim() != 2 || t.ndim() != 1 || t.shape(0) != x.shape(1))
+    refuse("uneven_rows takes rows of samples and their abscissae");
+  const auto rows = static_cast<std::size_t>(x.shape(0));
+  const auto n = static_cast<std::size_t>(x.shape(1));
+  py::array_t<double, py::array::c_style> sigmas;
+  if (!sigma.is_none()) {
+    sigmas = sigma.cast<py::array_t<double, py::array::c_style>>();
+    if (sigmas.ndim() != 2 || sigmas.shape(0) != x.shape(0) || sigmas.shape(1) != x.shape(1))
+      refuse("uneven_rows takes one sigma a sample");
+  }
+  talmo_uneven_design d{};
+  d.np = window_length;
+  d.degree = degree;
+  d.nd = nd;
+  d.min_points = whole_in(min_points, "min_points", 0, 1 << 20);
+  d.keep_gaps = keep_gaps ? 1 : 0;
+  py::array_t<double> out({x.shape(0), x.shape(1)});
+  py::array_t<double> error(std::vector<py::ssize_t>{return_std ? x.shape(0) : 0, x.shape(1)});
+  const double* xs = x.data();
+  const double* ss = sigma.is_none() ? nullptr : sigmas.data();
+  double* ys = out.mutable_data();
+  double* es = return_std ? error.mutable_data() : nullptr;
+  // The rows shared out between the threads, each row on one of them; a
+  // single row is shared out by the library itself.
+  std::atomic<std::size_t> next{0};
+  std::vector<Outcome> failed(std::min(cores_of(threads), rows));
+  auto work = [&](Outcome& outcome) {
+    for (std::size_t r; (r = next++) < rows;) {
+      const std::size_t at = r * n;
+      Outcome o = filtered(d, t.data(), xs + at, ss ? ss + at : nullptr, n, ys + at,
+                           es ? es + at : nullptr);
+      if (o.status != TALMO_UNEVEN_OK) {
+        outcome = std::move(o);
+        next = rows;
+      }
+    }
+  };
+  {
+    const py::gil_scoped_release unlocked;
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < failed.size(); ++i) others.emplace_back(work, std::ref(failed[i]));
+    if (!failed.empty()) work(failed[0]);
+    for (std::thread& thread : others) thread.join();
+  }
+  for (const Outcome& o : failed)
+    if (o.status != TALMO_UNEVEN_OK) raise(o);
   if (return_std) return py::make_tuple(out, error);
   return out;
 }

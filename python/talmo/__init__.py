@@ -8,7 +8,7 @@ routines of those names and give their results from the exact weights.
 """
 import sys
 
-from . import _talmo
+from . import _talmo, _uneven
 from ._choose import Choice, choose
 from ._talmo import __version__
 
@@ -61,10 +61,16 @@ def weights(np, ni, nd, ns=None, *, degree=None, spacing=1.0, at=None, sigma=Non
     Raises
     ------
     TypeError
-        An argument of the wrong kind, or neither or both of ns and degree.
+        An argument of the wrong kind (ni, spacing or an item of at or
+        sigma neither a number nor a string), or neither or both of ns and
+        degree.
     ValueError
-        An argument out of its range, or a request whose numbers exceed the
-        exact engine's budget; the message names the argument.
+        A string that is not a number, np, nd, ns or degree out of its
+        range, a spacing not above 0, at or
+        sigma not of np numbers, two equal abscissae in at (both named by
+        their index), a sigma not above 0 (named by its index), or ni, an
+        abscissa or a sigma whose digits exceed the exact engine's budget
+        for the degree; the message names the argument.
 
     Notes
     -----
@@ -119,10 +125,13 @@ def integral_weights(np, a, b, ns=None, *, degree=None, spacing=1.0, mean=False,
     Raises
     ------
     TypeError
-        An argument of the wrong kind, or neither or both of ns and degree.
+        An argument of the wrong kind (a, b or spacing neither a number nor
+        a string), or neither or both of ns and degree.
     ValueError
-        An argument out of its range, or a request whose numbers exceed the
-        exact engine's budget; the message names the argument.
+        A string that is not a number, np, ns or degree out of its range, a
+        spacing not above 0, or a or b
+        whose digits exceed the exact engine's budget for the degree; the
+        message names the argument.
 
     Notes
     -----
@@ -270,7 +279,8 @@ def uneven_filter(y, t, window_length=None, polyorder=2, *, span=None, deriv=0, 
 
 
 def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode="interp",
-                  cval=0.0, method="auto", threads=None):
+                  cval=0.0, method="auto", threads=None, *, t=None, nan_policy="propagate",
+                  sigma=None, return_std=False, min_points=0, keep_gaps=False):
     """Smooths or differentiates an array with a least-squares
     (Savitzky-Golay) filter.
 
@@ -317,12 +327,41 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         shared out between. Default None: as many as the environment
         variable TALMO_THREADS says, else one for each CPU. The result is
         the same on any number.
+    t : array_like, optional
+        The samples' abscissae along axis, as many as x has there, finite
+        and increasing, in place of evenly spaced samples delta apart: each
+        output is then the fit of its window of window_length samples
+        (placed as mode 'interp' places them) at its own sample's abscissa,
+        and a derivative is per t's unit. delta must stay 1.0.
+    nan_policy : {'propagate', 'omit'}, optional
+        'propagate' (the default): a NaN makes every output whose window
+        holds it NaN, as in scipy. 'omit': the NaN are left out of every
+        fit, and the output at a missing sample is its window's fit there,
+        filling the gap (unless keep_gaps).
+    sigma : array_like, optional
+        The samples' standard deviations, of x's shape or as long as x along
+        axis (one for each position), each finite and above 0 where x is
+        given: each fit is weighted by ``1/sigma**2``.
+    return_std : bool, optional
+        Whether to give each output's standard error too: propagated from
+        sigma, or without it estimated from the residuals of the window's
+        fit (see Notes).
+    min_points : int, optional
+        With nan_policy='omit': an output whose window holds fewer than
+        ``max(polyorder + 1, min_points)`` samples that are not NaN is NaN.
+        Default 0.
+    keep_gaps : bool, optional
+        With nan_policy='omit': whether the outputs at missing samples stay
+        NaN rather than filling the gaps. Default False.
 
     Returns
     -------
     y : ndarray or dask.array.Array
         The filtered samples, with x's shape: float32 for float32 samples,
         float64 otherwise.
+    std : ndarray or dask.array.Array
+        With return_std only, as ``(y, std)``: each output's standard
+        error, of y's shape and type.
 
     Raises
     ------
@@ -330,7 +369,11 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         An argument of the wrong kind.
     ValueError
         An argument out of its range, as in `savgol_coeffs`, or x not an
-        array of numbers; the message names the argument.
+        array of numbers; t that is not finite or does not increase, a
+        sigma not above 0 where x is given (the message names the index);
+        a mode other than 'interp' with t, nan_policy='omit', sigma or
+        return_std; delta beside t; min_points or keep_gaps without
+        nan_policy='omit'.
     ZeroDivisionError
         delta is 0 where the weights depend on it.
     numpy.exceptions.AxisError
@@ -347,6 +390,18 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     memory beside its result. An even window's output is taken half-way
     between its two middle samples.
 
+    With t, nan_policy='omit' or sigma, each output is the weighted
+    least-squares polynomial of its window's samples at their own
+    abscissae (``arange(n) * abs(delta)`` without t), fitted where it
+    stands by orthonormal polynomials (never the normal equations), and
+    taken at the output's own sample, an even window's too; evenly spaced
+    samples without a NaN agree with the uniform filter to rounding. With
+    weights l of an output's samples, its standard error is
+    ``sqrt(sum(l**2 * sigma**2))``; without sigma, that of unit sigma times
+    ``sqrt(sum(r**2) / (m - polyorder - 1))``, r the residuals of the m
+    samples fitted (NaN when m is polyorder + 1). With return_std alone the
+    values are the uniform filter's, bit for bit those without it.
+
     Examples
     --------
     >>> import numpy as np
@@ -358,9 +413,46 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     >>> talmo.savgol_filter(x, 5, 2, mode='nearest')
     array([1.74285714, 3.02857143, 3.54285714, 2.85714286, 0.65714286,
            0.17142857, 1.        , 4.6       , 7.97142857])
+
+    A line sampled at uneven times with a gap, filled, and its slope:
+
+    >>> t = np.array([0.0, 0.5, 1.5, 2.0, 3.5, 4.0, 6.0])
+    >>> y = 2 * t + 1
+    >>> y[3] = np.nan
+    >>> talmo.savgol_filter(y, 3, 1, t=t)
+    array([ 1.,  2., nan, nan, nan,  9., 13.])
+    >>> talmo.savgol_filter(y, 3, 1, t=t, nan_policy='omit')
+    array([ 1.,  2.,  4.,  5.,  8.,  9., 13.])
+    >>> talmo.savgol_filter(y, 3, 1, t=t, deriv=1, nan_policy='omit', keep_gaps=True)
+    array([ 2.,  2.,  2., nan,  2.,  2.,  2.])
     """
-    if isinstance(window_length, str) and window_length == "auto":
-        degrees = None if isinstance(polyorder, str) and polyorder == "auto" else [polyorder]
+    r = _uneven.request_of(x, window_length, polyorder, deriv, delta, axis, mode, cval, method,
+                           threads, t, nan_policy, sigma, return_std, min_points, keep_gaps) \
+        if not _is_auto(window_length) else None
+    if r is None:
+        return _uniform(x, window_length, polyorder, deriv, delta, axis, mode, cval, method,
+                        threads, t, nan_policy, sigma, return_std)
+    lazy = _is_dask_array(x) or _is_dask_array(sigma)
+    if lazy:
+        from . import _dask
+        got = _dask.fitted_filter(sys.modules["dask.array"].asarray(x), r, sigma)
+    else:
+        got = [a for a in _uneven.fitted(r, x, r.t, sigma) if a is not None]
+    if not r.values:
+        got.insert(0, _uniform(x, window_length, polyorder, deriv, delta, axis, mode, cval,
+                               method, threads))
+    return tuple(got) if r.return_std else got[0]
+
+
+def _uniform(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads,
+             t=None, nan_policy="propagate", sigma=None, return_std=False):
+    """The uniform filter of x, in memory or in dask; window_length 'auto'
+    chosen from x."""
+    if _is_auto(window_length):
+        if t is not None or nan_policy != "propagate" or sigma is not None or return_std:
+            raise ValueError("window_length 'auto' is chosen for evenly spaced samples without "
+                             "gaps: not with t=, nan_policy='omit', sigma= or return_std=True")
+        degrees = None if _is_auto(polyorder) else [polyorder]
         chosen = choose(x, degrees=degrees, deriv=deriv, delta=delta, axis=axis)
         window_length, polyorder = chosen.window, chosen.degree
     if _is_dask_array(x):
@@ -369,6 +461,10 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
                                    method, threads)
     return _talmo.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,
                                 method, threads)
+
+
+def _is_auto(value):
+    return isinstance(value, str) and value == "auto"
 
 
 def _is_dask_array(x):

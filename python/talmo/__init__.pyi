@@ -25,7 +25,12 @@ def savgol_filter(x: ArrayLike, window_length: Union[int, Literal["auto"]],
                   mode: Literal["interp", "mirror", "constant", "nearest", "wrap"] = ...,
                   cval: float = ...,
                   method: Literal["auto", "direct", "fft"] = ...,
-                  threads: int | None = ...) -> NDArray[numpy.floating]: ...
+                  threads: int | None = ..., *, t: Optional[ArrayLike] = ...,
+                  nan_policy: Literal["propagate", "omit"] = ...,
+                  sigma: Optional[ArrayLike] = ..., return_std: bool = ...,
+                  min_points: int = ..., keep_gaps: bool = ...
+                  ) -> Union[NDArray[numpy.floating],
+                             tuple[NDArray[numpy.floating], NDArray[numpy.floating]]]: ...
 
 class Choice:
     window: int

@@ -3,61 +3,97 @@ enough of its neighbours' samples either side for its outputs (a window, and
 the FFT's blocks from where they lie in the whole array), and the array's
 own ends where the chunk holds them, so that the result is that of the whole
 array in memory."""
+import dataclasses
+
 import dask.array
 import numpy
 
 from . import _talmo
+from ._uneven import checked_axis, fitted
 
 
 def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads):
-    along = _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads)
+    along = checked_axis(x.shape, x.dtype, window_length, polyorder, deriv, delta, axis, mode,
+                         cval, method, threads)
     margin = max(int(window_length),
                  _talmo.savgol_reach(window_length, polyorder, deriv, delta, mode, cval, method))
-    x = _chunks_of_at_least(x, along, margin)
-    if len(x.chunks[along]) == 1:
-        margin = 0  # the whole axis in each chunk
     wrap = mode == "wrap"
-    extended = dask.array.overlap.overlap(
-        x, depth={along: margin}, boundary={along: "periodic" if wrap else "none"})
+    x, margin, (extended,) = _overlapped(x, along, margin, [x], wrap)
     dtype = numpy.float32 if x.dtype == numpy.float32 else numpy.float64
 
     def chunk(block, block_info=None):
-        where = block_info[0]["chunk-location"][along]
-        count = block_info[0]["num-chunks"][along]
-        # The samples that the overlap added: at the array's ends, none but a wrap's.
-        left = margin if wrap or where > 0 else 0
-        start = block_info[None]["array-location"][along][0] - left  # in x
+        start, kept = _placed(block_info, block_info[None]["array-location"], along, margin, wrap)
         y = _talmo.savgol_filter(block, window_length, polyorder, deriv, delta, along, mode,
                                  cval, method, threads, start, x.shape[along])
-        right = margin if wrap or where < count - 1 else 0
-        kept = [slice(None)] * y.ndim
-        kept[along] = slice(left, y.shape[along] - right)
-        return y[tuple(kept)]
+        return y[kept(y.shape)]
 
     return extended.map_blocks(chunk, dtype=dtype, chunks=x.chunks)
 
 
-def _checked(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads):
-    """The axis counted from 0, every argument checked as the in-memory call
-    checks it: on samples of x's type and shape, of a window's length at most."""
-    shape = [1] * x.ndim
-    try:
-        along = range(x.ndim)[axis]
-    except (IndexError, TypeError):
-        along = axis  # which the call on shape refuses
-    else:
-        if _whole(window_length):
-            shape[along] = min(x.shape[along], int(window_length) + 1)
-    _talmo.savgol_filter(numpy.zeros(shape, x.dtype), window_length, polyorder, deriv, delta,
-                         along, mode, cval, method, threads)
-    return along
+def fitted_filter(x, r, sigma):
+    """The fitted outputs of _uneven.fitted on dask x (and sigma, of x's shape
+    or as long as the axis, in memory or in dask): a list of the values
+    (where r.values) and the errors (with r.return_std), each lazy."""
+    along = r.axis
+    line = [None] * x.ndim
+    line[along] = slice(None)
+    t = dask.array.from_array(r.t, chunks=(x.chunks[along],))[tuple(line)]
+    arrays = [x, t]
+    if sigma is not None:
+        sigma = dask.array.asarray(sigma)
+        arrays.append(sigma[tuple(line)] if r.sigma_of_axis else sigma)
+    x, margin, arrays = _overlapped(x, along, r.length, arrays, False)
+    r = dataclasses.replace(r, t=None)  # each chunk takes its own abscissae
+    single = x.dtype == numpy.float32
+    count = int(r.values) + int(r.return_std)
+
+    def chunk(block, t, sigma=None, block_info=None):
+        location = block_info[None]["array-location"][1:]  # after the new axis
+        start, kept = _placed(block_info, location, along, margin, False)
+        offset = [where[0] for where in location]
+        offset[along] = start  # of the block's first element in x, for the messages
+        got = [a for a in fitted(r, block, t.reshape(-1), sigma, offset) if a is not None]
+        return numpy.stack([a[kept(a.shape)] for a in got])
+
+    both = dask.array.map_blocks(chunk, *arrays, dtype=numpy.float32 if single else numpy.float64,
+                                 chunks=((count,),) + x.chunks, new_axis=0)
+    return [both[i] for i in range(count)]
 
 
-def _whole(value):
-    try:
-        return int(value) == value
-    except (TypeError, ValueError, OverflowError):
-        return False
+def _overlapped(x, along, margin, arrays, wrap):
+    """x with chunks along the axis of at least margin samples, the margin
+    (0 when one chunk holds the whole axis), and the arrays (of x's shape, or
+    broadcast to it along the axis) in those chunks, each with margin samples
+    of its neighbours either side (round the other end with a wrap)."""
+    x = _chunks_of_at_least(x, along, margin)
+    if len(x.chunks[along]) == 1:
+        margin = 0  # the whole axis in each chunk
+    out = []
+    for a in arrays:
+        a = a.rechunk(x.chunks if a.shape == x.shape else {along: x.chunks[along]})
+        out.append(dask.array.overlap.overlap(
+            a, depth={along: margin}, boundary={along: "periodic" if wrap else "none"}))
+    return x, margin, out
+
+
+def _placed(block_info, location, along, margin, wrap):
+    """Where the chunk's block (the chunk with its overlap) begins in x, the
+    chunk's outputs lying at location (a range for each axis of x), and the
+    slices of a result of the block's shape that the chunk keeps: its
+    own outputs, not those of the samples that the overlap added (at the
+    array's ends, none but a wrap's)."""
+    where = block_info[0]["chunk-location"][along]
+    count = block_info[0]["num-chunks"][along]
+    left = margin if wrap or where > 0 else 0
+    right = margin if wrap or where < count - 1 else 0
+    start = location[along][0] - left
+
+    def kept(shape):
+        s = [slice(None)] * len(shape)
+        s[along] = slice(left, shape[along] - right)
+        return tuple(s)
+
+    return start, kept
 
 
 def _chunks_of_at_least(x, axis, size):

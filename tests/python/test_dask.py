@@ -41,6 +41,48 @@ def test_a_dask_array_gives_the_in_memory_result(cluster, x, chunks, axis, mode,
     assert numpy.array_equal(got, expected, equal_nan=True)
 
 
+TIMES = numpy.cumsum(RNG.uniform(0.2, 3.0, 200))  # uneven acquisition times
+SIGMA = RNG.uniform(0.5, 2.0, CUBE.shape)
+
+
+@pytest.mark.parametrize("chunks", [
+    (50, 3, 5),              # along the filtered axis
+    (7, 6, 5),               # chunks shorter than the window
+    ((150, 3, 47), 2, 5),    # uneven, one shorter than the window
+    (200, 2, 2),             # across it only
+], ids=["chunked", "short-chunks", "uneven", "whole-axis"])
+@pytest.mark.parametrize("kw", [
+    dict(t=TIMES),
+    dict(t=TIMES, nan_policy="omit", deriv=1, return_std=True),
+    dict(nan_policy="omit", keep_gaps=True, min_points=8, delta=0.5, deriv=2),
+    dict(sigma=SIGMA, nan_policy="omit", return_std=True),
+    dict(sigma=SIGMA[:, 0, 0], t=TIMES, nan_policy="omit"),
+    dict(return_std=True),     # the uniform filter's values beside the fits' errors
+], ids=["t", "omit-std", "keep-gaps", "sigma", "sigma-of-axis", "std"])
+def test_fitted_outputs_of_a_dask_array_are_the_in_memory_ones(cluster, chunks, kw):
+    kw = dict(window_length=11, polyorder=3, axis=0, **kw)
+    if isinstance(kw.get("sigma"), numpy.ndarray) and kw["sigma"].shape == CUBE.shape:
+        kw["sigma"] = dask_array.from_array(kw["sigma"], chunks=(40, 6, 5))  # chunked otherwise
+    lazy = talmo.savgol_filter(dask_array.from_array(CUBE, chunks=chunks), **kw)
+    expected = talmo.savgol_filter(CUBE, **dict(kw, sigma=numpy.asarray(kw.get("sigma"))
+                                                if "sigma" in kw else None))
+    if not kw.get("return_std"):
+        lazy, expected = (lazy,), (expected,)
+    assert len(lazy) == len(expected)
+    for got, want in zip(lazy, expected):
+        assert isinstance(got, dask_array.Array) and got.shape == CUBE.shape
+        assert numpy.array_equal(got.compute(), want, equal_nan=True)
+
+
+def test_a_bad_sigma_of_a_dask_array_is_named_by_its_index_when_computed():
+    sigma = numpy.ones(CUBE.shape)
+    sigma[130, 4, 2] = 0
+    lazy = talmo.savgol_filter(dask_array.from_array(CUBE, chunks=(50, 3, 5)), 11, 3, axis=0,
+                               sigma=dask_array.from_array(sigma, chunks=(50, 3, 5)))
+    with pytest.raises(ValueError, match=r"sigma\[130, 4, 2\] must be"):
+        lazy.compute(scheduler="sync")
+
+
 # Long enough for several FFT blocks a chunk, with gaps of NaN.
 SERIES = RNG.standard_normal((50_003, 2))
 SERIES[RNG.random(SERIES.shape) < 1e-4] = numpy.nan
@@ -77,6 +119,8 @@ def test_a_dask_array_is_filtered_only_when_computed():
     (dict(window_length=5, polyorder=2, axis=2), numpy.AxisError),
     (dict(window_length=5, polyorder=2, mode="reflect"), ValueError),
     (dict(window_length=5, polyorder=5), ValueError),
+    (dict(window_length=5, polyorder=2, t=numpy.arange(300.0)[::-1]), ValueError),
+    (dict(window_length=5, polyorder=2, nan_policy="omit", mode="mirror"), ValueError),
 ])
 def test_a_dask_arrays_bad_arguments_are_told_at_once(kw, error):
     with pytest.raises(error):

@@ -58,7 +58,8 @@ def test_the_names_and_defaults_are_those_of_the_common_routines():
             == "(window_length, polyorder, deriv=0, delta=1.0, pos=None, use='conv')")
     assert (str(inspect.signature(talmo.savgol_filter)) == "(x, window_length, polyorder, "
             "deriv=0, delta=1.0, axis=-1, mode='interp', cval=0.0, method='auto', "
-            "threads=None)")
+            "threads=None, *, t=None, nan_policy='propagate', sigma=None, return_std=False, "
+            "min_points=0, keep_gaps=False)")
 
 
 def test_a_wide_window_of_high_degree_gives_back_its_polynomial():

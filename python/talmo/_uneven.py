@@ -1,0 +1,191 @@
+"""savgol_filter's abscissae (t=), missing samples (nan_policy='omit') and
+uncertainties (sigma=, return_std=): each output its own window's fit by
+talmo_filter_uneven, along any axis, the lines shared out between threads.
+
+`request_of` checks the arguments once; `fitted` filters an array in
+memory, or a piece of a longer one (the dask chunks), told where it lies."""
+from dataclasses import dataclass
+from typing import Optional
+
+import numpy
+
+from . import _talmo
+
+NAN_POLICIES = ("propagate", "omit")
+
+
+@dataclass(frozen=True)
+class Request:
+    """What the fitted outputs need: the window, the axis counted from 0,
+    the abscissae along it and how the NaN and the errors are taken."""
+    length: int
+    degree: int
+    nd: int
+    negated: bool  # a negative delta changes the sign of an odd derivative
+    axis: int
+    t: numpy.ndarray
+    omit: bool
+    min_points: int
+    keep_gaps: bool
+    return_std: bool
+    threads: Optional[int]
+    # Whether the values are the fits' too; else only their errors are
+    # (the values then the uniform filter's, unchanged by return_std).
+    values: bool
+    sigma_of_axis: bool  # sigma given as long as the axis, one a position
+
+
+def request_of(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads, t,
+               nan_policy, sigma, return_std, min_points, keep_gaps):
+    """The request of the fitted outputs, every argument checked; None when
+    the call is the uniform filter's alone."""
+    if not (isinstance(nan_policy, str) and nan_policy in NAN_POLICIES):
+        raise ValueError(f"nan_policy must be 'propagate' or 'omit', not {nan_policy!r}")
+    omit = nan_policy == "omit"
+    if not omit:
+        for name, value, default in (("min_points", min_points, 0), ("keep_gaps", keep_gaps, False)):
+            if value != default:
+                raise ValueError(f"{name} is taken with nan_policy='omit', not with 'propagate'")
+    asked = [name for name, given in (("t=", t is not None), ("nan_policy='omit'", omit),
+                                      ("sigma=", sigma is not None),
+                                      ("return_std=True", bool(return_std))) if given]
+    if not asked:
+        return None
+    if mode != "interp":
+        raise ValueError(f"mode must be 'interp' with {asked[0]}, not {mode!r}")
+    if t is not None and delta != 1.0:
+        raise ValueError(f"delta must be 1.0 with t= (the abscissae give the spacing), not {delta!r}")
+    along = checked_axis(numpy.shape(x), numpy.float64, window_length, polyorder, deriv, delta,
+                         axis, mode, cval, method, threads)
+    n = numpy.shape(x)[along]
+    length, degree, nd, negated = _talmo.savgol_window(window_length, polyorder, deriv, delta)
+    if length < 2:
+        raise ValueError(f"window_length must be at least 2 with {asked[0]}, not {window_length!r}")
+    if isinstance(min_points, bool) or not isinstance(min_points, (int, numpy.integer)) \
+            or min_points < 0:
+        raise ValueError(f"min_points must be a whole number, 0 or more, not {min_points!r}")
+    values = omit or t is not None or sigma is not None
+    if t is None:
+        spacing = abs(delta) if delta != 0 else 1.0
+        t = numpy.arange(n) * spacing
+    else:
+        t = abscissae_of(t, n, along)
+    sigma_of_axis = sigma is not None and numpy.ndim(sigma) == 1 and numpy.ndim(x) != 1
+    if sigma is not None:
+        if numpy.shape(sigma) != numpy.shape(x) and numpy.shape(sigma) != (n,):
+            raise ValueError(f"sigma must have x's shape {numpy.shape(x)} or be as long as x along "
+                             f"axis {along} ({n}), not of shape {numpy.shape(sigma)}")
+    return Request(length, degree, nd, negated, along, t, omit, int(min_points), bool(keep_gaps),
+                   bool(return_std), threads, values, sigma_of_axis)
+
+
+def abscissae_of(t, n, axis):
+    """t as float64, refused unless it is n finite, increasing numbers."""
+    try:
+        t = numpy.asarray(t, dtype=numpy.float64)
+    except (TypeError, ValueError) as e:
+        raise ValueError(f"t must be an array of numbers: {e}") from None
+    if t.shape != (n,):
+        raise ValueError(f"t must be one-dimensional, as long as x along axis {axis} ({n}), "
+                         f"not of shape {t.shape}")
+    bad = numpy.flatnonzero(~numpy.isfinite(t))
+    if bad.size:
+        raise ValueError(f"t[{bad[0]}] must be a finite number, not {t[bad[0]]!r}")
+    bad = numpy.flatnonzero(~(t[1:] > t[:-1]))
+    if bad.size:
+        i = bad[0] + 1
+        raise ValueError(f"t must increase: t[{i}] = {t[i]!r} is not above t[{i - 1}] = {t[i - 1]!r}")
+    return t
+
+
+def fitted(r, x, t, sigma=None, offset=None):
+    """(values or None, errors or None) of x at abscissae t along r.axis: the
+    whole array, or a piece of it whose first element is at offset in the
+    whole (for the messages); values None where r.values is not set, errors
+    None without r.return_std. sigma as r takes it."""
+    x = numpy.asarray(x)
+    single = x.dtype == numpy.float32
+    lines = _rows(x, r.axis)
+    sigmas = None
+    if sigma is not None:
+        if r.sigma_of_axis:
+            along = [-1 if i == r.axis else 1 for i in range(x.ndim)]
+            sigma = numpy.broadcast_to(numpy.reshape(sigma, along), x.shape)
+        sigmas = _rows(sigma, r.axis)
+        _check_sigma(r, lines, sigmas, x.shape, offset or (0,) * x.ndim)
+    got = _talmo.uneven_rows(lines, numpy.ascontiguousarray(t, dtype=numpy.float64), sigmas,
+                             r.length, r.degree, r.nd, r.min_points, r.keep_gaps, r.return_std,
+                             r.threads)
+    values, errors = got if r.return_std else (got, None)
+    if not r.omit:
+        spread = _windows_with_nan(lines, r.length)
+        values[spread] = numpy.nan
+        if errors is not None:
+            errors[spread] = numpy.nan
+    if r.negated:
+        numpy.negative(values, out=values)
+    out = [None if a is None else _unrows(a, x.shape, r.axis, single) for a in (values, errors)]
+    if not r.values:
+        out[0] = None
+    return tuple(out)
+
+
+def _rows(a, axis):
+    """a's lines along axis as the rows of a C-ordered 2-D array of float64."""
+    a = numpy.moveaxis(numpy.asarray(a), axis, -1)
+    return numpy.ascontiguousarray(a, dtype=numpy.float64).reshape(-1, a.shape[-1])
+
+
+def _unrows(rows, shape, axis, single):
+    moved = shape[:axis] + shape[axis + 1:] + shape[axis:axis + 1]
+    a = numpy.moveaxis(rows.reshape(moved), -1, axis)
+    return a.astype(numpy.float32 if single else numpy.float64, copy=False)
+
+
+def _windows_with_nan(rows, length):
+    """Which outputs' windows (as mode='interp' places them) hold a NaN."""
+    n = rows.shape[1]
+    nan = numpy.zeros((rows.shape[0], n + 1), dtype=numpy.intp)
+    numpy.cumsum(numpy.isnan(rows), axis=1, out=nan[:, 1:])
+    first = numpy.clip(numpy.arange(n) - (length - 1) // 2, 0, n - length)
+    return nan[:, first + length] > nan[:, first]
+
+
+def _check_sigma(r, lines, sigmas, shape, offset):
+    bad = ~((sigmas > 0) & numpy.isfinite(sigmas)) & ~numpy.isnan(lines)
+    if not bad.any():
+        return
+    row, j = numpy.unravel_index(numpy.argmax(bad), bad.shape)
+    value = sigmas[row, j]
+    others = shape[:r.axis] + shape[r.axis + 1:]
+    where = list(numpy.unravel_index(row, others)) if others else []
+    where.insert(r.axis, j)
+    where = [int(i) + int(o) for i, o in zip(where, offset)]
+    shown = where[r.axis] if r.sigma_of_axis else ", ".join(map(str, where))
+    raise ValueError(f"sigma[{shown}] must be a finite number greater than 0 where x is given, "
+                     f"not {value!r}")
+
+
+def checked_axis(shape, dtype, window_length, polyorder, deriv, delta, axis, mode, cval, method,
+                 threads):
+    """The axis counted from 0, every argument checked as the uniform filter
+    checks it: on samples of the type and shape, of a window's length at
+    most (a window longer than the axis refused with mode='interp')."""
+    zeros = [1] * len(shape)
+    try:
+        along = range(len(shape))[axis]
+    except (IndexError, TypeError):
+        along = axis  # which the call on zeros refuses
+    else:
+        if _whole(window_length):
+            zeros[along] = min(shape[along], int(window_length) + 1)
+    _talmo.savgol_filter(numpy.zeros(zeros, dtype), window_length, polyorder, deriv, delta, along,
+                         mode, cval, method, threads)
+    return along
+
+
+def _whole(value):
+    try:
+        return int(value) == value
+    except (TypeError, ValueError, OverflowError):
+        return False

@@ -1,0 +1,161 @@
+"""savgol_filter's abscissae (t=), gaps (nan_policy='omit') and uncertainties
+(sigma=, return_std=True): each line along the axis the uneven filter's, a
+NaN spread over its windows by default, and the uniform filter's fast path
+kept where none of them is asked for."""
+import re
+
+import numpy
+import pytest
+
+import talmo
+
+RNG = numpy.random.default_rng(24)
+# Time × y × x at uneven times, with gaps.
+CUBE = RNG.standard_normal((60, 4, 3))
+CUBE[RNG.random(CUBE.shape) < 0.05] = numpy.nan
+TIMES = numpy.cumsum(RNG.uniform(0.1, 2.0, 60))
+SIGMA = RNG.uniform(0.5, 2.0, CUBE.shape)
+
+
+def line_by_line(x, axis, **kw):
+    """uneven_filter on each line of x along axis, as savgol_filter's
+    keywords ask it, the outputs whose windows hold a NaN made NaN unless
+    they are omitted."""
+    omit = kw.pop("nan_policy", "propagate") == "omit"
+    sigma = kw.pop("sigma", None)
+    window, degree, deriv = kw.pop("window_length"), kw.pop("polyorder"), kw.pop("deriv", 0)
+    t = kw.pop("t")
+    moved = numpy.moveaxis(x, axis, -1)
+    if sigma is not None and sigma.shape != x.shape:  # one a position along the axis
+        sigma = numpy.broadcast_to(sigma, moved.shape)
+    elif sigma is not None:
+        sigma = numpy.moveaxis(sigma, axis, -1)
+    values, errors = numpy.empty(moved.shape), numpy.empty(moved.shape)
+    for i in numpy.ndindex(moved.shape[:-1]):
+        v, e = talmo.uneven_filter(moved[i], t, window, degree, deriv=deriv,
+                                   sigma=None if sigma is None else sigma[i], return_std=True,
+                                   **kw)
+        if not omit:
+            nan = numpy.isnan(moved[i])
+            for j in range(len(t)):
+                first = min(max(j - (window - 1) // 2, 0), len(t) - window)
+                if nan[first:first + window].any():
+                    v[j] = e[j] = numpy.nan
+        values[i], errors[i] = v, e
+    return numpy.moveaxis(values, -1, axis), numpy.moveaxis(errors, -1, axis)
+
+
+@pytest.mark.parametrize("axis", [0, 1, -1])
+@pytest.mark.parametrize("kw", [
+    dict(),
+    dict(nan_policy="omit"),
+    dict(nan_policy="omit", keep_gaps=True, deriv=1),
+    dict(nan_policy="omit", min_points=6, deriv=2),
+    dict(sigma=SIGMA),
+    dict(sigma=SIGMA, nan_policy="omit"),
+    dict(sigma="of the axis", nan_policy="omit"),
+], ids=["propagate", "omit", "keep-gaps", "min-points", "sigma", "sigma-omit", "sigma-of-axis"])
+def test_each_line_is_the_uneven_filters(axis, kw):
+    x = numpy.moveaxis(CUBE, 0, axis)
+    n = x.shape[axis]
+    t = TIMES[:n]
+    if isinstance(kw.get("sigma"), str):
+        kw = dict(kw, sigma=numpy.linspace(0.5, 2, n))
+    elif "sigma" in kw:
+        kw = dict(kw, sigma=numpy.moveaxis(SIGMA, 0, axis))
+    window = 3 if n < 5 else 7
+    values, errors = talmo.savgol_filter(x, window, 2, axis=axis, t=t, return_std=True, **kw)
+    expected = line_by_line(x, axis, window_length=window, polyorder=2, t=t, **kw)
+    assert numpy.array_equal(values, expected[0], equal_nan=True)
+    assert numpy.array_equal(errors, expected[1], equal_nan=True)
+    alone = talmo.savgol_filter(x, window, 2, axis=axis, t=t, **kw)
+    assert numpy.array_equal(alone, values, equal_nan=True)
+
+
+def test_a_polynomial_at_uneven_times_comes_back_with_its_derivatives():
+    t = TIMES[:30]
+    y = 0.5 * t ** 3 - t ** 2 + 3
+    y[[4, 11, 12]] = numpy.nan
+    for deriv, exact in enumerate([0.5 * t ** 3 - t ** 2 + 3, 1.5 * t ** 2 - 2 * t, 3 * t - 2]):
+        got = talmo.savgol_filter(y, 9, 3, deriv=deriv, t=t, nan_policy="omit")
+        numpy.testing.assert_allclose(got, exact, rtol=1e-9, atol=1e-9 * abs(exact).max())
+
+
+Y = RNG.standard_normal((3, 40))
+
+
+def test_the_uniform_path_is_kept_bit_for_bit():
+    plain = talmo.savgol_filter(Y, 9, 3, deriv=1, delta=0.5)
+    values, errors = talmo.savgol_filter(Y, 9, 3, deriv=1, delta=0.5, return_std=True)
+    assert numpy.array_equal(values, plain)
+    # The errors are those of the fits at the samples' places, one delta apart.
+    expected = line_by_line(Y, -1, window_length=9, polyorder=3, deriv=1, t=numpy.arange(40) * 0.5)
+    assert numpy.array_equal(errors, expected[1])
+    # Without a gap, leaving the gaps out changes nothing but rounding.
+    omitted = talmo.savgol_filter(Y, 9, 3, deriv=1, delta=0.5, nan_policy="omit")
+    numpy.testing.assert_allclose(omitted, plain, rtol=0, atol=1e-13 * abs(plain).max())
+
+
+def test_a_nan_spreads_over_its_windows_unless_it_is_left_out():
+    x = Y.copy()
+    x[1, 20] = numpy.nan
+    spread = talmo.savgol_filter(x, 7, 2, sigma=numpy.ones(40))
+    assert numpy.array_equal(numpy.isnan(spread), numpy.isnan(talmo.savgol_filter(x, 7, 2)))
+    omitted = talmo.savgol_filter(x, 7, 2, sigma=numpy.ones(40), nan_policy="omit")
+    assert not numpy.isnan(omitted).any()
+    assert numpy.array_equal(omitted[~numpy.isnan(spread)], spread[~numpy.isnan(spread)])
+
+
+@pytest.mark.parametrize("deriv", [0, 1, 2])
+def test_a_negative_delta_runs_the_abscissa_backwards(deriv):
+    kw = dict(window_length=7, polyorder=3, deriv=deriv, nan_policy="omit")
+    assert numpy.array_equal(talmo.savgol_filter(Y, delta=-0.5, **kw),
+                             (-1) ** deriv * talmo.savgol_filter(Y, delta=0.5, **kw))
+
+
+def test_float32_stays_float32():
+    values, errors = talmo.savgol_filter(Y.astype(numpy.float32), 7, 2, t=TIMES[:40],
+                                         return_std=True)
+    assert values.dtype == errors.dtype == numpy.float32
+
+
+X = numpy.arange(10.0)
+T = numpy.arange(10.0) ** 1.5
+
+
+@pytest.mark.parametrize("kw, message", [
+    (dict(t=T, mode="mirror"), "mode must be 'interp' with t=, not 'mirror'"),
+    (dict(nan_policy="omit", mode="wrap"), "mode must be 'interp' with nan_policy='omit', not 'wrap'"),
+    (dict(sigma=numpy.ones(10), mode="nearest"), "mode must be 'interp' with sigma="),
+    (dict(return_std=True, mode="constant"), "mode must be 'interp' with return_std=True"),
+    (dict(t=T, delta=0.5), "delta must be 1.0 with t="),
+    (dict(nan_policy="raise"), "nan_policy must be 'propagate' or 'omit', not 'raise'"),
+    (dict(keep_gaps=True), "keep_gaps is taken with nan_policy='omit'"),
+    (dict(min_points=4), "min_points is taken with nan_policy='omit'"),
+    (dict(nan_policy="omit", min_points=-1), "min_points must be"),
+    (dict(t=T[::-1]), "t must increase: t[1] = 22.6"),
+    (dict(t=numpy.r_[T[:5], T[4:9]]), r"t[5] = 8.0 is not above t[4] = 8.0"),
+    (dict(t=numpy.r_[T[:3], numpy.nan, T[4:]]), "t[3] must be a finite number, not nan"),
+    (dict(t=T[:9]), "t must be one-dimensional, as long as x along axis 0 (10), not of shape (9,)"),
+    (dict(t=["a"] * 10), "t must be an array of numbers"),
+    (dict(sigma=numpy.r_[numpy.ones(6), 0.0, numpy.ones(3)]), "sigma[6] must be a finite number "
+                                                              "greater than 0 where x is given"),
+    (dict(sigma=numpy.ones(9)), "sigma must have x's shape (10,)"),
+    (dict(t=T, window_length=1, polyorder=0), "window_length must be at least 2 with t=, not 1"),
+    (dict(t=T, window_length=11), "window_length must be less than or equal to the length of x"),
+    (dict(t=T, window_length="auto"), "window_length 'auto' is chosen for evenly spaced samples"),
+], ids=lambda v: v if isinstance(v, str) else None)
+def test_bad_input_is_refused_with_its_index(kw, message):
+    kw = dict(dict(window_length=5, polyorder=2), **kw)
+    with pytest.raises(ValueError, match=re.escape(message)):
+        talmo.savgol_filter(X, **kw)
+
+
+def test_a_bad_sigma_is_named_by_its_index_in_x():
+    sigma = numpy.ones(CUBE.shape)
+    sigma[17, 2, 1] = -1
+    sigma[3, 0, 0] = numpy.nan  # where x is missing it is not looked at
+    x = CUBE.copy()
+    x[3, 0, 0] = numpy.nan
+    with pytest.raises(ValueError, match=re.escape("sigma[17, 2, 1] must be a finite number")):
+        talmo.savgol_filter(x, 5, 2, axis=0, sigma=sigma, nan_policy="omit")
