@@ -3,8 +3,9 @@
 // with each sample's field replaced by the output that the series in memory
 // gives for the samples the reader finds. A run that stops on bad data
 // writes whole lines only, and on them every output that the samples before
-// decide, whichever way the series would have gone on; wrap, which reads
-// everything first, writes nothing then. The status follows from the data, and every message
+// decide, whichever way the series would have gone on; without data, the
+// lines before the one that stops it; wrap, which reads everything first,
+// writes nothing then. The status follows from the data, and every message
 // is one printable line starting "talmo: ".
 //
 // The first four bytes choose the filter:
@@ -57,7 +58,7 @@ TextRequest request_of(const std::uint8_t* header) {
   f.degree = (header[0] >> 4) % f.np;
   f.nd = header[1] % 4 - 1;
   f.edges = static_cast<talmo_edges>(header[1] / 4 % 5);
-  if (const std::size_t column = header[1] / 20 % 4; column != 0) o.column = column;
+  o.columns = {static_cast<std::size_t>(header[1] / 20 % 4)};  // 0: the last
   o.digits = header[2] % 18;
   f.spacing = SPACINGS[(header[3] >> 1) & 3];
   f.cval = (header[3] & 8) != 0 ? -1.5 : 0;
@@ -171,16 +172,17 @@ std::size_t start_of_line(std::string_view text, std::size_t k) {
 std::size_t check_output(std::string_view text, const Parsed& parsed,
                          const std::vector<double>& outputs, const std::vector<double>& also,
                          int digits, const std::string& out, bool cut_short, std::size_t header) {
+  const Parsed::Column& column = parsed.columns.front();
   std::size_t at = 0;
   std::size_t copied = 0;
   std::size_t m = 0;
   for (; m < outputs.size(); ++m) {
     if (!also.empty() && !same(outputs[m], also[m])) break;
-    const std::string piece = std::string(text.substr(copied, parsed.begins[m] - copied)) +
-                              formatted(outputs[m], digits);
+    const std::string piece =
+        std::string(text.substr(copied, column.begins[m] - copied)) + formatted(outputs[m], digits);
     if (out.compare(at, piece.size(), piece) != 0) break;
     at += piece.size();
-    copied = parsed.ends[m];
+    copied = column.ends[m];
   }
   const std::string_view rest = std::string_view(out).substr(at);
   if (!cut_short) {
@@ -193,7 +195,7 @@ std::size_t check_output(std::string_view text, const Parsed& parsed,
             "a run cut short before its first output wrote other than the header");
     return m;
   }
-  std::size_t limit = m < outputs.size() ? line_start(text, parsed.begins[m]) : text.size();
+  std::size_t limit = m < outputs.size() ? line_start(text, column.begins[m]) : text.size();
   if (parsed.problem.kind != Problem::NONE)
     limit = std::min(limit, start_of_line(text, parsed.problem.line));
   const std::size_t lf = text.find('\n', copied);
@@ -219,10 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_messages(ran.err, true);
     return 0;
   }
-  const Start start = find_start(text, o.column, true);
+  const Start start = find_start(text, o.columns, true);
   Parsed parsed;
+  parsed.columns.resize(1);
   if (start.kind == Start::DATA) parse_block(text, start.data, start.layout, parsed);
-  const std::vector<double>& x = parsed.values;
+  const std::vector<double>& x = parsed.columns.front().values;
   const auto np = static_cast<std::size_t>(o.filter.np);
   const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE || x.size() < np;
   const Status expected = bad ? BAD_DATA : parsed.not_finite ? NOT_FINITE : OK;
@@ -233,8 +236,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_output(text, parsed, filtered(*plan, x), {}, o.digits, ran.out, false, start.data);
     return 0;
   }
-  if (start.kind != Start::DATA || o.filter.edges == TALMO_EDGES_WRAP) {
-    require(ran.out.empty(), "an output without data, or from a wrap whose data are bad");
+  if (o.filter.edges == TALMO_EDGES_WRAP) {
+    require(ran.out.empty(), "an output from a wrap whose data are bad");
+    return 0;
+  }
+  if (start.kind != Start::DATA) {
+    require(ran.out == text.substr(0, start.data), "without data, other than the lines before");
     return 0;
   }
   // What the series gives whichever way it had gone on.

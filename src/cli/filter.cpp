@@ -253,7 +253,9 @@ filter::UnevenRequest read_uneven(const Options& options, const filter::TextRequ
   const auto same = [](const std::optional<std::size_t>& a, const std::optional<std::size_t>& b) {
     return a && b && *a == *b;
   };
-  if (same(u.x_column, r.column) || same(u.sigma_column, r.column) || same(u.x_column, u.sigma_column))
+  std::optional<std::size_t> column;
+  if (r.columns.front() != filter::LAST_COLUMN) column = r.columns.front();
+  if (same(u.x_column, column) || same(u.sigma_column, column) || same(u.x_column, u.sigma_column))
     throw UsageError("--column, --x and --sigma must name three different columns");
   if (const std::string problem = filter::uneven_design_problem(d); !problem.empty())
     throw UsageError(problem);
@@ -266,7 +268,7 @@ filter::TextRequest read_request(const Options& options) {
   if (options.uneven()) {
     if (!options.nd.empty()) f.nd = read_nd(options.nd);
     if (const std::optional<Typed> spacing = read_spacing(options.spacing)) f.spacing = spacing->value;
-    if (!options.column.empty()) r.column = read_column(options.column);
+    if (!options.column.empty()) r.columns = {read_column(options.column)};
     r.uneven = read_uneven(options, r);
     read_text_side(options, r);
     return r;
@@ -294,7 +296,7 @@ filter::TextRequest read_request(const Options& options) {
   if (!options.cval.empty())
     f.cval =
         exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
-  if (!options.column.empty()) r.column = read_column(options.column);
+  if (!options.column.empty()) r.columns = {read_column(options.column)};
   read_text_side(options, r);
   return r;
 }
@@ -323,7 +325,7 @@ Job prepare(const Options& options) {
   filter::TextRequest request = read_request(options);
   if (chosen) {
     chosen->nd = request.filter.nd;
-    chosen->column = request.column;
+    if (request.columns.front() != filter::LAST_COLUMN) chosen->column = request.columns.front();
     chosen->input_name = request.input_name;
   }
   return [request, chosen](Context& context) mutable {

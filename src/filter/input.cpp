@@ -47,8 +47,8 @@ void Input::more(std::string& block) {
 }
 
 // Keeps in block the lines up to its last line feed from `from` on (where a
-// line starts), and the rest for the next block; reads on while there is
-// none, as far as the longest line.
+// line starts), at most MOST_LINES of them, and the rest for the next block;
+// reads on while there is none, as far as the longest line.
 void Input::cut(std::string& block, std::size_t from) {
   const std::size_t line = from;
   const auto too_long = [&] {
@@ -62,8 +62,9 @@ void Input::cut(std::string& block, std::size_t from) {
     if (lf != nullptr) {
       if (block.find('\n', from) - line > io::LONGEST_LINE) return too_long();
       auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - block.data()) + 1;
-      if (std::count(block.data(), block.data() + end, '\n') > static_cast<std::ptrdiff_t>(MOST_LINES)) {
-        end = 0;
+      if (std::count(block.data() + line, block.data() + end, '\n') >
+          static_cast<std::ptrdiff_t>(MOST_LINES)) {
+        end = line;
         for (std::size_t i = 0; i < MOST_LINES; ++i) end = block.find('\n', end) + 1;
       }
       carry_.assign(block, end);

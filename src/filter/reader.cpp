@@ -1,4 +1,4 @@
-// Splitting lines into fields and reading the samples' column.
+// Splitting lines into fields and reading the samples' columns.
 #include "reader.h"
 
 #include <algorithm>
@@ -37,19 +37,27 @@ bool comment(std::string_view line, std::string_view comments) {
 
 }  // namespace
 
-std::size_t split_fields(std::string_view line, std::size_t column, Span* field) {
+std::size_t split_fields(std::string_view line, std::span<const std::size_t> wanted, Span* spans) {
   std::size_t i = skip_blanks(line, 0);
   if (i == line.size()) return 0;
+  std::size_t next = 0;  // of wanted
+  constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  std::size_t want = wanted.empty() ? NONE : wanted.front();
+  const auto take = [&](std::size_t count, Span span) {
+    if (count != want) return;
+    spans[next++] = span;
+    want = next < wanted.size() ? wanted[next] : NONE;
+  };
   for (std::size_t count = 0;; ++count) {
     const std::size_t begin = i;
     while (i < line.size() && !blank(line[i]) && line[i] != ',') ++i;
-    if (count == column && field != nullptr) *field = {begin, i};
+    take(count, {begin, i});
     i = skip_blanks(line, i);
     if (i == line.size()) return count + 1;
     if (line[i] == ',') {
       i = skip_blanks(line, i + 1);
       if (i == line.size()) {  // an empty field after a comma at the end
-        if (count + 1 == column && field != nullptr) *field = {i, i};
+        take(count + 1, {i, i});
         return count + 2;
       }
     }
@@ -73,39 +81,85 @@ std::optional<double> parse_number(std::string_view field) {
   return value;
 }
 
+namespace {
+
+// The fields that a layout reads, each once and in the order of the line,
+// and for each of its columns the place of its field among them.
+struct Fields {
+  explicit Fields(const std::vector<std::size_t>& columns) : wanted(columns) {
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    for (const std::size_t c : columns)
+      of_column.push_back(static_cast<std::size_t>(
+          std::lower_bound(wanted.begin(), wanted.end(), c) - wanted.begin()));
+    spans.resize(wanted.size());
+    values.resize(wanted.size());
+  }
+
+  std::vector<std::size_t> wanted;
+  std::vector<std::size_t> of_column;
+  std::vector<Span> spans;
+  std::vector<double> values;
+};
+
+}  // namespace
+
 void parse_block(std::string_view block, std::size_t from, const Layout& layout, Parsed& out) {
-  out.values.clear();
-  out.begins.clear();
-  out.ends.clear();
+  Fields f(layout.columns);
+  out.columns.resize(layout.columns.size());
+  for (Parsed::Column& c : out.columns) {
+    c.values.clear();
+    c.begins.clear();
+    c.ends.clear();
+  }
   out.problem = {};
   out.not_finite.reset();
   std::size_t line = static_cast<std::size_t>(
       std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
   std::size_t pos = from;
-  bool last = false;
-  while (pos < block.size()) {
-    const std::string_view text = line_at(block, pos, last);
-    Span field;
-    const std::size_t fields =
-        comment(text, layout.comments) ? 0 : split_fields(text, layout.column, &field);
-    if (fields != 0) {
-      if (fields != layout.fields) {
-        out.problem = {Problem::FIELDS, line, std::min(fields, layout.fields), fields, {}};
-        break;
+  // The lines, with n_wanted fields read and n_columns columns given (passed
+  // as constants in the common case of one, for the compiler to use).
+  const std::span<const std::size_t> wanted = f.wanted;
+  Span* const spans = f.spans.data();
+  double* const values = f.values.data();
+  const std::size_t* const of_column = f.of_column.data();
+  Parsed::Column* const columns = out.columns.data();
+  const auto read_lines = [&](std::size_t n_wanted, std::size_t n_columns) {
+    bool last = false;
+    while (pos < block.size()) {
+      const std::string_view text = line_at(block, pos, last);
+      const std::size_t fields =
+          comment(text, layout.comments) ? 0 : split_fields(text, wanted, spans);
+      if (fields != 0) {
+        if (fields != layout.fields) {
+          out.problem = {Problem::FIELDS, line, std::min(fields, layout.fields), fields, {}};
+          return;
+        }
+        for (std::size_t j = 0; j < n_wanted; ++j) {
+          const std::string_view number = text.substr(spans[j].begin, spans[j].end - spans[j].begin);
+          const std::optional<double> value = parse_number(number);
+          if (!value) {
+            out.problem = {Problem::NOT_A_NUMBER, line, wanted[j], fields, std::string(number)};
+            return;
+          }
+          if (!out.not_finite && !std::isfinite(*value)) out.not_finite = Where{line, wanted[j]};
+          values[j] = *value;
+        }
+        for (std::size_t c = 0; c < n_columns; ++c) {
+          const std::size_t j = of_column[c];
+          columns[c].values.push_back(values[j]);
+          columns[c].begins.push_back(static_cast<std::uint32_t>(pos + spans[j].begin));
+          columns[c].ends.push_back(static_cast<std::uint32_t>(pos + spans[j].end));
+        }
       }
-      const std::string_view number = text.substr(field.begin, field.end - field.begin);
-      const std::optional<double> value = parse_number(number);
-      if (!value) {
-        out.problem = {Problem::NOT_A_NUMBER, line, layout.column, fields, std::string(number)};
-        break;
-      }
-      if (!out.not_finite && !std::isfinite(*value)) out.not_finite = line;
-      out.values.push_back(*value);
-      out.begins.push_back(static_cast<std::uint32_t>(pos + field.begin));
-      out.ends.push_back(static_cast<std::uint32_t>(pos + field.end));
+      pos += text.size() + 1;
+      if (!last) ++line;
     }
-    pos += text.size() + 1;
-    if (!last) ++line;
+  };
+  if (f.wanted.size() == 1 && out.columns.size() == 1) {
+    read_lines(1, 1);
+  } else {
+    read_lines(f.wanted.size(), out.columns.size());
   }
   if (pos < block.size())
     line += static_cast<std::size_t>(
@@ -113,10 +167,53 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
   out.lines = line;
 }
 
-Start find_start(std::string_view head, std::optional<std::size_t> column, bool at_end,
+namespace {
+
+// The columns, from 0, that a line of fields number of fields gives for
+// those asked for (from 1, as find_start takes them), when its fields there
+// are all numbers; and why not when they are not: a line of numbers that
+// lacks a column asked for is a problem, any other a header.
+struct Columns {
+  std::vector<std::size_t> columns;
+  Problem problem;
+};
+
+Columns columns_of(std::string_view text, std::size_t fields,
+                   const std::vector<std::size_t>& asked) {
+  std::vector<std::size_t> every(fields);
+  for (std::size_t i = 0; i < fields; ++i) every[i] = i;
+  std::vector<Span> spans(fields);
+  split_fields(text, every, spans.data());
+  const auto number = [&](std::size_t i) {
+    return parse_number(text.substr(spans[i].begin, spans[i].end - spans[i].begin)).has_value();
+  };
+  Columns out;
+  std::optional<std::size_t> missing;
+  bool header = false;
+  for (const std::size_t c : asked) {
+    if (c == NUMBER_COLUMNS) {
+      const std::size_t before = out.columns.size();
+      for (std::size_t i = 0; i < fields; ++i)
+        if (number(i)) out.columns.push_back(i);
+      header = header || out.columns.size() == before;
+    } else if (const std::size_t i = c == LAST_COLUMN ? fields - 1 : c - 1; i >= fields) {
+      if (!missing) missing = i;
+    } else {
+      out.columns.push_back(i);
+      header = header || !number(i);
+    }
+  }
+  if (missing && std::all_of(every.begin(), every.end(), number))
+    out.problem = {Problem::NO_COLUMN, 0, *missing, fields, {}};
+  if (missing || header) out.columns.clear();
+  return out;
+}
+
+}  // namespace
+
+Start find_start(std::string_view head, const std::vector<std::size_t>& columns, bool at_end,
                  std::string_view comments) {
   Start start;
-  bool header = false;
   // A byte-order mark is copied, not read: it would make the first sample a header.
   constexpr std::string_view MARK = "\xEF\xBB\xBF";
   std::size_t pos = head.substr(0, MARK.size()) == MARK ? MARK.size() : 0;
@@ -125,30 +222,35 @@ Start find_start(std::string_view head, std::optional<std::size_t> column, bool 
   for (std::size_t line = 0; pos < head.size(); ++line) {
     const std::string_view text = line_at(head, pos, last);
     if (last && !at_end) return start;
-    const std::size_t fields = comment(text, comments) ? 0 : split_fields(text, 0, nullptr);
+    const std::size_t fields = comment(text, comments) ? 0 : split_fields(text, {}, nullptr);
     if (fields != 0) {
-      const std::size_t index = column ? *column - 1 : fields - 1;
-      Span field;
-      split_fields(text, index, &field);
-      const std::string_view number = text.substr(field.begin, field.end - field.begin);
-      if (index < fields && parse_number(number)) {
-        start.kind = Start::DATA;
-        start.layout = {fields, index, line + 1, std::string(comments)};
+      Columns found = columns_of(text, fields, columns);
+      if (found.problem.kind != Problem::NONE) {
+        start.kind = Start::PROBLEM;
+        start.problem = found.problem;
+        start.problem.line = line;
         start.data = pos;
         return start;
       }
-      if (header) {
-        start.kind = Start::PROBLEM;
-        start.problem = index < fields ? Problem{Problem::NOT_A_NUMBER, line, index, fields,
-                                                 std::string(number)}
-                                       : Problem{Problem::NO_COLUMN, line, index, fields, {}};
+      if (!found.columns.empty()) {
+        start.kind = Start::DATA;
+        start.layout = {fields, std::move(found.columns), line + 1, std::string(comments)};
+        start.data = pos;
         return start;
       }
-      header = true;
+    }
+    if (pos + text.size() + 1 > io::LONGEST_LINE) {
+      start.kind = Start::PROBLEM;
+      start.problem = {Problem::NO_DATA, line, 0, 0, {}};
+      start.data = pos;
+      return start;
     }
     pos += text.size() + 1;
   }
-  if (at_end) start.kind = Start::NO_DATA;
+  if (at_end) {
+    start.kind = Start::NO_DATA;
+    start.data = head.size();
+  }
   return start;
 }
 
@@ -173,6 +275,9 @@ std::string told(const Problem& p, std::size_t line, const Layout& layout) {
       return at(line, p.column + 1) + "the line has only " + count_of(p.fields, "column");
     case Problem::TOO_LONG:
       return "line " + std::to_string(line) + ": longer than " + std::string(io::LONGEST_LINE_SIZE);
+    case Problem::NO_DATA:
+      return "line " + std::to_string(line) + ": no line of numbers in the first " +
+             std::string(io::LONGEST_LINE_SIZE);
     case Problem::NONE:
       break;
   }

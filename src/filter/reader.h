@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,23 @@
 
 namespace talmo::filter {
 
-// Where a line's sample is and how many fields every data line has.
+// Where a line's samples are and how many fields every data line has.
+//
+// A caller reads several fields of each line by listing their columns: it
+// passes find_start the columns it wants, from 1, in the order it wants
+// their values (LAST_COLUMN: each data line's last field; NUMBER_COLUMNS:
+// every field of the first data line that is a number), and gets a layout
+// whose columns are those fields, from 0, in that order. parse_block then
+// gives, for each of them in turn (Parsed::columns[i] for columns[i]), every
+// data line's number and its field's place, and format_block replaces the
+// fields of whichever of them the caller names. An abscissa, the samples
+// and their uncertainties, say, are {x, y, sigma}: columns[0] holds the
+// abscissae, columns[1] the samples, columns[2] the uncertainties. A column
+// may be listed twice; it is then read twice.
 struct Layout {
   std::size_t fields = 0;
-  std::size_t column = 0;      // from 0
-  std::size_t first_line = 0;  // of the data, from 1: what other lines are measured against
+  std::vector<std::size_t> columns;  // from 0, in the caller's order
+  std::size_t first_line = 0;        // of the data, from 1: what other lines are measured against
   std::string comments{DEFAULT_COMMENTS};
 };
 
@@ -32,9 +45,10 @@ struct Span {
   std::size_t end = 0;
 };
 
-// The number of fields of a line (without its line feed), and in *field
-// the span of the field at column (from 0) when there is one.
-std::size_t split_fields(std::string_view line, std::size_t column, Span* field);
+// The number of fields of a line (without its line feed), and in spans[i]
+// the span of the field at wanted[i] (from 0, increasing), for those the
+// line has.
+std::size_t split_fields(std::string_view line, std::span<const std::size_t> wanted, Span* spans);
 
 // A whole field as a number: an optional sign, digits with an optional
 // point and exponent, or inf, infinity or nan (in any case); the nearest
@@ -45,9 +59,11 @@ std::optional<double> parse_number(std::string_view field);
 // What stops the reading of the data.
 struct Problem {
   // FIELDS: a line with other than the layout's number of fields;
-  // NO_COLUMN: a first data line too short for the column asked for;
-  // TOO_LONG: a line longer than the input reads (io::LONGEST_LINE).
-  enum Kind { NONE, NOT_A_NUMBER, FIELDS, NO_COLUMN, TOO_LONG } kind = NONE;
+  // NO_COLUMN: a line of numbers before the data too short for a column
+  // asked for; TOO_LONG: a line longer than the input reads
+  // (io::LONGEST_LINE); NO_DATA: lines before the first data line longer
+  // than that together.
+  enum Kind { NONE, NOT_A_NUMBER, FIELDS, NO_COLUMN, TOO_LONG, NO_DATA } kind = NONE;
   std::size_t line = 0;    // the line, counted from 0 in its block
   std::size_t column = 0;  // the field, from 0
   std::size_t fields = 0;  // of that line
@@ -63,15 +79,28 @@ std::string count_of(std::size_t n, const char* what);
 // A problem in words, at line (from 1) of the input whose data have the layout.
 std::string told(const Problem& p, std::size_t line, const Layout& layout);
 
-// A block of lines read: its samples in order, each with its field's place
-// in the block.
+// A field of the data: its line, counted from 0 in its block, and its column, from 0.
+struct Where {
+  std::size_t line = 0;
+  std::size_t column = 0;
+};
+
+// A block of lines read: for each column of the layout, in its order, the
+// samples of the data lines in order, each with its field's place in the
+// block.
 struct Parsed {
-  std::vector<double> values;
-  std::vector<std::uint32_t> begins;
-  std::vector<std::uint32_t> ends;
-  std::size_t lines = 0;                  // line feeds in the block
-  Problem problem;                        // the first; the samples stop before its line
-  std::optional<std::size_t> not_finite;  // the first line, from 0, whose sample is not finite
+  struct Column {
+    std::vector<double> values;
+    std::vector<std::uint32_t> begins;
+    std::vector<std::uint32_t> ends;
+  };
+  std::vector<Column> columns;
+  std::size_t lines = 0;            // line feeds in the block
+  Problem problem;                  // the first; the samples stop before its line
+  std::optional<Where> not_finite;  // the first sample that is not finite
+
+  // The data lines read, each of which has a sample in every column.
+  std::size_t count() const { return columns.empty() ? 0 : columns.front().values.size(); }
 };
 
 // Reads the lines of a block (whole lines, the last of the input perhaps
@@ -84,17 +113,23 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
 struct Start {
   enum Kind { MORE, DATA, NO_DATA, PROBLEM } kind = MORE;
   Layout layout;
-  std::size_t data = 0;  // where the first data line starts
+  // Where the first data line starts; else how far the lines before it
+  // reach: to the problem's line, or the end of head.
+  std::size_t data = 0;
   Problem problem;
 };
 
 // Looks at the first lines of the input, held in head (whole lines, but the
-// last one when at_end), a byte-order mark before them left out: the first
-// that is neither blank nor a comment is a header when its field at the
-// column (from 1; none: the last) is not a number, and the first data line
-// fixes the layout, comments included. MORE: head does not reach the first
-// data line.
-Start find_start(std::string_view head, std::optional<std::size_t> column, bool at_end,
+// last one when at_end), a byte-order mark before them left out. The first
+// data line is the first line of numbers: of those neither blank nor a
+// comment, the first whose fields at the columns asked for (from 1, as
+// Layout says) are all numbers; with NUMBER_COLUMNS, the first with a
+// number in any field. The lines before it are a header, copied as they
+// are, but for a line all of whose fields are numbers and which lacks a
+// column asked for (NO_COLUMN), and they take at most io::LONGEST_LINE
+// bytes (NO_DATA). The first data line fixes the layout, comments included.
+// MORE: head does not reach the first data line.
+Start find_start(std::string_view head, const std::vector<std::size_t>& columns, bool at_end,
                  std::string_view comments = DEFAULT_COMMENTS);
 
 }  // namespace talmo::filter

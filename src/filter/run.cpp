@@ -40,7 +40,7 @@ struct Block {
   std::size_t from = 0;        // where its data start: after a header
   std::size_t first_line = 0;  // counted from 0 in the input
   Parsed parsed;
-  std::vector<double> outputs;
+  std::vector<std::vector<double>> outputs;  // for each column, its samples' first on
   // What of it is formatted: its first samples, its bytes before begin.
   std::size_t formatted = 0;
   std::size_t begin = 0;
@@ -48,7 +48,8 @@ struct Block {
   bool busy = false;   // a piece of it is being formatted or written
   Bytes text;
 
-  bool complete() const { return outputs.size() == parsed.values.size(); }
+  std::size_t known() const { return outputs.empty() ? 0 : outputs.front().size(); }
+  bool complete() const { return known() == parsed.count(); }
 };
 
 using Owned = std::unique_ptr<Block>;
@@ -87,20 +88,24 @@ class Run {
         workers_(Workers::available()),
         round_size_(Workers::available() + 1) {}
 
-  Status go(Input& input, Pass pass, std::vector<double>& tail);
+  // tails: for each column, its last samples; COLLECT gathers them for FILTER.
+  Status go(Input& input, Pass pass, std::vector<std::vector<double>>& tails);
 
  private:
-  // Reads up to the first data line into block; false after a message.
-  bool find_layout(Input& input, Block& block);
+  // Reads up to the first data line into block; false after a message,
+  // the lines before the one it is about written when filtering.
+  bool find_layout(Input& input, Pass pass, Block& block);
   void read_round(Input& input, Blocks& round);
-  void consume(Owned block, Pass pass, Stream& stream, std::vector<double>& tail);
-  void hand_out(const std::vector<double>& outputs);
+  void consume(Owned block, Pass pass, std::vector<Stream>& streams,
+               std::vector<std::vector<double>>& tails);
+  void hand_out();
   // What can be written of the blocks that wait: those whose outputs are
   // all known; then, when stopping (and nothing more after it) or when the
   // input comes slowly, the next one up to its last output's line.
   Pieces ready(bool stopping, bool slow);
   void format(const Piece& piece) const;
   void write(const Pieces& pieces);
+  bool write_bytes(std::string_view bytes);
   void written(Pieces& pieces);
   void report(const Problem& problem, std::size_t first_line);
   void too_few(std::size_t samples);
@@ -114,7 +119,7 @@ class Run {
   }
   void give_back(Owned b) {
     b->from = 0;
-    b->outputs.clear();
+    for (std::vector<double>& column : b->outputs) column.clear();
     b->formatted = 0;
     b->begin = 0;
     b->stops = false;
@@ -135,11 +140,13 @@ class Run {
   Workers workers_;
   std::size_t round_size_;
   Layout layout_;
+  std::vector<Replaced> replaced_;  // every column, in the order of a line
   Blocks spare_;
   std::deque<Owned> waiting_;  // parsed, not yet formatted
   // Kept from step to step, as every buffer is: the memory stays that of the
   // first steps.
-  std::vector<double> fresh_;  // outputs that a block's samples made known
+  // For each column, the outputs that a block's samples made known.
+  std::vector<std::vector<double>> fresh_;
   std::vector<std::function<void()>> tasks_;
   std::size_t lines_ = 0;
   bool last_line_open_ = false;  // the input's last line has no line feed
@@ -150,15 +157,22 @@ class Run {
   bool interrupted_ = false;
 };
 
-bool Run::find_layout(Input& input, Block& block) {
+bool Run::find_layout(Input& input, Pass pass, Block& block) {
   input.next(block.bytes);
   for (;;) {
-    const Start start = find_start(block.bytes, request_.column, input.at_end(),
-                                   request_.comments);
+    const Start start =
+        find_start(block.bytes, request_.columns, input.at_end(), request_.comments);
+    if (pass == Pass::FILTER && (start.kind == Start::PROBLEM || start.kind == Start::NO_DATA))
+      write_bytes(std::string_view(block.bytes).substr(0, start.data));
     switch (start.kind) {
       case Start::DATA:
         layout_ = start.layout;
         block.from = start.data;
+        for (std::size_t c = 0; c < layout_.columns.size(); ++c) replaced_.push_back({c, nullptr});
+        std::sort(replaced_.begin(), replaced_.end(), [this](const Replaced& a, const Replaced& b) {
+          return layout_.columns[a.column] < layout_.columns[b.column];
+        });
+        fresh_.resize(layout_.columns.size());
         return true;
       case Start::PROBLEM:
         report(start.problem, 0);
@@ -194,8 +208,8 @@ bool Run::stopped(const Input& input) {
   return problem_ || write_failed_;
 }
 
-// Says that the input ended too soon. Nothing has been written: no block is
-// complete before np samples.
+// Says that the input ended too soon. Of the data nothing has been written:
+// no block is complete before np samples.
 void Run::too_few(std::size_t samples) {
   problem_ = true;
   messages_.about_input(too_few_samples(lines_ + (last_line_open_ ? 1 : 0), samples, plan_.np));
@@ -214,7 +228,8 @@ void Run::read_round(Input& input, Blocks& round) {
   }
 }
 
-void Run::consume(Owned block, Pass pass, Stream& stream, std::vector<double>& tail) {
+void Run::consume(Owned block, Pass pass, std::vector<Stream>& streams,
+                  std::vector<std::vector<double>>& tails) {
   const Parsed& parsed = block->parsed;
   block->first_line = lines_;
   lines_ += parsed.lines;
@@ -222,35 +237,47 @@ void Run::consume(Owned block, Pass pass, Stream& stream, std::vector<double>& t
   if (pass == Pass::FILTER && parsed.not_finite && !not_finite_) {
     not_finite_ = true;
     messages_.about_input(
-        at(block->first_line + *parsed.not_finite + 1, layout_.column + 1) + std::string(NOT_FINITE_SAMPLE));
+        at(block->first_line + parsed.not_finite->line + 1, parsed.not_finite->column + 1) +
+        std::string(NOT_FINITE_SAMPLE));
   }
   if (parsed.problem.kind != Problem::NONE) {
     report(parsed.problem, block->first_line);
     block->stops = true;
   }
   if (pass == Pass::COLLECT) {
-    tail.insert(tail.end(), parsed.values.begin(), parsed.values.end());
+    tails.resize(parsed.columns.size());
     const auto keep = static_cast<std::size_t>(plan_.np);
-    if (tail.size() > 2 * keep)
-      tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+    for (std::size_t c = 0; c < parsed.columns.size(); ++c) {
+      std::vector<double>& tail = tails[c];
+      tail.insert(tail.end(), parsed.columns[c].values.begin(), parsed.columns[c].values.end());
+      if (tail.size() > 2 * keep)
+        tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+    }
     give_back(std::move(block));
     return;
   }
-  fresh_.clear();
-  stream.push(parsed.values.data(), parsed.values.size(), fresh_);
+  for (std::size_t c = 0; c < parsed.columns.size(); ++c) {
+    fresh_[c].clear();
+    streams[c].push(parsed.columns[c].values.data(), parsed.count(), fresh_[c]);
+  }
+  block->outputs.resize(parsed.columns.size());
   waiting_.push_back(std::move(block));
-  hand_out(fresh_);
+  hand_out();
 }
 
-// The outputs, in order, to the blocks whose samples they belong to.
-void Run::hand_out(const std::vector<double>& outputs) {
+// The outputs, in order, to the blocks whose samples they belong to; every
+// column has as many.
+void Run::hand_out() {
+  const std::vector<double>& first = fresh_.front();
   std::size_t given = 0;
   for (Owned& b : waiting_) {
-    if (given == outputs.size()) break;
-    const std::size_t n =
-        std::min(b->parsed.values.size() - b->outputs.size(), outputs.size() - given);
-    b->outputs.insert(b->outputs.end(), outputs.begin() + static_cast<std::ptrdiff_t>(given),
-                      outputs.begin() + static_cast<std::ptrdiff_t>(given + n));
+    if (given == first.size()) break;
+    const std::size_t n = std::min(b->parsed.count() - b->known(), first.size() - given);
+    for (std::size_t c = 0; c < fresh_.size(); ++c) {
+      b->outputs[c].insert(b->outputs[c].end(),
+                           fresh_[c].begin() + static_cast<std::ptrdiff_t>(given),
+                           fresh_[c].begin() + static_cast<std::ptrdiff_t>(given + n));
+    }
     given += n;
   }
 }
@@ -260,12 +287,12 @@ Pieces Run::ready(bool stopping, bool slow) {
   while (!waiting_.empty() && !waiting_.front()->busy) {
     Block& b = *waiting_.front();
     const bool whole = b.complete() && !b.stops;
-    const std::size_t count = b.outputs.size();
+    const std::size_t count = b.known();
     std::size_t end = b.bytes.size();
-    if (!whole) {  // up to the line feed after the last output's field, or the header
+    if (!whole) {  // up to the line feed after the last output's fields, or the header
       end = std::max(b.begin, b.from);
       if (count > b.formatted) {
-        const std::size_t lf = b.bytes.find('\n', b.parsed.ends[count - 1]);
+        const std::size_t lf = b.bytes.find('\n', b.parsed.columns.front().ends[count - 1]);
         end = lf == std::string::npos ? b.bytes.size() : lf + 1;
       }
     }
@@ -292,19 +319,24 @@ Pieces Run::ready(bool stopping, bool slow) {
 
 void Run::format(const Piece& piece) const {
   Block& b = *piece.block;
-  format_block(b.bytes, b.parsed, b.outputs.data(), b.formatted, piece.count, b.begin, piece.end,
+  std::vector<Replaced> replaced = replaced_;
+  for (Replaced& r : replaced) r.outputs = b.outputs[r.column].data();
+  format_block(b.bytes, b.parsed, replaced, b.formatted, piece.count, b.begin, piece.end,
                request_.digits, b.text);
 }
 
 void Run::write(const Pieces& pieces) {
   for (const Piece& piece : pieces) {
-    if (!io::write_all(out_fd_, piece.block->text.view())) {
-      write_failed_ = true;
-      // A reader that has gone away wants no more; it needs no message.
-      if (errno != EPIPE) messages_.say(io::with_reason("cannot write the output", errno));
-      return;
-    }
+    if (!write_bytes(piece.block->text.view())) return;
   }
+}
+
+bool Run::write_bytes(std::string_view bytes) {
+  if (io::write_all(out_fd_, bytes)) return true;
+  write_failed_ = true;
+  // A reader that has gone away wants no more; it needs no message.
+  if (errno != EPIPE) messages_.say(io::with_reason("cannot write the output", errno));
+  return false;
 }
 
 // After the writing: the blocks of last pieces go back, the others go on.
@@ -320,14 +352,16 @@ void Run::written(Pieces& pieces) {
   pieces.clear();
 }
 
-Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
-  Stream stream(plan_, pass == Pass::FILTER ? tail : std::vector<double>{});
+Status Run::go(Input& input, Pass pass, std::vector<std::vector<double>>& tails) {
   Blocks reading;
   Blocks parsing;
   Pieces formatting;
   Pieces writing;
   parsing.push_back(take_block());
-  if (!find_layout(input, *parsing.front())) return BAD_DATA;
+  if (!find_layout(input, pass, *parsing.front())) return write_failed_ ? OUTPUT_FAILED : BAD_DATA;
+  std::vector<Stream> streams;
+  for (std::size_t c = 0; c < layout_.columns.size(); ++c)
+    streams.emplace_back(plan_, c < tails.size() ? tails[c] : std::vector<double>{});
   std::size_t samples = 0;
   bool ended = false;  // the stream has had all its samples
   for (;;) {
@@ -355,8 +389,8 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
         give_back(std::move(b));
         continue;
       }
-      samples += b->parsed.values.size();
-      consume(std::move(b), pass, stream, tail);
+      samples += b->parsed.count();
+      consume(std::move(b), pass, streams, tails);
     }
     parsing.clear();
     parsing.swap(reading);
@@ -368,13 +402,15 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
     if (!ended && (halted || (!more_ && parsing.empty()))) {
       ended = true;
       if (!halted && samples < static_cast<std::size_t>(plan_.np)) too_few(samples);
-      fresh_.clear();
-      if (problem_ || write_failed_ || interrupted_) {
-        stream.stop(fresh_);
-      } else {
-        stream.finish(fresh_);
+      for (std::size_t c = 0; c < streams.size(); ++c) {
+        fresh_[c].clear();
+        if (problem_ || write_failed_ || interrupted_) {
+          streams[c].stop(fresh_[c]);
+        } else {
+          streams[c].finish(fresh_[c]);
+        }
       }
-      hand_out(fresh_);
+      hand_out();
     }
     if (ended) give_back(parsing);
     if (pass == Pass::FILTER && !write_failed_ && !interrupted_) formatting = ready(ended, input.slow());
@@ -389,19 +425,21 @@ Status Run::go(Input& input, Pass pass, std::vector<double>& tail) {
 // Wrap's first pass: the last samples, which its first outputs need; then
 // the descriptor to read the input from again.
 Status read_wrap_tail(Run& run, const Messages& messages, std::size_t np, Spool& spool, int wake,
-                      int& in_fd, std::vector<double>& tail) {
+                      int& in_fd, std::vector<std::vector<double>>& tails) {
   if (!spool.open()) {
     messages.say(io::with_reason(COPY_FAILED, errno));
     return OUTPUT_FAILED;
   }
   Input first(in_fd, spool.copy(), wake);
-  if (const Status status = run.go(first, Pass::COLLECT, tail); status != OK) return status;
+  if (const Status status = run.go(first, Pass::COLLECT, tails); status != OK) return status;
   in_fd = spool.again();
   if (in_fd < 0) {
     messages.about_input(io::with_reason("cannot read the input again", errno));
     return BAD_DATA;
   }
-  if (tail.size() > np) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(np));
+  for (std::vector<double>& tail : tails) {
+    if (tail.size() > np) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(np));
+  }
   return OK;
 }
 
@@ -417,17 +455,17 @@ Status run(const TextRequest& request, int in_fd, int out_fd, int err_fd,
     messages.say(planned.error);
     return USAGE;
   }
-  std::vector<double> tail;
+  std::vector<std::vector<double>> tails;
   Spool spool(in_fd);
   if (needs_tail(request.filter.edges)) {
     Run first(request, *planned.plan, messages, out_fd, interrupts);
-    const Status status = read_wrap_tail(first, messages, static_cast<std::size_t>(request.filter.np),
-                                         spool, wake, in_fd, tail);
+    const Status status = read_wrap_tail(
+        first, messages, static_cast<std::size_t>(request.filter.np), spool, wake, in_fd, tails);
     if (status != OK) return status;
   }
   Run second(request, *planned.plan, messages, out_fd, interrupts);
   Input input(in_fd, -1, wake);
-  return second.go(input, Pass::FILTER, tail);
+  return second.go(input, Pass::FILTER, tails);
 }
 
 }  // namespace talmo::filter

@@ -50,7 +50,7 @@ Samples read_samples(int fd, std::optional<std::size_t> column) {
     out.error = io::with_reason("cannot read the input", error);
     return out;
   }
-  const Start start = find_start(text, column, true);
+  const Start start = find_start(text, {column.value_or(LAST_COLUMN)}, true);
   if (start.kind == Start::PROBLEM) {
     out.error = told(start.problem, start.problem.line + 1, start.layout);
     return out;
@@ -63,11 +63,12 @@ Samples read_samples(int fd, std::optional<std::size_t> column) {
     const std::string_view piece(text.data() + begin, end - begin);
     parse_block(piece, begin == 0 ? start.data : 0, start.layout, parsed);
     if (parsed.not_finite) {
-      out.error = at(lines + *parsed.not_finite + 1, start.layout.column + 1) +
+      out.error = at(lines + parsed.not_finite->line + 1, parsed.not_finite->column + 1) +
                   "the sample is not a finite number";
       return out;
     }
-    out.values.insert(out.values.end(), parsed.values.begin(), parsed.values.end());
+    const std::vector<double>& values = parsed.columns.front().values;
+    out.values.insert(out.values.end(), values.begin(), values.end());
     if (parsed.problem.kind != Problem::NONE) {
       out.error = told(parsed.problem, lines + parsed.problem.line + 1, start.layout);
       return out;

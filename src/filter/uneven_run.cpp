@@ -42,11 +42,11 @@ struct Block {
   bool head = false;  // the input's first block, which holds any header
   Bytes text;
 
-  std::size_t samples() const { return parsed.values.size(); }
+  std::size_t samples() const { return parsed.count(); }
   bool complete() const { return outputs.values.size() == samples(); }
   // The line (from 1) of its sample k.
   std::size_t line_of(std::size_t k) const {
-    const auto at = bytes.begin() + parsed.begins[k];
+    const auto at = bytes.begin() + parsed.columns.front().begins[k];
     return first_line + static_cast<std::size_t>(std::count(bytes.begin(), at, '\n')) + 1;
   }
 };
@@ -81,14 +81,15 @@ std::string_view separator_at(std::string_view bytes, std::size_t begin, std::si
 void format_uneven(const Block& b, std::size_t first, std::size_t count, std::size_t begin,
                    std::size_t end, int digits, bool errors, Bytes& out) {
   if (!errors) {
-    format_block(b.bytes, b.parsed, b.outputs.values.data(), first, count, begin, end, digits, out);
+    format_block(b.bytes, b.parsed, {{0, b.outputs.values.data()}}, first, count, begin, end, digits,
+                 out);
     return;
   }
   const std::string_view bytes = b.bytes;
   std::size_t copied = begin;
   for (std::size_t k = first; k < first + count; ++k) {
-    const std::size_t field = b.parsed.begins[k];
-    const std::string_view separator = separator_at(bytes, field, b.parsed.ends[k]);
+    const std::size_t field = b.parsed.columns.front().begins[k];
+    const std::string_view separator = separator_at(bytes, field, b.parsed.columns.front().ends[k]);
     char* p = out.room(field - copied + separator.size() + 2 * io::LONGEST_DOUBLE);
     p = std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(copied),
                   bytes.begin() + static_cast<std::ptrdiff_t>(field), p);
@@ -96,7 +97,7 @@ void format_uneven(const Block& b, std::size_t first, std::size_t count, std::si
     p = std::copy(separator.begin(), separator.end(), p);
     p = io::write_double(p, b.outputs.errors[k], digits);
     out.grow_to(p);
-    copied = b.parsed.ends[k];
+    copied = b.parsed.columns.front().ends[k];
   }
   char* p = out.room(end - copied);
   p = std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(copied),
@@ -123,7 +124,7 @@ HeaderField header_field(std::string_view head, std::size_t data, const Layout& 
                          layout.comments.find(line[first]) != std::string::npos;
     Span field;
     if (first != std::string_view::npos && !comment && first != line.find("\xEF\xBB\xBF")) {
-      if (split_fields(line, layout.column, &field) > layout.column)
+      if (split_fields(line, {layout.columns.data(), 1}, &field) > layout.columns.front())
         h = {pos + field.begin, pos + field.end, true};
       return h;
     }
@@ -188,7 +189,7 @@ class UnevenRun {
 bool UnevenRun::find_layout(Input& input, Block& block) {
   input.next(block.bytes);
   for (;;) {
-    const Start start = find_start(block.bytes, request_.column, input.at_end(), request_.comments);
+    const Start start = find_start(block.bytes, request_.columns, input.at_end(), request_.comments);
     switch (start.kind) {
       case Start::DATA:
         layout_ = start.layout;
@@ -239,7 +240,7 @@ void UnevenRun::read_round(Input& input, std::vector<Owned>& round) {
 
 // The samples' abscissae are their numbers without --x, their missing ones NaN.
 void UnevenRun::take_samples(Block& b) {
-  b.y = b.parsed.values;
+  b.y = b.parsed.columns.front().values;
   b.t.resize(b.samples());
   for (std::size_t k = 0; k < b.samples(); ++k) b.t[k] = static_cast<double>(b.first_sample + k);
 }
@@ -284,7 +285,7 @@ bool UnevenRun::consume(Owned block) {
   for (std::size_t k = 0; k < b.samples() && !not_finite_; ++k) {
     if (std::isinf(b.y[k])) {
       not_finite_ = true;
-      messages_.about_input(at(b.line_of(k), layout_.column + 1) + std::string(NOT_FINITE_SAMPLE));
+      messages_.about_input(at(b.line_of(k), layout_.columns.front() + 1) + std::string(NOT_FINITE_SAMPLE));
     }
   }
   waiting_.push_back(std::move(block));
@@ -318,7 +319,7 @@ void UnevenRun::report(const UnevenFault& fault) {
     const Block& b = *waiting_[w];
     if (fault.sample < b.first_sample || fault.sample >= b.first_sample + b.samples()) continue;
     const std::size_t k = fault.sample - b.first_sample;
-    where = at(b.line_of(k), layout_.column + 1);
+    where = at(b.line_of(k), layout_.columns.front() + 1);
     t = b.t[k];
     if (k > 0) before = b.t[k - 1];
     if (k == 0 && w > 0) before = waiting_[w - 1]->t.back();
@@ -376,7 +377,7 @@ void UnevenRun::write_ready(bool stopping) {
       const std::size_t count = b->outputs.values.size();
       std::size_t end = b->from;
       if (count > 0) {
-        const std::size_t lf = b->bytes.find('\n', b->parsed.ends[count - 1]);
+        const std::size_t lf = b->bytes.find('\n', b->parsed.columns.front().ends[count - 1]);
         end = lf == std::string::npos ? b->bytes.size() : lf + 1;
       }
       ready.push_back(b.get());

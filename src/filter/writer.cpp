@@ -1,7 +1,9 @@
 #include "writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "io/number.h"
 
@@ -18,18 +20,40 @@ char* Bytes::room(std::size_t n) {
   return data_.get() + size_;
 }
 
-void format_block(std::string_view block, const Parsed& parsed, const double* outputs,
-                  std::size_t first, std::size_t count, std::size_t begin, std::size_t end,
-                  int digits, Bytes& out) {
+void format_block(std::string_view block, const Parsed& parsed,
+                  const std::vector<Replaced>& replaced, std::size_t first, std::size_t count,
+                  std::size_t begin, std::size_t end, int digits, Bytes& out) {
   if (end == begin) return;  // nothing of the block, and no samples
-  char* p = out.room(end - begin + count * io::LONGEST_DOUBLE);
+  char* p = out.room(end - begin + count * replaced.size() * io::LONGEST_DOUBLE);
   std::size_t copied = begin;
-  for (std::size_t k = first; k < first + count; ++k) {
-    const std::size_t field = parsed.begins[k];
-    std::memcpy(p, block.data() + copied, field - copied);
-    p += field - copied;
-    p = io::write_double(p, outputs[k], digits);
-    copied = parsed.ends[k];
+  // Each replaced column's fields and outputs, in the order of a line.
+  struct Field {
+    const std::uint32_t* begins;
+    const std::uint32_t* ends;
+    const double* outputs;
+  };
+  std::vector<Field> fields;
+  for (const Replaced& r : replaced) {
+    const Parsed::Column& c = parsed.columns[r.column];
+    fields.push_back({c.begins.data(), c.ends.data(), r.outputs});
+  }
+  // The lines, with n replaced columns (passed as a constant in the common
+  // case of one, for the compiler to use).
+  const auto lines = [&](std::size_t n) {
+    for (std::size_t k = first; k < first + count; ++k) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const Field& f = fields[i];
+        std::memcpy(p, block.data() + copied, f.begins[k] - copied);
+        p += f.begins[k] - copied;
+        p = io::write_double(p, f.outputs[k], digits);
+        copied = f.ends[k];
+      }
+    }
+  };
+  if (fields.size() == 1) {
+    lines(1);
+  } else {
+    lines(fields.size());
   }
   std::memcpy(p, block.data() + copied, end - copied);
   out.grow_to(p + (end - copied));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "reader.h"
 
@@ -25,11 +26,20 @@ class Bytes {
   std::size_t capacity_ = 0;
 };
 
-// Appends to out the block's bytes from begin to end, the fields of its
-// samples first to first + count - 1 (which lie between) replaced by their
-// outputs, each as io::write_double writes it with those digits.
-void format_block(std::string_view block, const Parsed& parsed, const double* outputs,
-                  std::size_t first, std::size_t count, std::size_t begin, std::size_t end,
-                  int digits, Bytes& out);
+// A column whose fields are replaced: its place among the layout's
+// columns, and the outputs of its samples, the block's first sample's first.
+struct Replaced {
+  std::size_t column = 0;
+  const double* outputs = nullptr;
+};
+
+// Appends to out the block's bytes from begin to end, in each line of the
+// samples first to first + count - 1 (which lie between) the fields of the
+// replaced columns (given in the order their fields stand in a line, each
+// field once) replaced by their outputs, each as io::write_double writes it with those
+// digits.
+void format_block(std::string_view block, const Parsed& parsed,
+                  const std::vector<Replaced>& replaced, std::size_t first, std::size_t count,
+                  std::size_t begin, std::size_t end, int digits, Bytes& out);
 
 }  // namespace talmo::filter

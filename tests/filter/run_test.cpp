@@ -74,7 +74,7 @@ TextRequest means() {
 
 TextRequest with_column(std::size_t column) {
   TextRequest o = means();
-  o.column = column;
+  o.columns = {column};
   return o;
 }
 
@@ -84,6 +84,12 @@ struct Case {
   std::string input;
   std::string out;
 };
+
+TextRequest with_columns(std::vector<std::size_t> columns) {
+  TextRequest o = means();
+  o.columns = std::move(columns);
+  return o;
+}
 
 TEST(Run, OnlyTheSamplesFieldsChange) {
   TextRequest third = means();
@@ -115,6 +121,15 @@ TEST(Run, OnlyTheSamplesFieldsChange) {
        "# from the logger\n  #v2\nt y\n0 1\n# a gap\n1 2\n2 4\n",
        "# from the logger\n  #v2\nt y\n0 1.5\n# a gap\n1 3\n2 3\n"},
       {"comments of other characters", commented, "% head\n1\n;\n2\n4\n", "% head\n1.5\n;\n3\n3\n"},
+      {"a comment block and a header of three lines, one without the column", means(),
+       "# logger 7\n#\nrun 4 of the day\nt y\ns V\n0 1\n1 2\n2 4\n",
+       "# logger 7\n#\nrun 4 of the day\nt y\ns V\n0 1.5\n1 3\n2 3\n"},
+      {"a header line of numbers but in the column", with_column(2), "1 x\n0 1\n0 2\n0 4\n",
+       "1 x\n0 1.5\n0 3\n0 3\n"},
+      {"two columns in one pass, asked for in any order", with_columns({3, 1}),
+       "1 a 2\n3 b 4\n5 c 8\n", "2 a 3\n4 b 6\n4 c 6\n"},
+      {"every column of numbers", with_columns({NUMBER_COLUMNS}), "t,name,y\n1,a,2\n3,b,4\n5,c,8\n",
+       "t,name,y\n2,a,3\n4,b,6\n4,c,6\n"},
   };
   for (const Case& c : cases) {
     const Ran ran = run_on(c.options, c.input);
@@ -163,9 +178,17 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
        "talmo: line 4, column 2: the line has 1 column, line 1 has 2\n"},
       {"a line with a column too many", means(), "t\n1\n2\n3\n4 5\n", BAD_DATA, "t\n1.5\n2.5\n",
        "talmo: line 5, column 2: the line has 2 columns, line 2 has 1\n"},
-      {"a second header", means(), "x\ny\n1\n", BAD_DATA, "",
-       "talmo: line 2, column 1: \"y\" is not a number\n"},
-      {"no such column", with_column(3), "a b c\n1 2\n", BAD_DATA, "",
+      {"a header without data, written", means(), "x\ny\n", BAD_DATA, "x\ny\n",
+       "talmo: line 2: the input ends after 0 samples, fewer than NP = 2\n"},
+      {"a line of numbers short of the column", with_column(3), "# c\n1 2\n", BAD_DATA, "# c\n",
+       "talmo: line 2, column 3: the line has only 2 columns\n"},
+      {"a data line short of one of the columns", with_columns({1, 3}), "1 2 3\n4 5 6\n7 8\n",
+       BAD_DATA, "2.5 2 4.5\n", "talmo: line 3, column 3: the line has 2 columns, line 1 has 3\n"},
+      {"not a number in the second of two columns", with_columns({1, 2}), "1 2\n3 4\n5 x\n",
+       BAD_DATA, "2 3\n", "talmo: line 3, column 2: \"x\" is not a number\n"},
+      {"a header over 1 MiB", means(), std::string(1 << 20, '\n') + "x\n1\n2\n", BAD_DATA,
+       std::string(1 << 20, '\n'), "talmo: line 1048577: no line of numbers in the first 1 MiB\n"},
+      {"no such column", with_column(3), "a b c\n1 2\n", BAD_DATA, "a b c\n",
        "talmo: line 2, column 3: the line has only 2 columns\n"},
       {"fewer samples than the window, the header written", means(), "t\n1\n", BAD_DATA, "t\n",
        "talmo: line 2: the input ends after 1 sample, fewer than NP = 2\n"},
@@ -182,8 +205,8 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
        "1.5\n3\n", "talmo: line 4, column 1: \"#\" is not a number\n"},
       {"a line too long after the data", means(), "1\n2\n4\n" + LONG_LINE + "\n8\n", BAD_DATA,
        "1.5\n3\n", "talmo: line 4: longer than 1 MiB\n"},
-      {"a line too long before any data", means(), "t\n" + LONG_LINE + "\n1\n2\n", BAD_DATA, "",
-       "talmo: line 2: longer than 1 MiB\n"},
+      {"a line too long before any data, the header written", means(),
+       "t\n" + LONG_LINE + "\n1\n2\n", BAD_DATA, "t\n", "talmo: line 2: longer than 1 MiB\n"},
       {"a degree too high", too_long, "1\n2\n", USAGE, "",
        "talmo: the degree must be from 0 to NP - 1 = 1, not 2\n"},
   };

@@ -1,4 +1,4 @@
-// talmo filter: a data file's column smoothed, differentiated or
+// talmo filter: a data file's columns smoothed, differentiated or
 // integrated, every other byte of the file copied as it is.
 #pragma once
 
@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filter/request.h"
 #include "filter/uneven.h"
@@ -32,10 +33,17 @@ enum Status {
 // byte that is not blank is one of them is copied as it is, anywhere.
 constexpr std::string_view DEFAULT_COMMENTS = "#";
 
+// In a list of columns from 1: each data line's last field, and every field
+// of the first data line that is a number.
+constexpr std::size_t LAST_COLUMN = 0;
+constexpr std::size_t NUMBER_COLUMNS = static_cast<std::size_t>(-1);
+
 // A run: the filter, and how the text is read and written around it.
 struct TextRequest {
   Request filter;
-  std::optional<std::size_t> column;  // from 1; none: each data line's last
+  // The samples' columns, from 1 (or LAST_COLUMN, NUMBER_COLUMNS), each
+  // filtered alike; each appears once.
+  std::vector<std::size_t> columns{LAST_COLUMN};
   std::string comments{DEFAULT_COMMENTS};
   int digits = 0;                     // 1 to io::MOST_DIGITS significant digits; 0: the shortest
   std::string input_name;             // for messages; empty: standard input
