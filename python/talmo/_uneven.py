@@ -90,11 +90,12 @@ def abscissae_of(t, n, axis):
                          f"not of shape {t.shape}")
     bad = numpy.flatnonzero(~numpy.isfinite(t))
     if bad.size:
-        raise ValueError(f"t[{bad[0]}] must be a finite number, not {t[bad[0]]!r}")
+        raise ValueError(f"t[{bad[0]}] must be a finite number, not {float(t[bad[0]])!r}")
     bad = numpy.flatnonzero(~(t[1:] > t[:-1]))
     if bad.size:
         i = bad[0] + 1
-        raise ValueError(f"t must increase: t[{i}] = {t[i]!r} is not above t[{i - 1}] = {t[i - 1]!r}")
+        raise ValueError(f"t must increase: t[{i}] = {float(t[i])!r} is not above "
+                         f"t[{i - 1}] = {float(t[i - 1])!r}")
     return t
 
 
@@ -156,7 +157,7 @@ def _check_sigma(r, lines, sigmas, shape, offset):
     if not bad.any():
         return
     row, j = numpy.unravel_index(numpy.argmax(bad), bad.shape)
-    value = sigmas[row, j]
+    value = float(sigmas[row, j])
     others = shape[:r.axis] + shape[r.axis + 1:]
     where = list(numpy.unravel_index(row, others)) if others else []
     where.insert(r.axis, j)
