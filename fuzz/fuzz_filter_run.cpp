@@ -14,7 +14,8 @@
 //      nearest, wrap, constant); b / 20 % 4 the column (0: the last);
 //   2: the digits, b % 18 (0: the shortest);
 //   3: bit 0 a pipe in place of a file; bits 1-2 the spacing (1, 0.5, 1/3,
-//      10); bit 3 a constant of -1.5 in place of 0.
+//      10); bit 3 a constant of -1.5 in place of 0; bit 4 the uneven filter
+//      in place of the weights (see uneven_request_of).
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -207,10 +208,68 @@ std::size_t check_output(std::string_view text, const Parsed& parsed,
   return m;
 }
 
+// The uneven filter, the abscissae the samples' numbers (times the spacing):
+//   0: NP = 2 + b % 8, or with bit 7 a span of 1 + b % 8 samples; bits 4-6
+//      the degree, taken modulo NP (modulo 4 with a span);
+//   1: ND = b % 3; bits 2-4 min_points;
+//   3: bit 5 keep_gaps, bit 6 standard errors.
+TextRequest uneven_request_of(const std::uint8_t* header) {
+  TextRequest o = request_of(header);
+  UnevenRequest u;
+  talmo_uneven_design& d = u.design;
+  if ((header[0] & 0x80) != 0) {
+    d.span = 1 + header[0] % 8;
+    d.degree = (header[0] >> 4) % 4;
+  } else {
+    d.np = 2 + header[0] % 8;
+    d.degree = ((header[0] >> 4) & 7) % d.np;
+  }
+  d.nd = header[1] % 3;
+  d.min_points = (header[1] >> 2) & 7;
+  d.keep_gaps = (header[3] >> 5) & 1;
+  u.errors = ((header[3] >> 6) & 1) != 0;
+  u.scale = std::pow(talmo::exact::to_double(o.filter.spacing), d.nd);
+  o.filter.nd = d.nd;
+  o.uneven = u;
+  return o;
+}
+
+// Whole lines, each message printable and the status the data's: a run
+// without standard errors gives the input with each sample's field replaced
+// by its output from the whole series in memory.
+int check_uneven(const std::uint8_t* data, std::size_t size) {
+  const TextRequest o = uneven_request_of(data);
+  const talmo_uneven_design& d = o.uneven->design;
+  const std::string_view text(reinterpret_cast<const char*>(data) + HEADER, size - HEADER);
+  const Ran ran = run_on(o, text, (data[3] & 1) != 0);
+  const Start start = find_start(text, o.columns, true);
+  Parsed parsed;
+  if (start.kind == Start::DATA) parse_block(text, start.data, start.layout, parsed);
+  const std::vector<double> y =
+      parsed.columns.empty() ? std::vector<double>{} : parsed.columns.front().values;
+  std::vector<double> t(y.size()), out(y.size()), errors(y.size());
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
+  std::size_t unfit = 0;
+  const int status = talmo_filter_uneven(&d, t.data(), y.data(), nullptr, y.size(), out.data(),
+                                         errors.data(), &unfit, nullptr, nullptr, 0);
+  const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE ||
+                   status == TALMO_UNEVEN_TOO_SHORT;
+  require(bad || status == TALMO_UNEVEN_OK, "the library refused a series the run took");
+  const bool infinite = std::any_of(y.begin(), y.end(), [](double v) { return std::isinf(v); });
+  const Status expected = bad ? BAD_DATA : infinite || unfit > 0 ? NOT_FINITE : OK;
+  require(ran.status == expected, "another status than the uneven filter's data");
+  check_messages(ran.err, expected != OK);
+  if (bad || o.uneven->errors) return 0;
+  for (double& v : out) v /= o.uneven->scale;
+  check_output(text, parsed, out, {}, o.digits, ran.out, false, start.data);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < HEADER) return 0;
+  if ((data[3] & 0x10) != 0) return check_uneven(data, size);
   const TextRequest o = request_of(data);
   const std::string_view text(reinterpret_cast<const char*>(data) + HEADER, size - HEADER);
   const Ran ran = run_on(o, text, (data[3] & 1) != 0);

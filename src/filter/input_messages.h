@@ -15,7 +15,8 @@ constexpr std::string_view NOT_FINITE_SAMPLE =
     "the sample is not a finite number, nor is any output whose window holds it";
 
 // The input ended after `lines` lines (0: it held none) and `samples`
-// samples, fewer than a window's np.
+// samples, fewer than a window's np (0: a window of any length, which
+// needs one).
 std::string too_few_samples(std::size_t lines, std::size_t samples, int np);
 
 class Messages {

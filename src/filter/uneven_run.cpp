@@ -28,6 +28,10 @@ namespace {
 
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
+// A round's blocks for each thread: as many samples a call as the library
+// shares out well (its blocks are 16384 samples).
+constexpr std::size_t ROUND_BLOCKS_A_THREAD = 8;
+
 // What a header's name of the samples' field becomes for their standard errors.
 constexpr std::string_view ERROR_SUFFIX = "_err";
 
@@ -144,7 +148,7 @@ class UnevenRun {
         interrupts_(interrupts),
         stream_(uneven_.design, uneven_.sigma_column.has_value(), uneven_.errors),
         workers_(Workers::available()),
-        round_size_(Workers::available() + 1) {}
+        round_size_(ROUND_BLOCKS_A_THREAD * (Workers::available() + 1)) {}
 
   Status go(Input& input);
 
@@ -152,8 +156,10 @@ class UnevenRun {
   bool find_layout(Input& input, Block& block);
   void read_round(Input& input, std::vector<Owned>& round);
   void take_samples(Block& b);
-  // Pushes a parsed block through the stream; false when the run stops there.
-  bool consume(Owned block);
+  // Pushes a round of parsed blocks through the stream at once, so that
+  // talmo_filter_uneven shares it out between its threads; false when the
+  // run stops there.
+  bool consume(std::vector<Owned>& round);
   void hand_out(UnevenOutputs& fresh);
   void report(const UnevenFault& fault);
   void report_unfit();
@@ -175,6 +181,7 @@ class UnevenRun {
   HeaderField header_;
   std::deque<Owned> waiting_;
   UnevenOutputs fresh_;
+  std::vector<double> round_t_, round_y_, round_sigma_;
   std::size_t lines_ = 0;
   std::size_t samples_ = 0;
   bool last_line_open_ = false;
@@ -203,10 +210,7 @@ bool UnevenRun::find_layout(Input& input, Block& block) {
       case Start::NO_DATA:
         lines_ = static_cast<std::size_t>(std::count(block.bytes.begin(), block.bytes.end(), '\n'));
         last_line_open_ = !block.bytes.empty() && block.bytes.back() != '\n';
-        if (!stopped(input)) {
-          fresh_ = {};
-          report(stream_.finish(fresh_));
-        }
+        if (!stopped(input)) report({UnevenFault::TOO_SHORT, 0});
         return false;
       case Start::MORE:
         input.more(block.bytes);
@@ -274,27 +278,43 @@ void UnevenRun::hand_out(UnevenOutputs& fresh) {
   }
 }
 
-bool UnevenRun::consume(Owned block) {
-  Block& b = *block;
-  b.first_line = lines_;
-  b.first_sample = samples_;
-  lines_ += b.parsed.lines;
-  samples_ += b.samples();
-  last_line_open_ = !b.bytes.empty() && b.bytes.back() != '\n';
-  take_samples(b);
-  for (std::size_t k = 0; k < b.samples() && !not_finite_; ++k) {
-    if (std::isinf(b.y[k])) {
-      not_finite_ = true;
-      messages_.about_input(at(b.line_of(k), layout_.columns.front() + 1) + std::string(NOT_FINITE_SAMPLE));
+bool UnevenRun::consume(std::vector<Owned>& round) {
+  round_t_.clear();
+  round_y_.clear();
+  round_sigma_.clear();
+  const Block* stops = nullptr;  // the block whose problem stops the reading
+  for (Owned& block : round) {
+    Block& b = *block;
+    b.first_line = lines_;
+    b.first_sample = samples_;
+    lines_ += b.parsed.lines;
+    samples_ += b.samples();
+    last_line_open_ = !b.bytes.empty() && b.bytes.back() != '\n';
+    take_samples(b);
+    for (std::size_t k = 0; k < b.samples() && !not_finite_; ++k) {
+      if (std::isinf(b.y[k])) {
+        not_finite_ = true;
+        messages_.about_input(at(b.line_of(k), layout_.columns.front() + 1) + std::string(NOT_FINITE_SAMPLE));
+      }
+    }
+    round_t_.insert(round_t_.end(), b.t.begin(), b.t.end());
+    round_y_.insert(round_y_.end(), b.y.begin(), b.y.end());
+    round_sigma_.insert(round_sigma_.end(), b.sigma.begin(), b.sigma.end());
+    waiting_.push_back(std::move(block));
+    if (b.parsed.problem.kind != Problem::NONE) {
+      stops = &b;
+      break;
     }
   }
-  waiting_.push_back(std::move(block));
-  UnevenFault fault = stream_.push(b.t.data(), b.y.data(), b.sigma.data(), b.samples(), fresh_);
-  if (fault.kind == UnevenFault::NONE && b.parsed.problem.kind != Problem::NONE) {
+  round.clear();
+  UnevenFault fault = stream_.push(round_t_.data(), round_y_.data(), round_sigma_.data(),
+                                   round_t_.size(), fresh_);
+  if (fault.kind == UnevenFault::NONE && stops != nullptr) {
     fault = stream_.stop(fresh_);
     if (fault.kind == UnevenFault::NONE) {
       problem_ = true;
-      messages_.about_input(told(b.parsed.problem, b.first_line + b.parsed.problem.line + 1, layout_));
+      messages_.about_input(
+          told(stops->parsed.problem, stops->first_line + stops->parsed.problem.line + 1, layout_));
     }
   }
   hand_out(fresh_);
@@ -306,9 +326,9 @@ bool UnevenRun::consume(Owned block) {
 void UnevenRun::report(const UnevenFault& fault) {
   if (fault.kind == UnevenFault::NONE) return;
   problem_ = true;
-  if (fault.kind == UnevenFault::TOO_SHORT) {
-    messages_.about_input(
-        too_few_samples(lines_ + (last_line_open_ ? 1 : 0), fault.sample, uneven_.design.np));
+  if (fault.kind == UnevenFault::TOO_SHORT) {  // a span's window is too short with no samples
+    const std::size_t lines = lines_ + (last_line_open_ ? 1 : 0);
+    messages_.about_input(too_few_samples(lines, fault.sample, uneven_.design.np));
     return;
   }
   std::string where;
@@ -431,11 +451,7 @@ Status UnevenRun::go(Input& input) {
     workers_.run(round.size(), [&](std::size_t i) {
       parse_block(round[i]->bytes, round[i]->from, layout_, round[i]->parsed);
     });
-    bool going = true;
-    for (Owned& b : round) {
-      if (going) going = consume(std::move(b));
-    }
-    round.clear();
+    const bool going = consume(round);
     if (interrupts_ != nullptr && interrupts_->signal() != 0) interrupted_ = true;
     if (!going || interrupted_) break;
     if (!more_) {
