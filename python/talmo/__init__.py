@@ -373,7 +373,7 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         sigma not above 0 where x is given (the message names the index);
         a mode other than 'interp' with t, nan_policy='omit', sigma or
         return_std; delta beside t; min_points or keep_gaps without
-        nan_policy='omit'.
+        nan_policy='omit'; an even window with return_std alone.
     ZeroDivisionError
         delta is 0 where the weights depend on it.
     numpy.exceptions.AxisError

@@ -61,10 +61,14 @@ def request_of(x, window_length, polyorder, deriv, delta, axis, mode, cval, meth
     length, degree, nd, negated = _talmo.savgol_window(window_length, polyorder, deriv, delta)
     if length < 2:
         raise ValueError(f"window_length must be at least 2 with {asked[0]}, not {window_length!r}")
+    values = omit or t is not None or sigma is not None
+    if return_std and not values and length % 2 == 0:
+        # The values half-way between the middle samples, the errors at the samples.
+        raise ValueError(f"window_length must be odd with return_std=True alone (the errors are "
+                         f"those of the fits at the samples), not {window_length!r}")
     if isinstance(min_points, bool) or not isinstance(min_points, (int, numpy.integer)) \
             or min_points < 0:
         raise ValueError(f"min_points must be a whole number, 0 or more, not {min_points!r}")
-    values = omit or t is not None or sigma is not None
     if t is None:
         spacing = abs(delta) if delta != 0 else 1.0
         t = numpy.arange(n) * spacing
@@ -146,10 +150,9 @@ def _unrows(rows, shape, axis, single):
 def _windows_with_nan(rows, length):
     """Which outputs' windows (as mode='interp' places them) hold a NaN."""
     n = rows.shape[1]
-    nan = numpy.zeros((rows.shape[0], n + 1), dtype=numpy.intp)
-    numpy.cumsum(numpy.isnan(rows), axis=1, out=nan[:, 1:])
+    starting = numpy.lib.stride_tricks.sliding_window_view(numpy.isnan(rows), length, axis=1)
     first = numpy.clip(numpy.arange(n) - (length - 1) // 2, 0, n - length)
-    return nan[:, first + length] > nan[:, first]
+    return starting.any(axis=2)[:, first]
 
 
 def _check_sigma(r, lines, sigmas, shape, offset):

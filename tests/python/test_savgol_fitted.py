@@ -142,6 +142,7 @@ T = numpy.arange(10.0) ** 1.5
                                                               "greater than 0 where x is given"),
     (dict(sigma=numpy.ones(9)), "sigma must have x's shape (10,)"),
     (dict(t=T, window_length=1, polyorder=0), "window_length must be at least 2 with t=, not 1"),
+    (dict(return_std=True, window_length=4), "window_length must be odd with return_std=True alone"),
     (dict(t=T, window_length=11), "window_length must be less than or equal to the length of x"),
     (dict(t=T, window_length="auto"), "window_length 'auto' is chosen for evenly spaced samples"),
 ], ids=lambda v: v if isinstance(v, str) else None)
