@@ -1,17 +1,22 @@
 // The text side of talmo filter. The input is cut into blocks of whole
-// lines; a round of blocks is parsed on the workers, their samples go
-// through the stream in order, and every block whose outputs are then all
-// known is formatted on the workers and written, in order. Beside the few
-// rounds on their way (read, parsed, formatted, written), only the blocks
-// that wait for the outputs of their last samples (half a window of lines)
-// stay in memory, whatever the input's length.
+// lines, and each block goes through five steps: read, parsed, its samples
+// pushed through the stream, formatted and written. Every thread of the run
+// takes whichever step is ready, the order of their priority: the writing,
+// the stream, the reading, the formatting and the parsing. The reading, the
+// stream and the writing take one block at a time, in order; any number of
+// blocks are parsed and formatted at once. Beside the few blocks on their
+// way (a bounded queue), only the blocks that wait for the outputs of their
+// last samples (half a window of lines) stay in memory, whatever the input's
+// length.
 #include "filter/run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <deque>
-#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +38,9 @@
 namespace talmo::filter {
 namespace {
 
+// The most blocks on their way between the reading and the writing.
+constexpr std::size_t MOST_BLOCKS = 16;
+
 constexpr std::string_view COPY_FAILED = "cannot keep a copy of the input in a temporary file";
 
 struct Block {
@@ -40,6 +48,7 @@ struct Block {
   std::size_t from = 0;        // where its data start: after a header
   std::size_t first_line = 0;  // counted from 0 in the input
   Parsed parsed;
+  enum Stage { READ, PARSING, PARSED } stage = READ;  // before the stream
   std::vector<std::vector<double>> outputs;  // for each column, its samples' first on
   // What of it is formatted: its first samples, its bytes before begin.
   std::size_t formatted = 0;
@@ -63,6 +72,7 @@ struct Piece {
   Owned owned;
   std::size_t count;
   std::size_t end;
+  enum Stage { WAITING, FORMATTING, FORMATTED } stage = WAITING;
 };
 using Pieces = std::vector<Piece>;
 
@@ -71,11 +81,9 @@ enum class Pass {
   FILTER,
 };
 
-// The steps overlap: while the workers parse one round of blocks, one of
-// them reads the next round, others format the pieces of blocks that the
-// round before completed, and one writes what the step before formatted.
-// Between steps the calling thread pushes the parsed samples through the
-// stream, in order.
+// The steps of one pass, on the threads of the run (Workers::wanted: one a
+// CPU, or TALMO_THREADS). One lock guards what the steps hand on to each
+// other; a thread holds it only to take a step and to hand its result on.
 class Run {
  public:
   Run(const TextRequest& request, const Plan& plan, const Messages& messages, int out_fd,
@@ -85,28 +93,69 @@ class Run {
         plan_(plan),
         messages_(messages),
         out_fd_(out_fd),
-        workers_(Workers::available()),
-        round_size_(Workers::available() + 1) {}
+        threads_(Workers::wanted(0)),
+        workers_(threads_ - 1) {}
 
   // tails: for each column, its last samples; COLLECT gathers them for FILTER.
   Status go(Input& input, Pass pass, std::vector<std::vector<double>>& tails);
 
  private:
+  enum class Step { NONE, READ, PARSE, STREAM, FORMAT, WRITE };
+  // What a pass works on.
+  struct Work {
+    Input& input;
+    Pass pass;
+    std::vector<Stream>& streams;
+    std::vector<std::vector<double>>& tails;
+  };
+
   // Reads up to the first data line into block; false after a message,
   // the lines before the one it is about written when filtering.
   bool find_layout(Input& input, Pass pass, Block& block);
-  void read_round(Input& input, Blocks& round);
+  // A thread's share of the pass: steps as long as any is left.
+  void work(const Work& w);
+  // The next step to take, with the lock; NONE when none is ready.
+  Step next_step();
+  // Takes the step, without the lock, and hands its result on with it.
+  void take(Step step, const Work& w, std::unique_lock<std::mutex>& lock);
+  void read(const Work& w, std::unique_lock<std::mutex>& lock);
+  void parse(std::unique_lock<std::mutex>& lock);
+  void flow(const Work& w, std::unique_lock<std::mutex>& lock);
+  void format_next(std::unique_lock<std::mutex>& lock);
+  void write_next(std::unique_lock<std::mutex>& lock);
+  // Ends the streams: at the input's end, or cut short.
+  void end(const Work& w, bool cut);
+  bool halted() const { return problem_ || write_failed_ || interrupted_; }
+  // Whether nothing more is written.
+  bool silenced() const { return write_failed_ || interrupted_; }
+  // Whether the pass has nothing left to do, nor anything under way.
+  bool finished() const {
+    return ended_ && read_.empty() && running_ == 0 && (pieces_.empty() || silenced());
+  }
+  // A bounded queue: blocks read, and pieces, two a thread and MOST_BLOCKS
+  // in all, whatever the number of threads.
+  bool room() const {
+    return read_.size() + pieces_.size() < std::min(2 * threads_ + 2, MOST_BLOCKS);
+  }
+  // Lets go of the lock, having taken a step, and wakes a thread that waits
+  // when another step is ready.
+  void pass_on(std::unique_lock<std::mutex>& lock) {
+    const bool more = idle_ > 0 && next_step() != Step::NONE;
+    lock.unlock();
+    if (more) wake_.notify_one();
+  }
+
+  // Pushes a block's samples through the streams; a block done with goes to spent.
   void consume(Owned block, Pass pass, std::vector<Stream>& streams,
-               std::vector<std::vector<double>>& tails);
+               std::vector<std::vector<double>>& tails, Blocks& spent);
   void hand_out();
   // What can be written of the blocks that wait: those whose outputs are
   // all known; then, when stopping (and nothing more after it) or when the
   // input comes slowly, the next one up to its last output's line.
   Pieces ready(bool stopping, bool slow);
   void format(const Piece& piece) const;
-  void write(const Pieces& pieces);
-  bool write_bytes(std::string_view bytes);
-  void written(Pieces& pieces);
+  bool write_bytes(std::string_view bytes) const;
+  void written(Piece& piece);
   void report(const Problem& problem, std::size_t first_line);
   void too_few(std::size_t samples);
   bool stopped(const Input& input);
@@ -119,6 +168,7 @@ class Run {
   }
   void give_back(Owned b) {
     b->from = 0;
+    b->stage = Block::READ;
     for (std::vector<double>& column : b->outputs) column.clear();
     b->formatted = 0;
     b->begin = 0;
@@ -127,34 +177,45 @@ class Run {
     b->text.clear();
     spare_.push_back(std::move(b));
   }
-  void give_back(Blocks& blocks) {
-    for (Owned& b : blocks) give_back(std::move(b));
-    blocks.clear();
-  }
 
   const TextRequest& request_;
   const io::Interrupts* interrupts_;
   const Plan& plan_;
   const Messages& messages_;
   int out_fd_;
+  std::size_t threads_;
   Workers workers_;
-  std::size_t round_size_;
   Layout layout_;
   std::vector<Replaced> replaced_;  // every column, in the order of a line
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a step may be ready, or the pass finished
+  std::size_t idle_ = 0;          // threads waiting for a step
+  std::size_t running_ = 0;       // steps under way
+  bool reading_ = false;
+  bool flowing_ = false;  // the stream's step is under way
+  bool writing_ = false;
+  bool recheck_ = false;  // a block's piece is written: more of it may be ready
+  bool slow_ = false;     // the input comes slowly
+  bool ended_ = false;    // the streams have had all their samples
+  std::deque<Owned> read_;    // read, not yet through the streams, in order
+  std::deque<Piece> pieces_;  // to format and write, in order
   Blocks spare_;
-  std::deque<Owned> waiting_;  // parsed, not yet formatted
-  // Kept from step to step, as every buffer is: the memory stays that of the
-  // first steps.
+  // Kept by the stream's step, as every buffer is: the memory stays that of
+  // the first blocks.
+  std::deque<Owned> waiting_;  // through the streams, not yet wholly formatted
   // For each column, the outputs that a block's samples made known.
   std::vector<std::vector<double>> fresh_;
-  std::vector<std::function<void()>> tasks_;
+  std::size_t samples_ = 0;
   std::size_t lines_ = 0;
   bool last_line_open_ = false;  // the input's last line has no line feed
   bool more_ = true;             // the input has not ended
-  bool problem_ = false;
+  // Set by one step, read by all: the stream's step finds a problem in the
+  // data, the writing fails, a signal comes.
+  std::atomic<bool> problem_ = false;
   bool not_finite_ = false;
-  bool write_failed_ = false;
-  bool interrupted_ = false;
+  std::atomic<bool> write_failed_ = false;
+  std::atomic<bool> interrupted_ = false;
 };
 
 bool Run::find_layout(Input& input, Pass pass, Block& block) {
@@ -163,7 +224,7 @@ bool Run::find_layout(Input& input, Pass pass, Block& block) {
     const Start start =
         find_start(block.bytes, request_.columns, input.at_end(), request_.comments);
     if (pass == Pass::FILTER && (start.kind == Start::PROBLEM || start.kind == Start::NO_DATA))
-      write_bytes(std::string_view(block.bytes).substr(0, start.data));
+      if (!write_bytes(std::string_view(block.bytes).substr(0, start.data))) write_failed_ = true;
     switch (start.kind) {
       case Start::DATA:
         layout_ = start.layout;
@@ -215,21 +276,8 @@ void Run::too_few(std::size_t samples) {
   messages_.about_input(too_few_samples(lines_ + (last_line_open_ ? 1 : 0), samples, plan_.np));
 }
 
-void Run::read_round(Input& input, Blocks& round) {
-  while (round.size() < round_size_) {
-    Owned block = take_block();
-    if (!input.next(block->bytes)) {
-      give_back(std::move(block));
-      more_ = false;
-      return;
-    }
-    round.push_back(std::move(block));
-    if (input.slow()) return;  // what has come goes on now
-  }
-}
-
 void Run::consume(Owned block, Pass pass, std::vector<Stream>& streams,
-                  std::vector<std::vector<double>>& tails) {
+                  std::vector<std::vector<double>>& tails, Blocks& spent) {
   const Parsed& parsed = block->parsed;
   block->first_line = lines_;
   lines_ += parsed.lines;
@@ -253,7 +301,7 @@ void Run::consume(Owned block, Pass pass, std::vector<Stream>& streams,
       if (tail.size() > 2 * keep)
         tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
     }
-    give_back(std::move(block));
+    spent.push_back(std::move(block));
     return;
   }
   for (std::size_t c = 0; c < parsed.columns.size(); ++c) {
@@ -261,6 +309,8 @@ void Run::consume(Owned block, Pass pass, std::vector<Stream>& streams,
     streams[c].push(parsed.columns[c].values.data(), parsed.count(), fresh_[c]);
   }
   block->outputs.resize(parsed.columns.size());
+  // A piece of the block may be formatted while its outputs come: they stay where they are.
+  for (std::vector<double>& column : block->outputs) column.reserve(parsed.count());
   waiting_.push_back(std::move(block));
   hand_out();
 }
@@ -325,97 +375,207 @@ void Run::format(const Piece& piece) const {
                request_.digits, b.text);
 }
 
-void Run::write(const Pieces& pieces) {
-  for (const Piece& piece : pieces) {
-    if (!write_bytes(piece.block->text.view())) return;
-  }
-}
-
-bool Run::write_bytes(std::string_view bytes) {
+bool Run::write_bytes(std::string_view bytes) const {
   if (io::write_all(out_fd_, bytes)) return true;
-  write_failed_ = true;
   // A reader that has gone away wants no more; it needs no message.
   if (errno != EPIPE) messages_.say(io::with_reason("cannot write the output", errno));
   return false;
 }
 
-// After the writing: the blocks of last pieces go back, the others go on.
-void Run::written(Pieces& pieces) {
-  for (Piece& piece : pieces) {
-    Block& b = *piece.block;
-    b.formatted += piece.count;
-    b.begin = piece.end;
-    b.text.clear();
-    b.busy = false;
-    if (piece.owned) give_back(std::move(piece.owned));
+// After the writing: the block of a last piece goes back, another goes on.
+void Run::written(Piece& piece) {
+  Block& b = *piece.block;
+  b.formatted += piece.count;
+  b.begin = piece.end;
+  b.text.clear();
+  b.busy = false;
+  if (piece.owned) {
+    give_back(std::move(piece.owned));
+  } else {
+    recheck_ = true;
   }
-  pieces.clear();
+}
+
+Run::Step Run::next_step() {
+  if (interrupts_ != nullptr && interrupts_->signal() != 0) interrupted_ = true;
+  if (!writing_ && !silenced() && !pieces_.empty() && pieces_.front().stage == Piece::FORMATTED)
+    return Step::WRITE;
+  const bool over = !more_ && !reading_ && read_.empty();  // the input has ended
+  if (!flowing_ && ((!read_.empty() && read_.front()->stage == Block::PARSED) ||
+                    (!ended_ && (halted() || over)) || recheck_))
+    return Step::STREAM;
+  const bool readable = !reading_ && more_ && !ended_ && !halted() && room();
+  // Input that comes slowly is waited for only when nothing else is left.
+  if (readable && !slow_) return Step::READ;
+  for (const Piece& piece : pieces_) {
+    if (piece.stage == Piece::WAITING && !silenced()) return Step::FORMAT;
+  }
+  for (const Owned& b : read_) {
+    if (b->stage == Block::READ) return Step::PARSE;
+  }
+  if (readable && running_ == 0) return Step::READ;
+  return Step::NONE;
+}
+
+void Run::work(const Work& w) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    const Step step = next_step();
+    if (step == Step::NONE) {
+      if (finished()) break;
+      ++idle_;
+      wake_.wait(lock);
+      --idle_;
+      continue;
+    }
+    ++running_;
+    take(step, w, lock);
+    --running_;
+  }
+  wake_.notify_all();
+}
+
+void Run::take(Step step, const Work& w, std::unique_lock<std::mutex>& lock) {
+  switch (step) {
+    case Step::READ: return read(w, lock);
+    case Step::PARSE: return parse(lock);
+    case Step::STREAM: return flow(w, lock);
+    case Step::FORMAT: return format_next(lock);
+    case Step::WRITE: return write_next(lock);
+    case Step::NONE: return;
+  }
+}
+
+void Run::read(const Work& w, std::unique_lock<std::mutex>& lock) {
+  reading_ = true;
+  Owned block = take_block();
+  pass_on(lock);
+  const bool got = w.input.next(block->bytes);
+  lock.lock();
+  reading_ = false;
+  slow_ = w.input.slow();
+  if (!got) {
+    more_ = false;
+    give_back(std::move(block));
+  } else if (ended_) {
+    give_back(std::move(block));
+  } else {
+    read_.push_back(std::move(block));
+  }
+}
+
+void Run::parse(std::unique_lock<std::mutex>& lock) {
+  Block* block = nullptr;
+  for (const Owned& b : read_) {
+    if (b->stage == Block::READ) {
+      block = b.get();
+      break;
+    }
+  }
+  block->stage = Block::PARSING;
+  pass_on(lock);
+  parse_block(block->bytes, block->from, layout_, block->parsed);
+  lock.lock();
+  block->stage = Block::PARSED;
+}
+
+// The stream's step: the blocks parsed, in order; the end of the stream
+// when the input has ended or the pass is cut short; then the pieces that
+// this makes ready.
+void Run::flow(const Work& w, std::unique_lock<std::mutex>& lock) {
+  flowing_ = true;
+  recheck_ = false;
+  Blocks parsed;
+  while (!read_.empty() && read_.front()->stage == Block::PARSED) {
+    parsed.push_back(std::move(read_.front()));
+    read_.pop_front();
+  }
+  const bool over = !more_ && !reading_ && read_.empty();
+  const bool halt = halted();
+  pass_on(lock);
+  Blocks spent;
+  for (Owned& b : parsed) {
+    if (ended_ || halt || problem_) {
+      spent.push_back(std::move(b));
+      continue;
+    }
+    samples_ += b->parsed.count();
+    consume(std::move(b), w.pass, w.streams, w.tails, spent);
+  }
+  lock.lock();
+  for (Owned& b : spent) give_back(std::move(b));
+  // The stream's step alone sets ended_; others read it with the lock.
+  if (!ended_ && (halted() || over)) {
+    // A line too long stops the input after the lines before it.
+    if (!halted()) stopped(w.input);
+    const bool cut = halted();
+    lock.unlock();
+    end(w, cut);
+    lock.lock();
+    ended_ = true;
+    for (const Owned& b : read_) {
+      if (b->stage == Block::READ) b->stage = Block::PARSED;  // to be let go, not parsed
+    }
+  }
+  if (w.pass == Pass::FILTER && !silenced()) {
+    for (Piece& piece : ready(ended_, slow_)) pieces_.push_back(std::move(piece));
+  }
+  flowing_ = false;
+}
+
+void Run::end(const Work& w, bool cut) {
+  if (!cut && samples_ < static_cast<std::size_t>(plan_.np)) too_few(samples_);
+  for (std::size_t c = 0; c < w.streams.size(); ++c) {
+    fresh_[c].clear();
+    if (cut || problem_) {
+      w.streams[c].stop(fresh_[c]);
+    } else {
+      w.streams[c].finish(fresh_[c]);
+    }
+  }
+  hand_out();
+}
+
+void Run::format_next(std::unique_lock<std::mutex>& lock) {
+  Piece* piece = nullptr;
+  for (Piece& p : pieces_) {
+    if (p.stage == Piece::WAITING) {
+      piece = &p;
+      break;
+    }
+  }
+  piece->stage = Piece::FORMATTING;
+  pass_on(lock);
+  format(*piece);
+  lock.lock();
+  piece->stage = Piece::FORMATTED;
+}
+
+void Run::write_next(std::unique_lock<std::mutex>& lock) {
+  writing_ = true;
+  Piece piece = std::move(pieces_.front());
+  pieces_.pop_front();
+  pass_on(lock);
+  // A signal stops the output after the piece written before it: whole lines.
+  const bool stop = interrupts_ != nullptr && interrupts_->signal() != 0;
+  const bool failed = !stop && !write_bytes(piece.block->text.view());
+  lock.lock();
+  writing_ = false;
+  if (stop) interrupted_ = true;
+  if (failed) write_failed_ = true;
+  written(piece);
 }
 
 Status Run::go(Input& input, Pass pass, std::vector<std::vector<double>>& tails) {
-  Blocks reading;
-  Blocks parsing;
-  Pieces formatting;
-  Pieces writing;
-  parsing.push_back(take_block());
-  if (!find_layout(input, pass, *parsing.front())) return write_failed_ ? OUTPUT_FAILED : BAD_DATA;
+  Owned first = take_block();
+  if (!find_layout(input, pass, *first)) return write_failed_ ? OUTPUT_FAILED : BAD_DATA;
+  read_.push_back(std::move(first));
+  slow_ = input.slow();
   std::vector<Stream> streams;
   for (std::size_t c = 0; c < layout_.columns.size(); ++c)
     streams.emplace_back(plan_, c < tails.size() ? tails[c] : std::vector<double>{});
-  std::size_t samples = 0;
-  bool ended = false;  // the stream has had all its samples
-  for (;;) {
-    std::vector<std::function<void()>>& tasks = tasks_;
-    tasks.clear();
-    // The writing first: on one thread, it comes before a read that waits.
-    if (!writing.empty()) tasks.emplace_back([this, &writing] { write(writing); });
-    for (const Owned& b : parsing) {
-      tasks.emplace_back([this, &b] { parse_block(b->bytes, b->from, layout_, b->parsed); });
-    }
-    for (const Piece& piece : formatting) tasks.emplace_back([this, &piece] { format(piece); });
-    // Input that comes slowly is waited for only when nothing else is left.
-    if (more_ && !ended && (tasks.empty() || !input.slow())) {
-      tasks.emplace_back([this, &input, &reading] { read_round(input, reading); });
-    }
-    if (tasks.empty()) break;
-    workers_.run(tasks.size(), [&tasks](std::size_t i) { tasks[i](); });
-
-    if (interrupts_ != nullptr && interrupts_->signal() != 0) interrupted_ = true;
-    written(writing);
-    writing.swap(formatting);
-    if (interrupted_) written(writing);  // nothing more is written
-    for (Owned& b : parsing) {
-      if (ended || problem_ || interrupted_) {
-        give_back(std::move(b));
-        continue;
-      }
-      samples += b->parsed.count();
-      consume(std::move(b), pass, streams, tails);
-    }
-    parsing.clear();
-    parsing.swap(reading);
-    // A line too long stops the input after the lines before it.
-    if (!ended && !problem_ && !write_failed_ && !interrupted_ &&
-        (input.error() != 0 || input.tee_error() != 0 || (!more_ && parsing.empty())))
-      stopped(input);
-    const bool halted = problem_ || write_failed_ || interrupted_;
-    if (!ended && (halted || (!more_ && parsing.empty()))) {
-      ended = true;
-      if (!halted && samples < static_cast<std::size_t>(plan_.np)) too_few(samples);
-      for (std::size_t c = 0; c < streams.size(); ++c) {
-        fresh_[c].clear();
-        if (problem_ || write_failed_ || interrupted_) {
-          streams[c].stop(fresh_[c]);
-        } else {
-          streams[c].finish(fresh_[c]);
-        }
-      }
-      hand_out();
-    }
-    if (ended) give_back(parsing);
-    if (pass == Pass::FILTER && !write_failed_ && !interrupted_) formatting = ready(ended, input.slow());
-  }
-  written(writing);
+  const Work w{input, pass, streams, tails};
+  workers_.run(threads_, [this, &w](std::size_t) { work(w); });
   if (interrupted_) return INTERRUPTED;
   if (write_failed_) return OUTPUT_FAILED;
   if (problem_) return BAD_DATA;

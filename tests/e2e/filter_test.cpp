@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -564,6 +565,102 @@ TEST(FilterSignal, LeavesWholeLinesAndEndsWithItsStatus) {
     std::string whole;
     while (whole.size() < written.size()) whole += line;
     EXPECT_TRUE(written == whole) << signal << ": " << written.substr(written.size() - 20);
+  }
+}
+
+// Writes the input in pieces of a few lines with pauses between them, some
+// long enough for the program to go on with what has come.
+void trickle(int fd, const std::string& input) {
+  std::size_t at = 0;
+  for (int piece = 0; at < input.size(); ++piece) {
+    std::size_t end = at;
+    for (int line = 0; line < 700 && end < input.size(); ++line) {
+      const std::size_t lf = input.find('\n', end);
+      end = lf == std::string::npos ? input.size() : lf + 1;
+    }
+    if (!write_all(fd, std::string_view(input).substr(at, end - at))) return;
+    at = end;
+    ::usleep(piece % 8 == 0 ? 30000 : 200);
+  }
+}
+
+// The filter on that many threads, its input from a file, a pipe, or a
+// pipe that the input trickles through.
+enum class Source { FILE, PIPE, TRICKLE };
+Result filter_on_threads(const char* threads, const std::vector<std::string>& arguments,
+                         const std::string& input, Source source) {
+  ::setenv("TALMO_THREADS", threads, 1);
+  Result result;
+  if (source == Source::TRICKLE) {
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) == 0)
+      result = run_on(in[0], in[1], [&input](int fd) { trickle(fd, input); }, true, nullptr,
+                      arguments);
+  } else {
+    result = run_fed_with(arguments, input, source == Source::FILE ? Feed::File : Feed::Pipe);
+  }
+  ::unsetenv("TALMO_THREADS");
+  return result;
+}
+
+// On any number of threads the output, the messages and the status are
+// those of one thread, over inputs of many blocks: with a header, comments
+// and several fields, stopped mid-file by a field that is not a number, a
+// line of other fields or a line too long, with a sample not finite, read
+// twice by wrap, or ending without a line feed; from a file, a pipe, and a
+// pipe that gives a few lines at a time.
+TEST(FilterThreads, AnyNumberGivesTheOutputOfOne) {
+  std::string samples;
+  for (int i = 0; i < 40000; ++i)
+    samples += std::to_string(std::sin(i * 0.01) + (i % 7) * 0.001) + "\n";
+  std::string fields = "# a comment\nt, y, note\n";
+  for (int i = 0; i < 30000; ++i) {
+    fields += std::to_string(i) + ", " + std::to_string((i * 37) % 101 - 50.5) + ", n" +
+              std::to_string(i % 3) + "\n";
+    if (i % 5000 == 17) fields += "   # comment\n\n";
+  }
+  const auto with_line = [](std::string text, std::size_t at, const std::string& line) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < at; ++n) pos = text.find('\n', pos) + 1;
+    return text.insert(pos, line);
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string input;
+    int status;
+  };
+  const std::vector<std::string> filter = {"filter", "--np", "21", "--degree", "3"};
+  const auto plus = [&filter](std::vector<std::string> more) {
+    more.insert(more.begin(), filter.begin(), filter.end());
+    return more;
+  };
+  const std::vector<Case> cases = {
+      {"plain samples", filter, samples, 0},
+      {"a header, comments, fields", plus({"--column", "2", "--digits", "6"}), fields, 0},
+      {"not a number", filter, with_line(samples, 25000, "x\n"), 3},
+      {"other fields", filter, with_line(samples, 12345, "1 2\n"), 3},
+      {"a line too long", filter, with_line(samples, 30000, std::string(1 << 21, '1') + "\n"), 3},
+      {"not finite", filter, with_line(samples, 20000, "nan\n"), 4},
+      {"wrap", plus({"--edges", "wrap", "--nd", "1"}), samples, 0},
+      {"fit, running integral", plus({"--edges", "fit", "--nd", "-1"}), samples, 0},
+      {"no last line feed", filter, samples.substr(0, samples.size() - 1), 0},
+      {"too few samples", plus({"--np", "51"}), "# only\n1\n2\n3\n", 3},
+  };
+  for (const Case& c : cases) {
+    const Result one = filter_on_threads("1", c.arguments, c.input, Source::FILE);
+    EXPECT_EQ(one.status, c.status) << c.what << ": " << one.err;
+    for (const Source source : {Source::FILE, Source::PIPE, Source::TRICKLE}) {
+      for (const char* threads : {"1", "2", "3", "8", "40"}) {
+        if (source == Source::TRICKLE && std::string_view(threads) == "40") continue;
+        const Result many = filter_on_threads(threads, c.arguments, c.input, source);
+        const std::string where = std::string(c.what) + " on " + threads + " threads, source " +
+                                  std::to_string(static_cast<int>(source));
+        EXPECT_TRUE(many.out == one.out) << where;
+        EXPECT_EQ(many.err, one.err) << where;
+        EXPECT_EQ(many.status, one.status) << where;
+      }
+    }
   }
 }
 
