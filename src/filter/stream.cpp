@@ -1,7 +1,6 @@
-// The stream holds the first samples until there are more of them than a
-// window, so that filling in before the start or after the end reaches no
-// further than a window's length; a series that ends sooner is filtered
-// whole, in memory. From then on it keeps the extended
+// The stream holds the first samples until a window of them has come, so
+// that filling in before the start or after the end reaches no further than
+// a window's length; a series that ends sooner is filtered whole, in memory. From then on it keeps the extended
 // series from the oldest sample a coming output needs.
 #include "stream.h"
 

@@ -29,8 +29,10 @@ class Stream {
   // where it ends.
   void stop(std::vector<double>& out);
 
-  // The samples held before the first output, unless the series ends sooner.
-  static std::size_t held(const Plan& plan) { return plan.centre.size() + 1; }
+  // The samples held before the first outputs, unless the series ends
+  // sooner: a window, so that the first outputs whose windows are complete
+  // go out with its last sample.
+  static std::size_t held(const Plan& plan) { return plan.centre.size(); }
 
  private:
   void start(std::vector<double>& out, bool ends = false);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -215,6 +216,61 @@ TEST(Run, BadInputStopsWithItsLineAndColumn) {
     EXPECT_EQ(ran.status, c.status) << c.what;
     EXPECT_EQ(ran.out, c.out) << c.what;
     EXPECT_EQ(ran.err, c.err) << c.what;
+  }
+}
+
+// With the input open and nothing more coming, a line goes out as soon as
+// the windows of its outputs are complete: here when NP samples have come.
+TEST(Run, TheFirstOutputsGoOutAsSoonAsTheirWindowsAreComplete) {
+  TextRequest mirror = means();
+  mirror.filter.np = 3;
+  mirror.filter.edges = TALMO_EDGES_MIRROR;
+  struct Slow {
+    const char* what;
+    TextRequest options;
+    std::string first;  // written, the input left open
+    std::string shown;  // what is then written
+    std::string rest;   // written before the input closes
+    std::string out;    // the whole output
+  };
+  const Slow cases[] = {
+      {"two-sample means, after the second", means(), "1\n2\n", "1.5\n", "4\n", "1.5\n3\n3\n"},
+      {"a header first", means(), "t y\n0 1\n0 2\n", "t y\n0 1.5\n", "0 4\n",
+       "t y\n0 1.5\n0 3\n0 3\n"},
+      {"edges filled in, the second output's window complete", mirror, "3\n0\n3\n", "1\n2\n",
+       "", "1\n2\n1\n"},
+  };
+  for (const Slow& c : cases) {
+    int in[2];
+    int out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    const int err = ::memfd_create("err", MFD_CLOEXEC);
+    Status status = OK;
+    std::thread filter([&] {
+      status = run(c.options, in[0], out[1], err);
+      ::close(out[1]);
+    });
+    ASSERT_EQ(::write(in[1], c.first.data(), c.first.size()),
+              static_cast<ssize_t>(c.first.size()));
+    std::string shown;
+    pollfd ready{out[0], POLLIN, 0};
+    while (shown.size() < c.shown.size() && ::poll(&ready, 1, 10000) > 0) {
+      char bytes[256];
+      const ssize_t n = ::read(out[0], bytes, sizeof bytes);
+      if (n <= 0) break;
+      shown.append(bytes, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(shown, c.shown) << c.what;
+    ASSERT_EQ(::write(in[1], c.rest.data(), c.rest.size()), static_cast<ssize_t>(c.rest.size()));
+    ::close(in[1]);
+    const std::string after = support::read_all(out[0]);
+    filter.join();
+    ::close(in[0]);
+    ::close(out[0]);
+    EXPECT_EQ(status, OK) << c.what;
+    EXPECT_EQ(shown + after, c.out) << c.what;
+    EXPECT_EQ(read_back(err), "") << c.what;
   }
 }
 

@@ -66,6 +66,7 @@ TEST(Stream, SameOutputsAsTheWholeSeries) {
           const std::size_t held = Stream::held(plan);
           for (const std::size_t n :
                {std::size_t(np), held - 1, held, held + 1, std::size_t(500)}) {
+            if (edges == TALMO_EDGES_FIT && n < std::size_t(np)) continue;  // see below
             const std::vector<double> x = series(n);
             std::vector<double> whole(n);
             ASSERT_EQ(apply(plan, x.data(), n, 1, whole.data(), 1), TALMO_FILTER_OK);
