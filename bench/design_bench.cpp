@@ -41,6 +41,7 @@ BENCHMARK(BM_FilterDesign)
     ->Args({1001, 100, 0, FIT})
     ->Args({1001, 150, 0, FIT})
     ->Args({1001, 900, 0, MIRROR})
+    ->Args({1001, 900, 0, FIT})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

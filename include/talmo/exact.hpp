@@ -219,6 +219,22 @@ struct UnreducedResult {
 };
 TALMO_API UnreducedResult unreduced(const Request& request, Tables& tables);
 
+// The weights of a request, each multiplied by scale (a rational > 0 of any
+// length) and rounded as to_double rounds it: the doubles of unreduced()
+// times scale, for a caller that needs no more of most of its rows (a
+// filter's). A value or a derivative at a sample (x a whole number from 1 to
+// np, the samples 1..np) comes from the Christoffel–Darboux formula,
+//     sum over k <= d of t_k(i)·t_k(x)/|t_k|²
+//         = (d + 1)/(2d + 1) · (t_(d+1)(i)·t_d(x) - t_d(i)·t_(d+1)(x)) / (|t_d|²·(u_i - u_x)),
+// differentiated in x: two products of Gram values at each sample and the
+// Taylor coefficients of t_d and t_(d+1) at x, where unreduced() sums degree + 1
+// products at each. Other requests are unreduced() rounded.
+struct DoublesResult {
+  std::optional<std::vector<double>> weights;
+  std::string error;  // as in Result
+};
+TALMO_API DoublesResult doubles(const Request& request, const mpq_class& scale, Tables& tables);
+
 // A rational rounded to the nearest double, ties to even; beyond the
 // largest double, an infinity of its sign; below the smallest subnormal's
 // half, a zero of its sign. std::domain_error for a zero denominator.

@@ -143,6 +143,15 @@ mpq_class Operation::of_power(int n) const {
   return falling * power(at, n - order);
 }
 
+TaylorPair taylor_pair(int np, int degree, long u0, int width) {
+  TaylorPair pair;
+  taylor(np, degree + 1, u0, 1, width, [&](int k, const std::vector<mpz_class>& t) {
+    if (k == degree) pair.low = t;
+    if (k == degree + 1) pair.high = t;
+  });
+  return pair;
+}
+
 GramImages gram_images(const Operation& operation, int np, int degree) {
   return operation.integral ? integral_images(operation, np, degree)
                             : derivative_images(operation, np, degree);

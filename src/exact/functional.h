@@ -31,6 +31,14 @@ struct GramImages {
 
 GramImages gram_images(const Operation& operation, int np, int degree);
 
+// The Taylor coefficients of s_degree and s_(degree + 1) of np samples about
+// the whole number u0: s_k(u0 + τ) = sum over j < width of T_k[j]·τ^j.
+struct TaylorPair {
+  std::vector<mpz_class> low;   // of s_degree
+  std::vector<mpz_class> high;  // of s_(degree + 1)
+};
+TaylorPair taylor_pair(int np, int degree, long u0, int width);
+
 // base^exponent, for an exponent of either sign (a base of 0 only to a
 // power of 0 or more).
 mpq_class power(const mpq_class& base, int exponent);

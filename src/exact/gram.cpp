@@ -108,14 +108,18 @@ std::vector<mpz_class> gram_sums(const Grid& grid, const std::vector<mpz_class>&
   return sums;
 }
 
-const Grid& Tables::Impl::grid(int np, int degree) {
+Grid& Tables::Impl::front(int np) {
   auto found = std::find_if(grids.begin(), grids.end(), [np](const Grid& g) { return g.np == np; });
   if (found == grids.end()) {
     grids.emplace_front(np);
   } else {
     grids.splice(grids.begin(), grids, found);
   }
-  Grid& g = grids.front();
+  return grids.front();
+}
+
+const Grid& Tables::Impl::grid(int np, int degree) {
+  Grid& g = front(np);
   bytes -= g.bytes;
   extend_norms(g, degree);
   while (static_cast<int>(g.rows.size()) <= degree) {
@@ -130,6 +134,33 @@ const Grid& Tables::Impl::grid(int np, int degree) {
     make_row(g, k, k >= 2 ? g.rows[k - 2] : row, k >= 1 ? g.rows[k - 1] : row, row);
     g.bytes += bytes_of(row);
     g.rows.push_back(std::move(row));
+  }
+  bytes += g.bytes;
+  return g;
+}
+
+const Grid& Tables::Impl::pair(int np, int degree) {
+  Grid& g = front(np);
+  bytes -= g.bytes;
+  extend_norms(g, degree);
+  if (g.pair_degree != degree) {
+    if (g.pair_degree >= 0) g.bytes -= bytes_of(g.pair_low) + bytes_of(g.pair_high);
+    // From the last two rows kept at or below degree + 1, rolled on.
+    const int kept = std::min(static_cast<int>(g.rows.size()), degree + 2);
+    std::vector<mpz_class> two_before;
+    std::vector<mpz_class> before;
+    if (kept >= 2) two_before = g.rows[kept - 2];
+    if (kept >= 1) before = g.rows[kept - 1];
+    std::vector<mpz_class> row;
+    for (int k = kept; k <= degree + 1; ++k) {
+      make_row(g, k, two_before, before, row);
+      std::swap(two_before, before);
+      std::swap(before, row);
+    }
+    g.pair_low = std::move(two_before);
+    g.pair_high = std::move(before);
+    g.pair_degree = degree;
+    g.bytes += bytes_of(g.pair_low) + bytes_of(g.pair_high);
   }
   bytes += g.bytes;
   return g;

@@ -28,7 +28,13 @@ struct Grid {
   // memory is short.
   std::vector<std::vector<mpz_class>> rows;
   std::vector<mpz_class> norms;  // k!·|t_k|²
-  std::size_t bytes = 0;         // held by rows and norms
+  // t_(pair_degree) and t_(pair_degree + 1) at the first half of the samples,
+  // as rows holds them, for the weights at the samples (see samples.cpp);
+  // pair_degree is -1 until they are asked for.
+  int pair_degree = -1;
+  std::vector<mpz_class> pair_low;
+  std::vector<mpz_class> pair_high;
+  std::size_t bytes = 0;  // held by rows, norms and the pair
 };
 
 // Sums over k = 0..degree of t_k(i)·coefficients[k] at every sample i, from
@@ -46,6 +52,12 @@ long gram_beta(int np, int k);
 struct __attribute__((visibility("hidden"))) talmo::exact::Tables::Impl {
   // The grid of np with norms up to degree and as many rows as memory allows.
   const Grid& grid(int np, int degree);
+  // The grid of np with norms up to degree and its pair of rows t_degree and
+  // t_(degree + 1), kept whatever the memory (two rows of np/2 numbers).
+  const Grid& pair(int np, int degree);
+
+  // The grid of np, found or made, first in the list.
+  Grid& front(int np);
 
   // What the grids may hold in all; beyond it the rows are computed on the way.
   std::size_t max_bytes = std::size_t{64} << 20;

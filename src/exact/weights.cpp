@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "at_samples.h"
 #include "functional.h"
 #include "gram.h"
 #include "points.h"
@@ -301,6 +302,15 @@ UnreducedResult unreduced(const Request& request, Tables& tables) {
     }
     auto [numerators, denominator] = weight_numerators(r, op, tables);
     return Unreduced{std::move(numerators), std::move(denominator)};
+  });
+}
+
+DoublesResult doubles(const Request& request, const mpq_class& scale, Tables& tables) {
+  return answer<DoublesResult>(request, [&](const Request& r, const Operation& op) {
+    if (at_a_sample(r, op)) return sample_doubles(r, op, scale, tables);
+    Unreduced w = *unreduced(r, tables).weights;
+    for (mpz_class& n : w.numerators) n *= scale.get_num();
+    return to_doubles(w.numerators, w.denominator * scale.get_den());
   });
 }
 

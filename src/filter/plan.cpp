@@ -113,8 +113,14 @@ class Rows {
   const std::string& error() const { return error_; }
 
  private:
-  // What compute() would cost, as COST_BUDGET counts it.
-  double cost() const;
+  // What the exact forms of rows, or their doubles alone, cost as
+  // COST_BUDGET counts it, and the refusal of a cost beyond it.
+  double exact_cost(std::size_t rows) const;
+  double doubles_cost(std::size_t rows) const;
+  std::string too_costly(std::size_t rows, double cost) const;
+  // One pass over the rows, shared out between threads: false, with error()
+  // saying why, when the engine refuses one.
+  bool run(bool exactly);
 
   struct Wanted {
     std::size_t computed;
@@ -142,8 +148,19 @@ class Rows {
     return w.mirrored && !takes_[w.computed].integral && r_.nd % 2 != 0;
   }
 
-  // A row as the engine gives it, scaled by the spacing's power of two, and
-  // rounded.
+  // The spacing's power of two, applied to the engine's rows.
+  mpq_class two_power() const {
+    mpq_class p = 1;
+    if (power_ >= 0) {
+      mpq_mul_2exp(p.get_mpq_t(), p.get_mpq_t(), static_cast<mp_bitcnt_t>(power_));
+    } else {
+      mpq_div_2exp(p.get_mpq_t(), p.get_mpq_t(), static_cast<mp_bitcnt_t>(-power_));
+    }
+    return p;
+  }
+
+  // A row as the engine gives it exactly, scaled by the spacing's power of
+  // two, and rounded.
   void keep(exact::Unreduced row, std::size_t j) {
     if (power_ >= 0) {
       for (mpz_class& n : row.numerators) n <<= static_cast<mp_bitcnt_t>(power_);
@@ -156,6 +173,24 @@ class Rows {
     c.small = bytes_of(row) <= SMALL_ROW_BYTES;
     if (c.conditioned || c.small || takes_[j].kept_exactly) c.exact = std::move(row);
   }
+
+  // Whether a row is made of its doubles alone first: a value or a derivative
+  // at a sample, whose exact form, by its size, is not kept unless its norm
+  // asks for it.
+  bool doubles_first(const Take& t) const {
+    return !t.integral && t.a.get_den() == 1 && limbs() * static_cast<double>(r_.np + 1) *
+                                                        (sizeof(mp_limb_t) + sizeof(mpz_class)) >
+                                                    static_cast<double>(SMALL_ROW_BYTES);
+  }
+
+  // The limbs of the numbers of a row's exact form, about.
+  double limbs() const { return 1 + (r_.degree + 1) * std::log2(r_.np) / 64; }
+
+  // Computes the rows of the takes j = first, first + step, ... with tables
+  // of their own: the doubles first where they come first, the exact forms
+  // of the others (or errors[j]).
+  void compute_share(std::size_t first, std::size_t step, bool exactly,
+                     std::vector<std::string>& errors);
 
   static bool same(const Take& x, const Take& y) {
     return x.integral == y.integral && x.a == y.a && x.b == y.b;
@@ -185,15 +220,65 @@ class Rows {
     std::vector<double> values;
     bool conditioned = false;
     bool small = false;
+    bool from_doubles = false;  // its doubles made first, by exact::doubles
+    // Made of its doubles first, and too badly conditioned to be summed so.
+    bool needs_exact() const { return from_doubles && conditioned; }
   };
   std::vector<Computed> computed_;
   std::string error_;
 };
 
-double Rows::cost() const {
-  const double limbs = 1 + (r_.degree + 1) * std::log2(r_.np) / 64;
+// A row's exact form: (np + 1)/2 · (degree + 1) products of a limb by a
+// number of `limbs` (the Gram sums), with their divisions and allocations
+// about 7 ns each. Its doubles alone at a sample: at each of its np samples
+// two products of numbers of `limbs` (by Karatsuba's method, about
+// 1.2 ns · limbs^1.585 each) and a rounding (about 100 ns), and the Taylor
+// coefficients at its sample, (degree + 1)·(nd + 2) products more.
+double Rows::exact_cost(std::size_t rows) const {
   const int half = (r_.np + 1) / 2;  // the samples of a Gram row kept
-  return static_cast<double>(takes_.size()) * half * (r_.degree + 1) * limbs;
+  return 7 * static_cast<double>(rows) * half * (r_.degree + 1) * limbs();
+}
+
+double Rows::doubles_cost(std::size_t rows) const {
+  const double at_each = 2.4 * std::pow(limbs(), 1.585) + 100;
+  return static_cast<double>(rows) *
+         (r_.np * at_each + (r_.degree + 1) * (std::max(r_.nd, 0) + 2) * limbs());
+}
+
+std::string Rows::too_costly(std::size_t rows, double cost) const {
+  if (cost <= COST_BUDGET) return {};
+  const auto seconds = [](double ns) { return std::to_string(std::lround(ns / 1e9)); };
+  return "NP " + std::to_string(r_.np) + " with degree " + std::to_string(r_.degree) + " needs " +
+         std::to_string(rows) + " rows of weights, about " + seconds(cost) +
+         " s of exact arithmetic on one core, more than the " + seconds(COST_BUDGET) +
+         " s a filter may take: a lower degree, or edges other than fit, take less";
+}
+
+void Rows::compute_share(std::size_t first, std::size_t step, bool exactly,
+                         std::vector<std::string>& errors) {
+  exact::Tables tables;
+  for (std::size_t j = first; j < takes_.size(); j += step) {
+    Computed& c = computed_[j];
+    if (exactly && !c.needs_exact()) continue;
+    const exact::Request request = request_of(takes_[j]);
+    if (!exactly && doubles_first(takes_[j])) {
+      exact::DoublesResult result = exact::doubles(request, two_power(), tables);
+      if (!result.weights) {
+        errors[j] = std::move(result.error);
+        continue;
+      }
+      c.values = std::move(*result.weights);
+      c.conditioned = one_norm(c.values) > CONDITIONED;
+      c.from_doubles = true;
+      continue;
+    }
+    exact::UnreducedResult result = exact::unreduced(request, tables);
+    if (result.weights) {
+      keep(std::move(*result.weights), j);
+    } else {
+      errors[j] = std::move(result.error);
+    }
+  }
 }
 
 bool Rows::compute() {
@@ -202,32 +287,31 @@ bool Rows::compute() {
     error_ = why->sentence;
     return false;
   }
-  if (cost() > COST_BUDGET) {
-    error_ = "NP " + std::to_string(r_.np) + " with degree " + std::to_string(r_.degree) +
-             " needs " + std::to_string(takes_.size()) + " rows of weights, about " +
-             std::to_string(std::lround(cost() / 1e6)) +
-             " million steps of exact arithmetic, more than the " +
-             std::to_string(std::lround(COST_BUDGET / 1e6)) +
-             " million a filter may take: a lower degree, or edges other than fit, take fewer";
-    return false;
-  }
+  const auto first = static_cast<std::size_t>(
+      std::count_if(takes_.begin(), takes_.end(), [this](const Take& t) { return doubles_first(t); }));
+  // A value's rows at the samples are rows of a projection, of 2-norm at
+  // most 1 and so of 1-norm at most sqrt(np), far below CONDITIONED: no
+  // exact form beside them. A derivative's may all need one.
+  const std::size_t exactly = takes_.size() - (r_.nd == 0 ? first : 0);
+  error_ = too_costly(takes_.size(), doubles_cost(first) + exact_cost(exactly));
+  if (!error_.empty()) return false;
   computed_.assign(takes_.size(), {});
+  // The doubles first and the exact forms of the rest; then the exact forms
+  // of the rows whose doubles are too badly conditioned to be summed alone.
+  if (!run(false)) return false;
+  const bool conditioned =
+      std::any_of(computed_.begin(), computed_.end(), [](const Computed& c) { return c.needs_exact(); });
+  return !conditioned || run(true);
+}
+
+bool Rows::run(bool exactly) {
   std::vector<std::string> errors(takes_.size());
-  Workers workers(takes_.size() < ROWS_FOR_THREADS ? 0 : Workers::available());
-  const std::size_t shares = takes_.size() < ROWS_FOR_THREADS ? 1 : Workers::available() + 1;
+  const bool threads = takes_.size() >= ROWS_FOR_THREADS;
+  Workers workers(threads ? Workers::available() : 0);
+  const std::size_t shares = threads ? Workers::available() + 1 : 1;
   // Share s takes rows s, s + shares, ...: the costly middle rows and the
   // cheap edge rows spread alike.
-  workers.run(shares, [&](std::size_t s) {
-    exact::Tables tables;
-    for (std::size_t j = s; j < takes_.size(); j += shares) {
-      exact::UnreducedResult result = exact::unreduced(request_of(takes_[j]), tables);
-      if (result.weights) {
-        keep(std::move(*result.weights), j);
-      } else {
-        errors[j] = std::move(result.error);
-      }
-    }
-  });
+  workers.run(shares, [&](std::size_t s) { compute_share(s, shares, exactly, errors); });
   for (std::string& e : errors) {
     if (!e.empty()) {
       error_ = std::move(e);

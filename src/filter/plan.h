@@ -23,12 +23,15 @@ using ExactRow = talmo::exact::Unreduced;
 // than the data's own rounding: its outputs are exact dot products instead.
 inline constexpr double CONDITIONED = 1024;
 
-// What making a filter may cost, counted before it starts: each row of
-// weights takes about (np + 1)/2 · (degree + 1) products of numbers of
-// 1 + (degree + 1)·log2(np)/64 limbs (the Gram sums), and a design whose
-// rows would take more is refused. 10^9 is about 7 s on one core of an
-// x86-64 server: np = 1001 with fitted edges up to about degree 155.
-inline constexpr double COST_BUDGET = 1e9;
+// What making a filter may cost, counted before it starts, in nanoseconds
+// of one core of an x86-64 server (the rows are shared out between
+// threads): the exact forms of its rows, made of the Gram sums, and the
+// doubles alone of the rows at the samples of a value or a derivative, made
+// by the Christoffel–Darboux formula (plan.cpp counts them). A design whose
+// rows would take more is refused. 10 s of one core: NP 1001 with fitted
+// edges at every degree of a value (degree 900 about 3 s), and of a first
+// derivative up to about degree 185, whose edge rows may need their exact forms.
+inline constexpr double COST_BUDGET = 1e10;
 
 // The sum of a row's weights' magnitudes.
 double one_norm(const std::vector<double>& row);

@@ -173,12 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    0},
         Invocation{"a design whose weights would cost too much, refused before they start",
-                   {"--np", "1001", "--degree", "900"},
+                   {"--np", "1001", "--degree", "900", "--nd", "1"},
                    lines(1, 3),
                    "",
-                   "talmo: NP 1001 with degree 900 needs 501 rows of weights, about 31960 million "
-                   "steps of exact arithmetic, more than the 1000 million a filter may take: a "
-                   "lower degree, or edges other than fit, take fewer\n",
+                   "talmo: NP 1001 with degree 900 needs 501 rows of weights, about 227 s of exact "
+                   "arithmetic on one core, more than the 10 s a filter may take: a lower degree, "
+                   "or edges other than fit, take less\n",
                    2},
         usage("no window", {"--degree", "2"}, "--np is missing: the number of samples in a window"),
         usage("a window too small", {"--np", "1", "--degree", "0"},

@@ -270,15 +270,33 @@ TEST(Series, RefusedDesignsSayWhy) {
   EXPECT_STREQ(cut, "NP must");
 }
 
-// A design beyond the cost budget comes back at once, without its weights.
+// A design beyond the cost budget comes back at once, without its weights:
+// the edge rows of a high-degree derivative, which need their exact forms.
+// A value's at any degree take their doubles alone.
 TEST(Series, ADesignBeyondTheCostBudgetIsRefused) {
   char message[300] = "unchanged";
-  const Design d = design(1001, 900);
+  const Design d = design(1001, 900, 1);
   EXPECT_EQ(talmo_filter_new(&d, message, sizeof message), nullptr);
   EXPECT_STREQ(message,
-               "NP 1001 with degree 900 needs 501 rows of weights, about 31960 million steps of "
-               "exact arithmetic, more than the 1000 million a filter may take: a lower degree, "
-               "or edges other than fit, take fewer");
+               "NP 1001 with degree 900 needs 501 rows of weights, about 227 s of exact "
+               "arithmetic on one core, more than the 10 s a filter may take: a lower degree, "
+               "or edges other than fit, take less");
+}
+
+// The fitted edges of a window of high degree: every row of a projection,
+// so that a polynomial of that degree comes back as it is, to the rounding
+// of a sum of 1-norm at most sqrt(NP).
+TEST(Series, FittedEdgesOfAHighDegreeKeepItsPolynomials) {
+  const Filter filter(design(1001, 900));
+  const std::size_t n = 1500;
+  std::vector<double> x(n);
+  std::vector<double> y(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / static_cast<double>(n) - 0.5;
+    x[i] = std::cos(40 * t) + t * t * t;  // far within degree 900 over any window
+  }
+  filter.apply(x.data(), n, 1, y.data(), 1);
+  for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(y[i], x[i], 1e-12) << i;
 }
 
 // What a C caller may pass: a null design or filter, and in the edges and the
