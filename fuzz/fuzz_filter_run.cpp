@@ -212,6 +212,8 @@ std::size_t check_output(std::string_view text, const Parsed& parsed,
 //   0: NP = 2 + b % 8, or with bit 7 a span of 1 + b % 8 samples; bits 4-6
 //      the degree, taken modulo NP (modulo 4 with a span);
 //   1: ND = b % 3; bits 2-4 min_points;
+//   2: bit 5 the abscissae from column 1, bit 6 the standard deviations
+//      from column 2;
 //   3: bit 5 keep_gaps, bit 6 standard errors.
 TextRequest uneven_request_of(const std::uint8_t* header) {
   TextRequest o = request_of(header);
@@ -228,6 +230,9 @@ TextRequest uneven_request_of(const std::uint8_t* header) {
   d.min_points = (header[1] >> 2) & 7;
   d.keep_gaps = (header[3] >> 5) & 1;
   u.errors = ((header[3] >> 6) & 1) != 0;
+  if (((header[2] >> 5) & 1) != 0) u.x_column = 1;
+  if (((header[2] >> 6) & 1) != 0) u.sigma_column = 2;
+  if (u.x_column) o.filter.spacing = 1;
   u.scale = std::pow(talmo::exact::to_double(o.filter.spacing), d.nd);
   o.filter.nd = d.nd;
   o.uneven = u;
@@ -239,28 +244,45 @@ TextRequest uneven_request_of(const std::uint8_t* header) {
 // by its output from the whole series in memory.
 int check_uneven(const std::uint8_t* data, std::size_t size) {
   const TextRequest o = uneven_request_of(data);
-  const talmo_uneven_design& d = o.uneven->design;
+  const UnevenRequest& u = *o.uneven;
   const std::string_view text(reinterpret_cast<const char*>(data) + HEADER, size - HEADER);
   const Ran ran = run_on(o, text, (data[3] & 1) != 0);
-  const Start start = find_start(text, o.columns, true);
+  std::vector<std::size_t> asked{o.columns.front()};
+  if (u.x_column) asked.push_back(*u.x_column);
+  if (u.sigma_column) asked.push_back(*u.sigma_column);
+  const Start start = find_start(text, asked, true, DEFAULT_COMMENTS, true);
   Parsed parsed;
   if (start.kind == Start::DATA) parse_block(text, start.data, start.layout, parsed);
-  const std::vector<double> y =
-      parsed.columns.empty() ? std::vector<double>{} : parsed.columns.front().values;
-  std::vector<double> t(y.size()), out(y.size()), errors(y.size());
-  for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
+  const std::vector<std::size_t>& columns = start.layout.columns;
+  if (start.kind == Start::DATA &&
+      std::find(columns.begin() + 1, columns.end(), columns.front()) != columns.end()) {
+    require(ran.status == USAGE && ran.out.empty(), "the samples' column shared, and not refused");
+    check_messages(ran.err, true);
+    return 0;
+  }
+  const auto column = [&](std::size_t i) {
+    return i < parsed.columns.size() ? parsed.columns[i].values : std::vector<double>{};
+  };
+  const std::vector<double> y = column(0);
+  std::vector<double> t = column(1);
+  if (!u.x_column) {
+    t.resize(y.size());
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
+  }
+  const std::vector<double> sigma = column(u.x_column ? 2 : 1);
+  std::vector<double> out(y.size()), errors(y.size());
   std::size_t unfit = 0;
-  const int status = talmo_filter_uneven(&d, t.data(), y.data(), nullptr, y.size(), out.data(),
-                                         errors.data(), &unfit, nullptr, nullptr, 0);
+  const int status = talmo_filter_uneven(&u.design, t.data(), y.data(),
+                                         u.sigma_column ? sigma.data() : nullptr, y.size(),
+                                         out.data(), errors.data(), &unfit, nullptr, nullptr, 0);
   const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE ||
-                   status == TALMO_UNEVEN_TOO_SHORT;
-  require(bad || status == TALMO_UNEVEN_OK, "the library refused a series the run took");
+                   status != TALMO_UNEVEN_OK;
   const bool infinite = std::any_of(y.begin(), y.end(), [](double v) { return std::isinf(v); });
   const Status expected = bad ? BAD_DATA : infinite || unfit > 0 ? NOT_FINITE : OK;
   require(ran.status == expected, "another status than the uneven filter's data");
   check_messages(ran.err, expected != OK);
-  if (bad || o.uneven->errors) return 0;
-  for (double& v : out) v /= o.uneven->scale;
+  if (bad || u.errors) return 0;
+  for (double& v : out) v /= u.scale;
   check_output(text, parsed, out, {}, o.digits, ran.out, false, start.data);
   return 0;
 }

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "io/limits.h"
 #include "io/shown.h"
 
 namespace talmo::filter {
 namespace {
+
+constexpr std::optional<double> MISSING = std::numeric_limits<double>::quiet_NaN();
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -137,7 +140,8 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
         }
         for (std::size_t j = 0; j < n_wanted; ++j) {
           const std::string_view number = text.substr(spans[j].begin, spans[j].end - spans[j].begin);
-          const std::optional<double> value = parse_number(number);
+          const std::optional<double> value =
+              number.empty() && layout.empty_missing ? MISSING : parse_number(number);
           if (!value) {
             out.problem = {Problem::NOT_A_NUMBER, line, wanted[j], fields, std::string(number)};
             return;
@@ -179,13 +183,14 @@ struct Columns {
 };
 
 Columns columns_of(std::string_view text, std::size_t fields,
-                   const std::vector<std::size_t>& asked) {
+                   const std::vector<std::size_t>& asked, bool empty_missing) {
   std::vector<std::size_t> every(fields);
   for (std::size_t i = 0; i < fields; ++i) every[i] = i;
   std::vector<Span> spans(fields);
   split_fields(text, every, spans.data());
   const auto number = [&](std::size_t i) {
-    return parse_number(text.substr(spans[i].begin, spans[i].end - spans[i].begin)).has_value();
+    const std::string_view field = text.substr(spans[i].begin, spans[i].end - spans[i].begin);
+    return (empty_missing && field.empty()) || parse_number(field).has_value();
   };
   Columns out;
   std::optional<std::size_t> missing;
@@ -212,7 +217,7 @@ Columns columns_of(std::string_view text, std::size_t fields,
 }  // namespace
 
 Start find_start(std::string_view head, const std::vector<std::size_t>& columns, bool at_end,
-                 std::string_view comments) {
+                 std::string_view comments, bool empty_missing) {
   Start start;
   // A byte-order mark is copied, not read: it would make the first sample a header.
   constexpr std::string_view MARK = "\xEF\xBB\xBF";
@@ -224,7 +229,7 @@ Start find_start(std::string_view head, const std::vector<std::size_t>& columns,
     if (last && !at_end) return start;
     const std::size_t fields = comment(text, comments) ? 0 : split_fields(text, {}, nullptr);
     if (fields != 0) {
-      Columns found = columns_of(text, fields, columns);
+      Columns found = columns_of(text, fields, columns, empty_missing);
       if (found.problem.kind != Problem::NONE) {
         start.kind = Start::PROBLEM;
         start.problem = found.problem;
@@ -234,7 +239,8 @@ Start find_start(std::string_view head, const std::vector<std::size_t>& columns,
       }
       if (!found.columns.empty()) {
         start.kind = Start::DATA;
-        start.layout = {fields, std::move(found.columns), line + 1, std::string(comments)};
+        start.layout = {fields, std::move(found.columns), line + 1, std::string(comments),
+                        empty_missing};
         start.data = pos;
         return start;
       }

@@ -37,6 +37,7 @@ struct Layout {
   std::vector<std::size_t> columns;  // from 0, in the caller's order
   std::size_t first_line = 0;        // of the data, from 1: what other lines are measured against
   std::string comments{DEFAULT_COMMENTS};
+  bool empty_missing = false;  // an empty field is read as NaN, a missing value
 };
 
 // A field of a line: its first byte, and one past its last.
@@ -129,7 +130,9 @@ struct Start {
 // column asked for (NO_COLUMN), and they take at most io::LONGEST_LINE
 // bytes (NO_DATA). The first data line fixes the layout, comments included.
 // MORE: head does not reach the first data line.
+// With empty_missing, an empty field counts as a number (NaN) in the columns
+// asked for, in the first data line and in the layout.
 Start find_start(std::string_view head, const std::vector<std::size_t>& columns, bool at_end,
-                 std::string_view comments = DEFAULT_COMMENTS);
+                 std::string_view comments = DEFAULT_COMMENTS, bool empty_missing = false);
 
 }  // namespace talmo::filter

@@ -155,6 +155,12 @@ class UnevenRun {
  private:
   bool find_layout(Input& input, Block& block);
   void read_round(Input& input, std::vector<Owned>& round);
+  // The columns read, from 1 (or LAST_COLUMN): the samples', then --x's and
+  // --sigma's when given, at these places among the layout's.
+  std::vector<std::size_t> asked() const;
+  static std::size_t x_index() { return 1; }
+  std::size_t sigma_index() const { return uneven_.x_column ? 2 : 1; }
+  std::string same_columns() const;
   void take_samples(Block& b);
   // Pushes a round of parsed blocks through the stream at once, so that
   // talmo_filter_uneven shares it out between its threads; false when the
@@ -187,6 +193,7 @@ class UnevenRun {
   bool last_line_open_ = false;
   bool more_ = true;
   bool problem_ = false;
+  bool usage_ = false;
   bool not_finite_ = false;
   bool write_failed_ = false;
   bool interrupted_ = false;
@@ -196,10 +203,15 @@ class UnevenRun {
 bool UnevenRun::find_layout(Input& input, Block& block) {
   input.next(block.bytes);
   for (;;) {
-    const Start start = find_start(block.bytes, request_.columns, input.at_end(), request_.comments);
+    const Start start = find_start(block.bytes, asked(), input.at_end(), request_.comments, true);
     switch (start.kind) {
       case Start::DATA:
         layout_ = start.layout;
+        if (const std::string same = same_columns(); !same.empty()) {
+          messages_.say(same);
+          usage_ = true;
+          return false;
+        }
         block.from = start.data;
         if (uneven_.errors) header_ = header_field(block.bytes, start.data, layout_);
         return true;
@@ -242,11 +254,35 @@ void UnevenRun::read_round(Input& input, std::vector<Owned>& round) {
   }
 }
 
+std::vector<std::size_t> UnevenRun::asked() const {
+  std::vector<std::size_t> columns{request_.columns.front()};
+  if (uneven_.x_column) columns.push_back(*uneven_.x_column);
+  if (uneven_.sigma_column) columns.push_back(*uneven_.sigma_column);
+  return columns;
+}
+
+// The samples' column taken by default, the last, may be one that --x or
+// --sigma names.
+std::string UnevenRun::same_columns() const {
+  const std::vector<std::size_t>& c = layout_.columns;
+  for (std::size_t i = 1; i < c.size(); ++i) {
+    if (c[i] == c[0])
+      return "the samples' column, " + std::to_string(c[0] + 1) + ", is " +
+             (i == x_index() ? "--x" : "--sigma") + "'s too: give --column";
+  }
+  return {};
+}
+
 // The samples' abscissae are their numbers without --x, their missing ones NaN.
 void UnevenRun::take_samples(Block& b) {
   b.y = b.parsed.columns.front().values;
-  b.t.resize(b.samples());
-  for (std::size_t k = 0; k < b.samples(); ++k) b.t[k] = static_cast<double>(b.first_sample + k);
+  if (uneven_.x_column) {
+    b.t = b.parsed.columns[x_index()].values;
+  } else {
+    b.t.resize(b.samples());
+    for (std::size_t k = 0; k < b.samples(); ++k) b.t[k] = static_cast<double>(b.first_sample + k);
+  }
+  if (uneven_.sigma_column) b.sigma = b.parsed.columns[sigma_index()].values;
 }
 
 void UnevenRun::hand_out(UnevenOutputs& fresh) {
@@ -339,7 +375,10 @@ void UnevenRun::report(const UnevenFault& fault) {
     const Block& b = *waiting_[w];
     if (fault.sample < b.first_sample || fault.sample >= b.first_sample + b.samples()) continue;
     const std::size_t k = fault.sample - b.first_sample;
-    where = at(b.line_of(k), layout_.columns.front() + 1);
+    const std::size_t column = fault.kind == UnevenFault::SIGMA ? sigma_index()
+                               : uneven_.x_column                 ? x_index()
+                                                                  : 0;
+    where = at(b.line_of(k), layout_.columns[column] + 1);
     t = b.t[k];
     if (k > 0) before = b.t[k - 1];
     if (k == 0 && w > 0) before = waiting_[w - 1]->t.back();
@@ -435,6 +474,7 @@ void UnevenRun::write_ready(bool stopping) {
 }
 
 Status UnevenRun::status() const {
+  if (usage_) return USAGE;
   if (interrupted_) return INTERRUPTED;
   if (write_failed_) return OUTPUT_FAILED;
   if (problem_) return BAD_DATA;
@@ -480,10 +520,6 @@ Status UnevenRun::go(Input& input) {
 
 Status run_uneven(const TextRequest& request, const Messages& messages, int in_fd, int out_fd,
                   const io::Interrupts* interrupts) {
-  if (request.uneven->x_column || request.uneven->sigma_column) {
-    messages.say("--x and --sigma are not read yet");
-    return USAGE;
-  }
   const int wake = interrupts != nullptr ? interrupts->wake() : -1;
   Input input(in_fd, -1, wake);
   UnevenRun run(request, messages, out_fd, interrupts);
