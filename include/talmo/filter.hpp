@@ -211,11 +211,22 @@ typedef struct talmo_uneven_design {
   double span; /* with np 0: the window of sample i is every sample j with
                   |t[j] - t[i]| <= span / 2; 0 with np */
   int degree;  /* 0 to np - 1 (to 1000 with a span) */
-  int nd;      /* 0 the value, k >= 1 the k-th derivative in t's units */
+  /* What each output is:
+   *   -1  the integral from t[0] to t[i], the uniform filter's running
+   *       integral on cells of any width: the sum over the samples so far of
+   *       each one's share, its own window's polynomial integrated over its
+   *       cell, from the midpoint with the sample before to the midpoint
+   *       with the one after (within t[0]..t[i]); output 0 is 0, and every
+   *       output from a window with too few samples on is NaN
+   *    0  the value
+   *    k  the k-th derivative in t's units (k up to 1000) */
+  int nd;
   int min_points; /* an output needs max(degree + 1, min_points) present
                      samples in its window; with fewer it is NaN and counted */
   int keep_gaps;  /* nonzero: the output at a missing sample is NaN (not
-                     counted); zero: its window's fit there, filling the gap */
+                     counted; with nd = -1 the integral goes on past it over
+                     the fit that fills it); zero: its window's fit there,
+                     filling the gap */
 } talmo_uneven_design;
 
 /* What talmo_filter_uneven returns. */
@@ -238,11 +249,55 @@ enum {
  * m = degree + 1). *unfit (when not NULL) receives the number of outputs
  * that had too few samples, *where (when not NULL) the index that
  * TALMO_UNEVEN_BAD_ABSCISSA or _BAD_SIGMA names; message, when not NULL, one
- * sentence saying what is wrong, cut to message_size bytes with its NUL. */
+ * sentence saying what is wrong, cut to message_size bytes with its NUL.
+ * The running integral (nd = -1) gives no standard errors: std_error must
+ * then be NULL (else TALMO_UNEVEN_BAD_DESIGN). As talmo_filter_uneven_on
+ * with 0 threads. */
 TALMO_API int talmo_filter_uneven(const talmo_uneven_design* design, const double* t,
                                   const double* y, const double* sigma, size_t n, double* out,
                                   double* std_error, size_t* unfit, size_t* where, char* message,
                                   size_t message_size);
+
+/* As talmo_filter_uneven, shared out between `threads` threads as
+ * talmo_filter_apply_on shares a series out (0: TALMO_THREADS or the CPUs);
+ * the outputs are the same bits on any number. */
+TALMO_API int talmo_filter_uneven_on(const talmo_uneven_design* design, const double* t,
+                                     const double* y, const double* sigma, size_t n, double* out,
+                                     double* std_error, size_t* unfit, size_t* where,
+                                     char* message, size_t message_size, int threads);
+
+/* Evenly spaced samples with gaps: x as talmo_filter_apply_on takes it, the
+ * missing samples NaN, filtered by the filter's design with every missing
+ * sample left out of every fit. The window of an output is the samples its
+ * row of weights takes (np of them; np + 1, two windows, for a step of the
+ * running integral), the series extended beyond its ends as the design's
+ * edges say (a mirror or a wrap of a missing sample is missing, and so is a
+ * CONSTANT filling of NaN).
+ *  - An output whose window holds no missing sample is talmo_filter_apply_on's
+ *    output, bit for bit where that sums directly (TALMO_METHOD_DIRECT, and
+ *    AUTO where it takes no FFT: windows below about 90 samples); by FFT it is
+ *    the FFT's sum with the missing samples taken as 0. A series with no
+ *    missing sample (and no CONSTANT filling of NaN) gives
+ *    talmo_filter_apply_on's outputs bit for bit.
+ *  - One whose window holds a missing sample is the least-squares polynomial
+ *    of the design's degree through the window's present samples at their
+ *    own places, taken where the design takes it (its position, derivative
+ *    or share of the integral, in the spacing's units): a row of weights
+ *    fitted by orthonormal polynomials, as talmo_filter_uneven fits, times
+ *    the samples. Up to degree 6 it agrees with the exact fit of the same
+ *    doubles to 1e-12 of the samples' largest magnitude on the tested series.
+ *    With fewer than max(degree + 1, min_points) present samples it is NaN,
+ *    and counted in *unfit (when not NULL).
+ *  - keep_gaps nonzero: the output at a missing sample is NaN (not counted);
+ *    zero: its window's fit there, filling the gap.
+ *  - With nd = -1 the running integral sums every step so, the first step
+ *    whose windows have too few samples and every output after it NaN; with
+ *    keep_gaps the integral goes on past a missing sample.
+ * An infinity is a sample, as talmo_filter_apply takes it. Returns what
+ * talmo_filter_apply_on returns. */
+TALMO_API int talmo_filter_gappy(const talmo_filter* filter, const double* x, size_t n,
+                                 ptrdiff_t x_stride, double* y, ptrdiff_t y_stride, int threads,
+                                 size_t min_points, int keep_gaps, size_t* unfit);
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -285,7 +340,27 @@ class Filter {
   void apply_at(const double* x, size_t n, ptrdiff_t x_stride, double* y, ptrdiff_t y_stride,
                 int threads, ptrdiff_t origin, size_t length) const {
     if (filter_ == nullptr) throw std::logic_error("the filter was moved from and has no weights");
-    switch (talmo_filter_apply_at(filter_, x, n, x_stride, y, y_stride, threads, origin, length)) {
+    check(talmo_filter_apply_at(filter_, x, n, x_stride, y, y_stride, threads, origin, length));
+  }
+
+  // As talmo_filter_gappy: the number of outputs with too few samples;
+  // std::length_error, std::invalid_argument and std::logic_error as
+  // apply_at.
+  size_t apply_gappy(const double* x, size_t n, ptrdiff_t x_stride, double* y, ptrdiff_t y_stride,
+                     size_t min_points = 0, bool keep_gaps = false, int threads = 0) const {
+    if (filter_ == nullptr) throw std::logic_error("the filter was moved from and has no weights");
+    size_t unfit = 0;
+    check(talmo_filter_gappy(filter_, x, n, x_stride, y, y_stride, threads, min_points,
+                             keep_gaps ? 1 : 0, &unfit));
+    return unfit;
+  }
+
+  // As talmo_filter_reach.
+  size_t reach() const { return talmo_filter_reach(filter_); }
+
+ private:
+  static void check(int status) {
+    switch (status) {
       case TALMO_FILTER_TOO_SHORT:
         throw std::length_error("the series is shorter than the window");
       case TALMO_FILTER_NO_MEMORY:
@@ -297,10 +372,6 @@ class Filter {
     }
   }
 
-  // As talmo_filter_reach.
-  size_t reach() const { return talmo_filter_reach(filter_); }
-
- private:
   talmo_filter* filter_;
 };
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "filter/edge_modes.h"
+#include "gaps.h"
 #include "kernel.h"
 #include "message.h"
 #include "plan.h"
@@ -96,6 +97,22 @@ int talmo_filter_apply_at(const talmo_filter* filter, const double* x, size_t n,
   try {
     return apply(filter->plan, x, n, x_stride, y, y_stride, Workers::wanted(threads),
                  Place{origin, length});
+  } catch (const std::bad_alloc&) {
+    return TALMO_FILTER_NO_MEMORY;
+  } catch (const std::system_error&) {  // no thread could be started
+    return TALMO_FILTER_NO_MEMORY;
+  }
+}
+
+int talmo_filter_gappy(const talmo_filter* filter, const double* x, size_t n, ptrdiff_t x_stride,
+                       double* y, ptrdiff_t y_stride, int threads, size_t min_points,
+                       int keep_gaps, size_t* unfit) {
+  using namespace talmo::filter;
+  if (unfit) *unfit = 0;
+  if (filter == nullptr || (n > 0 && (x == nullptr || y == nullptr))) return TALMO_FILTER_NULL;
+  try {
+    return apply_gappy(filter->plan, x, n, x_stride, y, y_stride, Workers::wanted(threads),
+                       GapRule{min_points, keep_gaps != 0}, unfit);
   } catch (const std::bad_alloc&) {
     return TALMO_FILTER_NO_MEMORY;
   } catch (const std::system_error&) {  // no thread could be started

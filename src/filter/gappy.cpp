@@ -1,12 +1,17 @@
 // talmo_filter_uneven: a series at any increasing abscissae, its missing
 // samples (NaN) left out of every fit, each sample weighed by 1/σ².
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
+#include <system_error>
+#include <tuple>
+#include <vector>
 
+#include "kernel.h"
 #include "message.h"
 #include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
@@ -34,8 +39,9 @@ std::string check_design(const talmo_uneven_design& d) {
   if (d.degree < 0 || d.degree > most)
     return "the degree must be from 0 to " + std::string(d.np != 0 ? "np - 1 = " : "") +
            std::to_string(most) + ", not " + std::to_string(d.degree);
-  if (d.nd < 0 || d.nd > exact::MAX_ORDER)
-    return "nd must be from 0 to " + std::to_string(exact::MAX_ORDER) + ", not " + std::to_string(d.nd);
+  if (d.nd < -1 || d.nd > exact::MAX_ORDER)
+    return "nd must be from -1 (the running integral) to " + std::to_string(exact::MAX_ORDER) +
+           ", not " + std::to_string(d.nd);
   if (d.min_points < 0) return "min_points must be 0 or more, not " + std::to_string(d.min_points);
   return {};
 }
@@ -58,20 +64,12 @@ Failure check_series(const double* t, const double* y, const double* sigma, std:
   return {TALMO_UNEVEN_OK, {}};
 }
 
-// The first and one past the last sample of sample i's window.
-std::pair<std::size_t, std::size_t> window_of(const talmo_uneven_design& d, const double* t,
-                                              std::size_t n, std::size_t i) {
-  if (d.np != 0) {
-    const auto np = static_cast<std::size_t>(d.np);
-    const std::size_t before = (np - 1) / 2;
-    const std::size_t first = std::min(i > before ? i - before : 0, n - np);
-    return {first, first + np};
-  }
-  const double half = d.span / 2;
-  const std::size_t first =
-      static_cast<std::size_t>(std::lower_bound(t, t + n, t[i] - half) - t);
-  const std::size_t end = static_cast<std::size_t>(std::upper_bound(t, t + n, t[i] + half) - t);
-  return {first, end};
+// The first and one past the last sample of the windows of fixed np,
+// placed as TALMO_EDGES_FIT places them.
+std::pair<std::size_t, std::size_t> window_of(std::size_t np, std::size_t n, std::size_t i) {
+  const std::size_t before = (np - 1) / 2;
+  const std::size_t first = std::min(i > before ? i - before : 0, n - np);
+  return {first, first + np};
 }
 
 struct Series {
@@ -81,60 +79,202 @@ struct Series {
   std::size_t n;
 };
 
-// The outputs first..end, and how many of them had too few samples.
-std::size_t filter_block(const talmo_uneven_design& d, const Series& s, std::size_t first,
-                         std::size_t end, double* out, double* std_error) {
-  FitScratch scratch;
-  std::vector<double> t, y, w;
-  const auto needed = static_cast<std::size_t>(std::max(d.degree + 1, d.min_points));
-  std::size_t unfit = 0;
-  for (std::size_t i = first; i < end; ++i) {
-    const bool missing = std::isnan(s.y[i]);
-    if (missing && d.keep_gaps) {
-      out[i] = NOT_A_NUMBER;
-      if (std_error) std_error[i] = NOT_A_NUMBER;
-      continue;
-    }
-    const auto [from, to] = window_of(d, s.t, s.n, i);
-    t.clear();
-    y.clear();
-    w.clear();
-    for (std::size_t j = from; j < to; ++j) {
-      if (std::isnan(s.y[j])) continue;
-      t.push_back(s.t[j]);
-      y.push_back(s.y[j]);
-      if (s.sigma) w.push_back(1 / (s.sigma[j] * s.sigma[j]));
-    }
-    if (t.size() < needed) {
-      ++unfit;
-      out[i] = NOT_A_NUMBER;
-      if (std_error) std_error[i] = NOT_A_NUMBER;
-      continue;
-    }
-    const WindowFit fit = fit_window(t.data(), y.data(), s.sigma ? w.data() : nullptr, t.size(),
-                                     s.t[i], d.degree, d.nd, s.sigma == nullptr, scratch);
-    out[i] = fit.value;
-    if (std_error) std_error[i] = std::sqrt(fit.variance);
+// Outputs a block of the series: the blocks, and so every output, are the
+// same on any number of threads.
+constexpr std::size_t BLOCK = 1 << 12;
+
+// What the filter asks of each window: its value or derivative at the
+// output's own abscissa; for the running integral, the integral over the
+// halves of its sample's cell, from the midpoint with the sample before to
+// the sample and from the sample to the midpoint with the one after.
+struct Shares {
+  double left = 0;
+  double right = 0;
+};
+
+// The outputs of one block: the windows, their present samples gathered
+// where some are missing, their fits.
+class Block {
+ public:
+  Block(const talmo_uneven_design& d, const Series& s) : d_(d), s_(s) {
+    needed_ = static_cast<std::size_t>(std::max(d.degree + 1, d.min_points));
   }
-  return unfit;
+
+  // Outputs first..end into out (and std_error), or, for the running
+  // integral, each sample's shares into out (the right) and left; returns
+  // how many windows had too few samples.
+  std::size_t run(std::size_t first, std::size_t end, double* out, double* left,
+                  double* std_error) {
+    prepare(first, end);
+    std::size_t unfit = 0;
+    std::size_t from = first;
+    std::size_t to = first;
+    for (std::size_t i = first; i < end; ++i) {
+      const bool missing = std::isnan(s_.y[i]);
+      if (missing && d_.keep_gaps && d_.nd >= 0) {
+        out[i] = NOT_A_NUMBER;
+        if (std_error) std_error[i] = NOT_A_NUMBER;
+        continue;
+      }
+      window(i, from, to);
+      if (!fit(i, from, to)) {
+        ++unfit;
+        out[i] = NOT_A_NUMBER;
+        if (left) left[i] = NOT_A_NUMBER;
+        if (std_error) std_error[i] = NOT_A_NUMBER;
+        continue;
+      }
+      if (d_.nd < 0) {
+        out[i] = i + 1 < s_.n ? fit_.value(1) : 0;
+        left[i] = i > 0 ? fit_.value(0) : 0;
+        continue;
+      }
+      out[i] = fit_.value(0);
+      if (std_error) {
+        const double variance = fit_.variance(0);
+        std_error[i] = std::sqrt(s_.sigma ? variance : variance * fit_.residual_variance(y_));
+      }
+    }
+    return unfit;
+  }
+
+ private:
+  // The weights and the count of missing samples before each sample, over
+  // the samples the block's windows hold.
+  void prepare(std::size_t first, std::size_t end) {
+    base_ = first;
+    std::size_t last = end;
+    if (d_.np != 0) {
+      const auto np = static_cast<std::size_t>(d_.np);
+      base_ = window_of(np, s_.n, first).first;
+      last = window_of(np, s_.n, end - 1).second;
+    } else {
+      const double half = d_.span / 2;
+      base_ = static_cast<std::size_t>(std::lower_bound(s_.t, s_.t + first, s_.t[first] - half) - s_.t);
+      last = static_cast<std::size_t>(std::upper_bound(s_.t + end - 1, s_.t + s_.n, s_.t[end - 1] + half) - s_.t);
+    }
+    missing_.assign(last - base_ + 1, 0);
+    for (std::size_t j = base_; j < last; ++j)
+      missing_[j - base_ + 1] = missing_[j - base_] + (std::isnan(s_.y[j]) ? 1 : 0);
+    if (s_.sigma) {
+      weights_.resize(last - base_);
+      for (std::size_t j = base_; j < last; ++j)
+        weights_[j - base_] = 1 / (s_.sigma[j] * s_.sigma[j]);
+    }
+  }
+
+  // Sample i's window, from the one before it on.
+  void window(std::size_t i, std::size_t& from, std::size_t& to) const {
+    if (d_.np != 0) {
+      std::tie(from, to) = window_of(static_cast<std::size_t>(d_.np), s_.n, i);
+      return;
+    }
+    const double half = d_.span / 2;
+    if (from == to) {
+      from = static_cast<std::size_t>(std::lower_bound(s_.t + base_, s_.t + i, s_.t[i] - half) - s_.t);
+      to = i;
+    }
+    while (s_.t[from] < s_.t[i] - half) ++from;
+    while (to < s_.n && s_.t[to] <= s_.t[i] + half) ++to;
+  }
+
+  // Fits sample i's window from..to; false when it has too few samples.
+  bool fit(std::size_t i, std::size_t from, std::size_t to) {
+    const std::size_t gaps = missing_[to - base_] - missing_[from - base_];
+    const std::size_t present = to - from - gaps;
+    if (present < needed_) return false;
+    const double* w = s_.sigma ? weights_.data() + (from - base_) : nullptr;
+    Points points{s_.t + from, w, present};
+    y_ = s_.y + from;
+    if (gaps > 0) {
+      t_.clear();
+      y_gathered_.clear();
+      w_.clear();
+      for (std::size_t j = from; j < to; ++j) {
+        if (std::isnan(s_.y[j])) continue;
+        t_.push_back(s_.t[j]);
+        y_gathered_.push_back(s_.y[j]);
+        if (w) w_.push_back(weights_[j - base_]);
+      }
+      points = {t_.data(), w ? w_.data() : nullptr, present};
+      y_ = y_gathered_.data();
+    }
+    std::size_t takes = 1;
+    takes_[0] = Take{d_.nd, false, s_.t[i], 0};
+    if (d_.nd < 0) {
+      // The halves of the cell: to the sample from the midpoint before, and on.
+      const double here = s_.t[i];
+      takes_[0] = Take{0, true, i > 0 ? here - (here - s_.t[i - 1]) / 2 : here, here};
+      takes_[1] = Take{0, true, here, i + 1 < s_.n ? here + (s_.t[i + 1] - here) / 2 : here};
+      takes = 2;
+    }
+    fit_.fit(points, y_, d_.degree, std::span(takes_.data(), takes));
+    return true;
+  }
+
+  const talmo_uneven_design& d_;
+  const Series& s_;
+  std::size_t needed_ = 0;
+  std::size_t base_ = 0;
+  std::vector<std::size_t> missing_;  // missing samples before base_ + j
+  std::vector<double> weights_;       // 1/σ² of sample base_ + j
+  std::vector<double> t_, y_gathered_, w_;
+  const double* y_ = nullptr;  // the samples fitted
+  std::array<Take, MOST_TAKES> takes_;
+  WindowFit fit_;
+};
+
+// The running integral from the shares: output 0 is 0, output i the sum of
+// the steps from each sample to the next, the right share of the one and
+// the left share of the other.
+void sum_shares(double* out, const double* left, std::size_t n) {
+  RunningSum sum;
+  double right = out[0];
+  out[0] = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const double next = out[i];
+    out[i] = sum.add(right + left[i]);
+    right = next;
+  }
 }
 
 Failure filter_series(const talmo_uneven_design& d, const Series& s, double* out,
-                      double* std_error, std::size_t& unfit, std::size_t& where) {
+                      double* std_error, std::size_t& unfit, std::size_t& where,
+                      std::size_t threads_wanted) {
   if (std::string why = check_design(d); !why.empty()) return {TALMO_UNEVEN_BAD_DESIGN, why};
+  if (d.nd < 0 && std_error)
+    return {TALMO_UNEVEN_BAD_DESIGN, "the running integral (nd = -1) has no standard errors"};
   if (Failure f = check_series(s.t, s.y, s.sigma, s.n, where); f.status != TALMO_UNEVEN_OK) return f;
   if (d.np != 0 && s.n < static_cast<std::size_t>(d.np))
     return {TALMO_UNEVEN_TOO_SHORT, "the series has " + std::to_string(s.n) +
                                         " samples, fewer than the window's " + std::to_string(d.np)};
-  constexpr std::size_t BLOCK = 1 << 14;
+  std::vector<double> left(d.nd < 0 ? s.n : 0);
   const std::size_t blocks = (s.n + BLOCK - 1) / BLOCK;
-  std::atomic<std::size_t> total{0};
-  Workers workers(blocks > 1 ? Workers::available() : 0);
+  std::vector<std::size_t> unfit_of(blocks, 0);  // each block's, written by its thread alone
+  std::vector<char> no_memory(blocks, 0);
+  const std::size_t threads = std::min(threads_wanted, blocks);
+  Workers workers(threads > 1 ? threads - 1 : 0);
   workers.run(blocks, [&](std::size_t b) {
-    const std::size_t first = b * BLOCK;
-    total += filter_block(d, s, first, std::min(s.n, first + BLOCK), out, std_error);
+    try {
+      Block block(d, s);
+      const std::size_t first = b * BLOCK;
+      unfit_of[b] = block.run(first, std::min(s.n, first + BLOCK), out,
+                              d.nd < 0 ? left.data() : nullptr, std_error);
+    } catch (const std::bad_alloc&) {
+      no_memory[b] = 1;
+    }
   });
-  unfit = total;
+  if (std::find(no_memory.begin(), no_memory.end(), 1) != no_memory.end()) throw std::bad_alloc();
+  if (d.nd < 0 && s.n > 0) {
+    sum_shares(out, left.data(), s.n);
+    if (d.keep_gaps) {
+      for (std::size_t i = 0; i < s.n; ++i) {
+        if (std::isnan(s.y[i])) out[i] = NOT_A_NUMBER;
+      }
+    }
+  }
+  unfit = 0;
+  for (const std::size_t u : unfit_of) unfit += u;
   return {TALMO_UNEVEN_OK, {}};
 }
 
@@ -145,6 +285,14 @@ extern "C" int talmo_filter_uneven(const talmo_uneven_design* design, const doub
                                    const double* y, const double* sigma, size_t n, double* out,
                                    double* std_error, size_t* unfit, size_t* where, char* message,
                                    size_t message_size) {
+  return talmo_filter_uneven_on(design, t, y, sigma, n, out, std_error, unfit, where, message,
+                                message_size, 0);
+}
+
+extern "C" int talmo_filter_uneven_on(const talmo_uneven_design* design, const double* t,
+                                      const double* y, const double* sigma, size_t n, double* out,
+                                      double* std_error, size_t* unfit, size_t* where,
+                                      char* message, size_t message_size, int threads) {
   using namespace talmo::filter;
   if (design == nullptr || (n > 0 && (t == nullptr || y == nullptr || out == nullptr))) {
     tell("the design, t, y or out is NULL", message, message_size);
@@ -153,13 +301,17 @@ extern "C" int talmo_filter_uneven(const talmo_uneven_design* design, const doub
   std::size_t bad = 0;
   std::size_t count = 0;
   try {
-    const Failure f = filter_series(*design, Series{t, y, sigma, n}, out, std_error, count, bad);
+    const Failure f = filter_series(*design, Series{t, y, sigma, n}, out, std_error, count, bad,
+                                    Workers::wanted(threads));
     if (unfit) *unfit = count;
     if (where) *where = bad;
     if (f.status != TALMO_UNEVEN_OK) tell(f.sentence, message, message_size);
     return f.status;
   } catch (const std::bad_alloc&) {
     tell("out of memory", message, message_size);
+    return TALMO_UNEVEN_NO_MEMORY;
+  } catch (const std::system_error&) {  // no thread could be started
+    tell("no thread could be started", message, message_size);
     return TALMO_UNEVEN_NO_MEMORY;
   }
 }

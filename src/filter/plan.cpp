@@ -443,6 +443,10 @@ Planned make_plan(const Request& r) {
   plan.np = r.np;
   plan.edges = r.edges;
   plan.cval = r.cval;
+  plan.degree = r.degree;
+  plan.nd = r.nd;
+  plan.spacing = exact::to_double(r.spacing);
+  plan.position = exact::to_double(position);
   const bool done =
       r.nd == -1 ? plan_integral(r, static_cast<int>(position.get_num().get_si()), plan, out.error)
                  : plan_values(r, position, plan, out.error);

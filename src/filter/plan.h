@@ -62,6 +62,13 @@ struct Plan {
   talmo_edges edges = TALMO_EDGES_FIT;
   double cval = 0;
   std::shared_ptr<const Overlap> overlap;  // the centre row by FFT; none: directly
+  // What a window with gaps is fitted for (talmo_filter_gappy): the degree,
+  // nd, the spacing, and where in the window (1 to np) the interior outputs
+  // are taken.
+  int degree = 0;
+  int nd = 0;
+  double spacing = 1;
+  double position = 1;
 
   // The first output taken from weights.
   std::size_t first() const { return running ? 1 : 0; }

@@ -75,7 +75,7 @@ struct Grid {
 // The outputs from begin to end through the centre row, the samples beyond
 // the ends filled in as the edges say, a chunk of the grid at a time.
 void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t end,
-              const Grid& grid, const Outputs& out) {
+              const Grid& grid, const Outputs& out, const Patch* patch) {
   const std::size_t m = plan.centre.size();
   const auto n = static_cast<std::ptrdiff_t>(x.n);
   const std::size_t chunk = chunk_of(plan);
@@ -99,7 +99,9 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
       }
     }
     double* direct = out.direct(s0);
-    centre_sums(plan, window, count, direct != nullptr ? direct : results.data());
+    double* sums = direct != nullptr ? direct : results.data();
+    centre_sums(plan, window, count, sums);
+    if (patch) patch->chunk(s0, count, sums);
     if (direct == nullptr) {
       for (std::size_t j = 0; j < count; ++j) out.put(s0 + j, results[j]);
     }
@@ -121,7 +123,7 @@ void edge(const std::vector<std::vector<double>>& rows,
 // The interior on up to `threads` threads, each taking whole chunks of the
 // grid: the chunks, and so the outputs, are those of one thread.
 void shared_interior(const Plan& plan, const Samples& x, const Grid& grid, std::size_t end,
-                     const Outputs& out, std::size_t threads) {
+                     const Outputs& out, std::size_t threads, const Patch* patch) {
   const std::size_t chunk = grid.chunk;
   const std::size_t begin = grid.begin;
   const std::size_t skew = grid.skew;
@@ -134,7 +136,7 @@ void shared_interior(const Plan& plan, const Samples& x, const Grid& grid, std::
   workers.run(parts, [&](std::size_t p) {
     const std::size_t from = p == 0 ? begin : begin + p * per_part - skew;
     try {
-      interior(plan, x, from, std::min(end, begin + (p + 1) * per_part - skew), grid, out);
+      interior(plan, x, from, std::min(end, begin + (p + 1) * per_part - skew), grid, out, patch);
     } catch (const std::bad_alloc&) {
       no_memory[p] = 1;
     }
@@ -170,7 +172,7 @@ std::size_t chunk_of(const Plan& plan) {
 std::size_t reach(const Plan& plan) { return chunk_of(plan) + plan.centre.size(); }
 
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
-          std::ptrdiff_t y_stride, std::size_t threads, const Place& place) {
+          std::ptrdiff_t y_stride, std::size_t threads, const Place& place, const Patch* patch) {
   const auto np = static_cast<std::size_t>(plan.np);
   const bool fit = fitted(plan.edges);
   if (fit && n < np) return TALMO_FILTER_TOO_SHORT;
@@ -181,8 +183,11 @@ int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_str
   const std::size_t begin = plan.first() + (fit ? plan.head.size() : 0);
   const std::size_t end = n - (fit ? plan.tail.size() : 0);
   if (fit) edge(plan.head, plan.exact_head, samples, 0, plan.first(), out);
-  if (end > begin) shared_interior(plan, samples, grid_of(plan, begin, place), end, out, threads);
+  if (end > begin) {
+    shared_interior(plan, samples, grid_of(plan, begin, place), end, out, threads, patch);
+  }
   if (fit) edge(plan.tail, plan.exact_tail, samples, n - np, end, out);
+  if (patch) patch->finish(y, y_stride);
   if (plan.running) out.sum_steps(n);
   return TALMO_FILTER_OK;
 }

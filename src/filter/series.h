@@ -25,13 +25,27 @@ struct Place {
   std::size_t length = UNKNOWN;
 };
 
+// What a caller changes of the filter's outputs before a running sum is
+// taken of them (talmo_filter_gappy's windows with gaps): called from any
+// of the threads.
+class Patch {
+ public:
+  virtual ~Patch() = default;
+  // The interior's outputs s0..s0 + count - 1, as the centre row summed them.
+  virtual void chunk(std::size_t s0, std::size_t count, double* sums) const = 0;
+  // Every output in place, y[0], y[stride], ... (steps of a running sum).
+  virtual void finish(double* y, std::ptrdiff_t stride) const = 0;
+};
+
 // Filters x[0], x[x_stride], ... (n samples) into y[0], y[y_stride], ...,
 // a long series on up to `threads` threads, with the same bits on any number;
 // TALMO_FILTER_TOO_SHORT, with nothing written, when the edges are fit and
 // n is below the window. For a piece of a longer series the chunks lie
-// where they lie in it, and end where it ends (see reach).
+// where they lie in it, and end where it ends (see reach). A patch, when
+// given, changes the outputs as they are made.
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
-          std::ptrdiff_t y_stride, std::size_t threads = 1, const Place& place = {});
+          std::ptrdiff_t y_stride, std::size_t threads = 1, const Place& place = {},
+          const Patch* patch = nullptr);
 
 // The samples beyond a piece's outputs, either side, by which they are the
 // longer series' outputs: a chunk and a window.

@@ -1,90 +1,255 @@
-// Each output of an uneven or gappy series is its own window's fit, at its
-// own abscissa. The window's points are centred on that abscissa and scaled
-// by the farthest, u = (t - t0)/s in [-1, 1], so that the output is what the
-// polynomials give at u = 0. Orthonormal vectors q_k at the points (in the
-// fit weights' inner product) come from u·q_(k-1) orthogonalised twice
-// against all before it; their polynomials' coefficients follow the same
-// steps. Then
+// Each output of an uneven or gappy series is its own window's fit. The
+// window's points are centred on the middle of their range and scaled by
+// half of it, u = (t - c)/s in [-1, 1]. Orthonormal vectors q_k at the points (in the fit weights' inner
+// product) come from u·q_(k-1) orthogonalised against every one before it,
+// and once more where that took away more than 1 - 1/ORTHOGONAL_AGAIN of its
+// squared length (a vector that has lost that much has lost the digits of
+// its orthogonality with it); the steps, kept in r, carry a take's view of
+// the polynomials along: their Taylor coefficients at the place of a
+// derivative, their values at Gauss-Legendre nodes for an integral.
+// Then
 //     value = sum over k of L(q_k)·<y, q_k>,   variance = sum of L(q_k)²
-// with L the derivative of the order at u = 0 (order!·coefficient, / s^order).
+// with L the take. Every sum over the points runs in four interleaved
+// parts, so that no one chain of additions sets the pace.
 #include "uneven.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace talmo::filter {
 namespace {
 
+// Below 1/ORTHOGONAL_AGAIN of its squared length before, a vector is
+// orthogonalised a second time.
+constexpr double ORTHOGONAL_AGAIN = 16;
+
+// The sum of term(j) over j < n in four interleaved parts; term may also
+// store what it computes, being called once for each j, in order.
+template <class Term>
+[[gnu::always_inline]] inline double sum4(std::size_t n, Term term) {
+  double a0 = 0;
+  double a1 = 0;
+  double a2 = 0;
+  double a3 = 0;
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    a0 += term(j);
+    a1 += term(j + 1);
+    a2 += term(j + 2);
+    a3 += term(j + 3);
+  }
+  if (j < n) a0 += term(j);
+  if (j + 1 < n) a1 += term(j + 1);
+  if (j + 2 < n) a2 += term(j + 2);
+  return (a0 + a1) + (a2 + a3);
+}
+
+template <bool WEIGHTED>
+double weight(const double* w, std::size_t j) {
+  if constexpr (WEIGHTED) {
+    return w[j];
+  } else {
+    (void)w;
+    (void)j;
+    return 1;
+  }
+}
+
+// <a, b> in the weights' inner product.
+template <bool WEIGHTED>
 double dot(const double* a, const double* b, const double* w, std::size_t n) {
-  double sum = 0;
-  for (std::size_t j = 0; j < n; ++j) sum += w[j] * a[j] * b[j];
-  return sum;
+  return sum4(n, [&](std::size_t j) { return weight<WEIGHTED>(w, j) * a[j] * b[j]; });
+}
+
+// Nodes and weights of the Gauss-Legendre rule of `count` points on [-1, 1],
+// exact for polynomials of degree 2·count - 1.
+void gauss_legendre(std::size_t count, std::vector<double>& nodes, std::vector<double>& weights) {
+  nodes.assign(count, 0);
+  weights.assign(count, 0);
+  const auto n = static_cast<double>(count);
+  for (std::size_t i = 0; i < (count + 1) / 2; ++i) {
+    double z = std::cos(std::numbers::pi * (static_cast<double>(i) + 0.75) / (n + 0.5));
+    double slope = 1;
+    for (int step = 0; step < 100; ++step) {
+      double p0 = 1;
+      double p1 = z;
+      for (std::size_t k = 2; k <= count; ++k) {
+        const auto kk = static_cast<double>(k);
+        const double p2 = ((2 * kk - 1) * z * p1 - (kk - 1) * p0) / kk;
+        p0 = p1;
+        p1 = p2;
+      }
+      slope = n * (z * p1 - p0) / (z * z - 1);
+      const double change = p1 / slope;
+      z -= change;
+      if (std::abs(change) <= 1e-16) break;
+    }
+    nodes[i] = -z;
+    nodes[count - 1 - i] = z;
+    weights[i] = weights[count - 1 - i] = 2 / ((1 - z * z) * slope * slope);
+  }
 }
 
 }  // namespace
 
-WindowFit fit_window(const double* t, const double* y, const double* w, std::size_t n,
-                     double t0, int degree, int order, bool from_residuals, FitScratch& s) {
-  const auto d = static_cast<std::size_t>(degree);
-  const std::size_t m = d + 1;
-  double scale = 0;
-  for (std::size_t j = 0; j < n; ++j) scale = std::max(scale, std::abs(t[j] - t0));
-  if (scale == 0) scale = 1;
-  s.u.resize(n);
-  s.q.resize(m * n);  // every element is written before it is read
-  s.coef.assign(m * m, 0.0);
-  for (std::size_t j = 0; j < n; ++j) s.u[j] = (t[j] - t0) / scale;
-  if (!w) s.w.assign(n, 1.0);
-  const double* wt = w ? w : s.w.data();
-  WindowFit fit;
-  fit.used = n;
-  double fact = 1;
-  for (int i = 2; i <= order; ++i) fact *= i;
-  const double factor = fact / std::pow(scale, order);
-  for (std::size_t k = 0; k < m; ++k) {
-    double* q = &s.q[k * n];
-    double* c = &s.coef[k * m];
-    if (k == 0) {
-      for (std::size_t j = 0; j < n; ++j) q[j] = 1;
-      c[0] = 1;
+template <bool WEIGHTED>
+void WindowFit::build(const double* y) {
+  const std::size_t n = points_.n;
+  const double* w = points_.w;
+  u_.resize(n);
+  q_.resize(m_ * n);  // every element is written before it is read
+  r_.assign(m_ * m_, 0.0);
+  g_.assign(m_, 0.0);
+  const double inverse_scale = 1 / scale_;
+  for (std::size_t j = 0; j < n; ++j) u_[j] = (points_.t[j] - centre_) * inverse_scale;
+  // q_0, constant; r[k·m + k] holds each q_k's norm before it was scaled.
+  const double norm0 = std::sqrt(sum4(n, [&](std::size_t j) { return weight<WEIGHTED>(w, j); }));
+  r_[0] = norm0;
+  {
+    const double q0 = 1 / norm0;
+    for (std::size_t j = 0; j < n; ++j) q_[j] = q0;
+    if (y) g_[0] = sum4(n, [&](std::size_t j) { return weight<WEIGHTED>(w, j) * y[j]; }) * q0;
+  }
+  for (std::size_t k = 1; k < m_; ++k) {
+    double* v = &q_[k * n];
+    const double* before = &q_[(k - 1) * n];
+    double* r = &r_[k * m_];  // v's components along q_0..q_(k-1)
+    double squared = sum4(n, [&](std::size_t j) {
+      v[j] = u_[j] * before[j];
+      return weight<WEIGHTED>(w, j) * v[j] * v[j];
+    });
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t i = 0; i < k; ++i) {
+        const double c = dot<WEIGHTED>(v, &q_[i * n], w, n);
+        r[i] += c;
+        const double* qi = &q_[i * n];
+        for (std::size_t j = 0; j < n; ++j) v[j] -= c * qi[j];
+      }
+      const double left = dot<WEIGHTED>(v, v, w, n);
+      const bool enough = left * ORTHOGONAL_AGAIN >= squared;
+      squared = left;
+      if (enough) break;
+    }
+    const double norm = std::sqrt(squared);
+    r[k] = norm;
+    const double inverse = 1 / norm;
+    for (std::size_t j = 0; j < n; ++j) v[j] *= inverse;
+    if (y) g_[k] = dot<WEIGHTED>(y, v, w, n);
+  }
+}
+
+// Each take's L(q_k): the steps of the build applied to what the take
+// follows of the polynomials; about u0, the Taylor coefficients of u·p are
+// u0 times p's plus p's shifted by one, and at a node its value times the
+// node's.
+void WindowFit::images(std::span<const Take> takes) {
+  for (std::size_t f = 0; f < takes.size(); ++f) {
+    const Take& take = takes[f];
+    std::vector<double>& image = image_[f];
+    image.assign(m_, 0.0);
+    const std::size_t degree = m_ - 1;
+    std::size_t width = 0;  // what is followed of each polynomial
+    const double ua = (take.a - centre_) / scale_;
+    double half = 0;
+    if (take.integral) {
+      const std::size_t count = degree / 2 + 1;
+      if (nodes_.size() != count) gauss_legendre(count, nodes_, node_weights_);
+      width = count;
+      half = ((take.b - centre_) / scale_ - ua) / 2;
     } else {
-      const double* before = &s.q[(k - 1) * n];
-      const double* cb = &s.coef[(k - 1) * m];
-      for (std::size_t j = 0; j < n; ++j) q[j] = s.u[j] * before[j];
-      for (std::size_t i = 0; i + 1 < m; ++i) c[i + 1] = cb[i];
-      for (int pass = 0; pass < 2; ++pass) {
+      if (static_cast<std::size_t>(take.order) > degree) continue;  // every image 0
+      width = static_cast<std::size_t>(take.order) + 1;
+    }
+    probe_.assign(m_ * width, 0.0);
+    for (std::size_t k = 0; k < m_; ++k) {
+      double* p = &probe_[k * width];
+      const double* r = &r_[k * m_];
+      if (k == 0) {
+        for (std::size_t l = 0; l < (take.integral ? width : 1); ++l) p[l] = 1;
+      } else {
+        const double* before = &probe_[(k - 1) * width];
+        if (take.integral) {
+          for (std::size_t l = 0; l < width; ++l) p[l] = (ua + half * (1 + nodes_[l])) * before[l];
+        } else {
+          p[0] = ua * before[0];
+          for (std::size_t l = 1; l < width; ++l) p[l] = ua * before[l] + before[l - 1];
+        }
         for (std::size_t i = 0; i < k; ++i) {
-          const double* qi = &s.q[i * n];
-          const double* ci = &s.coef[i * m];
-          const double r = dot(q, qi, wt, n);
-          for (std::size_t j = 0; j < n; ++j) q[j] -= r * qi[j];
-          for (std::size_t l = 0; l < m; ++l) c[l] -= r * ci[l];
+          const double* pi = &probe_[i * width];
+          for (std::size_t l = 0; l < width; ++l) p[l] -= r[i] * pi[l];
         }
       }
+      const double inverse = 1 / r[k];
+      for (std::size_t l = 0; l < width; ++l) p[l] *= inverse;
+      if (take.integral) {
+        double sum = 0;
+        for (std::size_t l = 0; l < width; ++l) sum += node_weights_[l] * p[l];
+        image[k] = sum * half * scale_;
+      } else {
+        image[k] = p[width - 1];
+      }
     }
-    const double norm = std::sqrt(dot(q, q, wt, n));
-    for (std::size_t j = 0; j < n; ++j) q[j] /= norm;
-    for (std::size_t l = 0; l < m; ++l) c[l] /= norm;
-    const double image = order <= degree ? c[static_cast<std::size_t>(order)] * factor : 0.0;
-    fit.value += image * dot(y, q, wt, n);
-    fit.variance += image * image;
+    if (!take.integral && take.order > 0) {
+      // order! / scale^order
+      double factor = 1;
+      for (int i = 1; i <= take.order; ++i) factor *= i / scale_;
+      for (double& v : image) v *= factor;
+    }
   }
-  if (from_residuals) {
-    if (n <= m) {
-      fit.variance = std::numeric_limits<double>::quiet_NaN();
-      return fit;
-    }
-    // The residual is y less its projection on the q_k.
-    s.y.assign(y, y + n);
-    for (std::size_t k = 0; k < m; ++k) {
-      const double* q = &s.q[k * n];
-      const double r = dot(s.y.data(), q, wt, n);
-      for (std::size_t j = 0; j < n; ++j) s.y[j] -= r * q[j];
-    }
-    fit.variance *= dot(s.y.data(), s.y.data(), wt, n) / static_cast<double>(n - m);
+}
+
+void WindowFit::fit(const Points& points, const double* y, int degree, std::span<const Take> takes) {
+  points_ = points;
+  m_ = static_cast<std::size_t>(degree) + 1;
+  const double first = points.t[0];
+  const double last = points.t[points.n - 1];
+  centre_ = first + (last - first) / 2;
+  scale_ = (last - first) / 2;
+  if (!(scale_ > 0)) scale_ = 1;
+  if (points.w) {
+    build<true>(y);
+  } else {
+    build<false>(y);
   }
-  return fit;
+  images(takes);
+}
+
+double WindowFit::value(std::size_t f) const {
+  double sum = 0;
+  for (std::size_t k = 0; k < m_; ++k) sum += image_[f][k] * g_[k];
+  return sum;
+}
+
+double WindowFit::variance(std::size_t f) const {
+  double sum = 0;
+  for (const double v : image_[f]) sum += v * v;
+  return sum;
+}
+
+double WindowFit::residual_variance(const double* y) const {
+  const std::size_t n = points_.n;
+  if (n <= m_) return std::numeric_limits<double>::quiet_NaN();
+  const double squares = sum4(n, [&](std::size_t j) {
+    double r = y[j];
+    for (std::size_t k = 0; k < m_; ++k) r -= g_[k] * q_[k * n + j];
+    return (points_.w ? points_.w[j] : 1.0) * r * r;
+  });
+  return squares / static_cast<double>(n - m_);
+}
+
+void WindowFit::row(std::size_t f, double* row) const {
+  const std::size_t n = points_.n;
+  const std::vector<double>& image = image_[f];
+  for (std::size_t j = 0; j < n; ++j) row[j] = image[0] * q_[j];
+  for (std::size_t k = 1; k < m_; ++k) {
+    const double* q = &q_[k * n];
+    for (std::size_t j = 0; j < n; ++j) row[j] += image[k] * q[j];
+  }
+  if (points_.w) {
+    for (std::size_t j = 0; j < n; ++j) row[j] *= points_.w[j];
+  }
 }
 
 }  // namespace talmo::filter

@@ -1,35 +1,79 @@
-// The fit of one window of samples at any abscissae, some left out, each of
-// its own weight: orthogonal polynomials of the window's points, centred on
-// the output's own abscissa and scaled to [-1, 1], built by Gram-Schmidt
-// twice over (never the normal equations).
+// The least-squares fit of one window of samples at any abscissae, each of
+// its own weight: orthonormal polynomials of the window's points, centred
+// and scaled to [-1, 1], built by Gram-Schmidt
+// (each vector orthogonalised against all before it, and once more where
+// that cancelled most of it; never the normal equations).
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace talmo::filter {
 
-struct WindowFit {
-  double value = 0;
-  double variance = 0;  // of the value: from the weights, or times the residuals' estimate
-  std::size_t used = 0;  // samples fitted
+// What is taken of a window's polynomial p, in its abscissae's own units:
+// p's derivative of the order (0: its value) at a, or p's integral from a
+// to b.
+struct Take {
+  int order = 0;
+  bool integral = false;
+  double a = 0;
+  double b = 0;
 };
 
-// The working vectors of fit_window, kept from one window to the next.
-struct FitScratch {
-  std::vector<double> u;       // the scaled abscissae
-  std::vector<double> w;       // the fit weights
-  std::vector<double> y;       // the samples
-  std::vector<double> q;       // (degree + 1) orthonormal vectors at the points, one after the other
-  std::vector<double> coef;    // their polynomials' monomial coefficients in u, degree + 1 each
+// A window's points, increasing, with the weights of the fit (1/σ²; null:
+// all 1).
+struct Points {
+  const double* t;
+  const double* w;
+  std::size_t n;
 };
 
-// The order-th derivative at t0 of the weighted least-squares polynomial of
-// the degree through (t[j], y[j]), j < n, with weights w[j] (all 1 when w
-// is null), for n >= degree + 1 distinct abscissae. With residuals set the
-// variance is estimated from them (the weights then relative); NaN when
-// none is left over.
-WindowFit fit_window(const double* t, const double* y, const double* w, std::size_t n,
-                     double t0, int degree, int order, bool from_residuals, FitScratch& scratch);
+// One window's fit, its working vectors kept from one window to the next.
+class WindowFit {
+ public:
+  // The orthonormal polynomials of degree 0..degree at the points (at least
+  // degree + 1 of them, distinct), what each take gives of them, and, when y
+  // is not null, y's components along them.
+  void fit(const Points& points, const double* y, int degree, std::span<const Take> takes);
+
+  // What take f gives of the fitted polynomial: sum over k of L(q_k)·<y, q_k>.
+  double value(std::size_t f) const;
+
+  // Its variance for samples of variance 1/w: sum over k of L(q_k)^2.
+  double variance(std::size_t f) const;
+
+  // The weighted residuals' sum of squares over the degrees of freedom
+  // left, n - degree - 1 (NaN when none are), for the y fitted.
+  double residual_variance(const double* y) const;
+
+  // Take f's weights of the samples, row[j] = w[j]·sum over k of L(q_k)·q_k(j):
+  // the value is their sum of products with y.
+  void row(std::size_t f, double* row) const;
+
+ private:
+  template <bool WEIGHTED>
+  void build(const double* y);
+  void images(std::span<const Take> takes);
+
+  Points points_{};
+  std::size_t m_ = 0;          // the polynomials: degree + 1
+  double centre_ = 0;          // u = (t - centre) / scale
+  double scale_ = 1;
+  std::vector<double> u_;      // the scaled abscissae
+  std::vector<double> q_;      // m_ vectors of n values, one after the other
+  std::vector<double> g_;      // <y, q_k>
+  std::vector<double> r_;      // a vector's components along those before it
+  // Each take's image of the q_k: m_ values each.
+  std::vector<double> image_[2];
+  // What the takes follow through the recurrence: the Taylor coefficients at
+  // a (a derivative), or the values at Gauss-Legendre nodes (an integral),
+  // for each q_k in turn.
+  std::vector<double> probe_;
+  std::vector<double> nodes_, node_weights_;
+};
+
+// The most takes one fit gives.
+inline constexpr std::size_t MOST_TAKES = 2;
 
 }  // namespace talmo::filter

@@ -30,6 +30,20 @@ int main(void) {
     expect(fabs(y[7 - i] - x[2 * i]) < 1e-13, "the quadratic is not itself");
   expect(talmo_filter_apply(filter, x, 4, 1, y, 1) == TALMO_FILTER_TOO_SHORT,
          "a short series taken");
+
+  /* A gap in the quadratic: the fit of the samples left fills it. */
+  double gappy[8];
+  size_t unfit = 99;
+  for (int i = 0; i < 8; ++i) gappy[i] = x[2 * i];
+  gappy[3] = NAN;
+  expect(talmo_filter_gappy(filter, gappy, 8, 1, y, 1, 0, 0, 0, &unfit) == TALMO_FILTER_OK,
+         "the gappy series refused");
+  expect(unfit == 0, "a window of four samples for a quadratic counted as too few");
+  for (int i = 0; i < 8; ++i)
+    expect(fabs(y[i] - x[2 * i]) < 1e-13, "the gap in the quadratic not filled by it");
+  expect(talmo_filter_gappy(filter, gappy, 8, 1, y, 1, 0, 0, 1, NULL) == TALMO_FILTER_OK &&
+             isnan(y[3]) && !isnan(y[2]),
+         "the gap not kept");
   talmo_filter_free(filter);
 
   design.degree = 5;

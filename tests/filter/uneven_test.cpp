@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -49,12 +50,11 @@ struct Exact {
   double terms;      // the sum of the magnitudes of the weighted samples
 };
 
-// The exact fit of the window's present samples at t[i], from the weights
-// at the point set, summed and rounded once.
-Exact exact_output(const Series& s, std::size_t from, std::size_t to, std::size_t i, int degree,
-                   int nd) {
+// The exact engine's request for the window's present samples: their
+// abscissae and fit weights, their samples and sigmas into y and sigma.
+exact::Request window_request(const Series& s, std::size_t from, std::size_t to,
+                              std::vector<double>& y, std::vector<double>& sigma) {
   exact::Request r;
-  std::vector<double> y, sigma;
   for (std::size_t j = from; j < to; ++j) {
     if (std::isnan(s.y[j])) continue;
     r.abscissae.emplace_back(s.t[j]);
@@ -66,6 +66,15 @@ Exact exact_output(const Series& s, std::size_t from, std::size_t to, std::size_
     }
   }
   r.np = static_cast<int>(y.size());
+  return r;
+}
+
+// The exact fit of the window's present samples at t[i], from the weights
+// at the point set, summed and rounded once.
+Exact exact_output(const Series& s, std::size_t from, std::size_t to, std::size_t i, int degree,
+                   int nd) {
+  std::vector<double> y, sigma;
+  exact::Request r = window_request(s, from, to, y, sigma);
   r.degree = degree;
   r.nd = nd;
   r.x = s.t[i];
@@ -103,17 +112,31 @@ struct Filtered {
   std::string message;
 };
 
-Filtered run(const talmo_uneven_design& d, const Series& s) {
+Filtered run(const talmo_uneven_design& d, const Series& s, bool errors = true, int threads = 0) {
   Filtered f;
   f.out.assign(s.t.size(), 0.0);
   f.std_error.assign(s.t.size(), 0.0);
   char message[256] = "";
   std::size_t where = 0;
-  f.status = talmo_filter_uneven(&d, s.t.data(), s.y.data(), s.sigma.empty() ? nullptr : s.sigma.data(),
-                                 s.t.size(), f.out.data(), f.std_error.data(), &f.unfit, &where,
-                                 message, sizeof message);
+  f.status = talmo_filter_uneven_on(&d, s.t.data(), s.y.data(),
+                                    s.sigma.empty() ? nullptr : s.sigma.data(), s.t.size(),
+                                    f.out.data(), errors ? f.std_error.data() : nullptr, &f.unfit,
+                                    &where, message, sizeof message, threads);
   f.message = message;
   return f;
+}
+
+// A window of np samples or, by span, of a span.
+talmo_uneven_design design_of(bool by_span, int degree, int nd, int np = 13, double span = 8) {
+  talmo_uneven_design d{};
+  if (by_span) {
+    d.span = span;
+  } else {
+    d.np = np;
+  }
+  d.degree = degree;
+  d.nd = nd;
+  return d;
 }
 
 double scale_of(const Series& s) {
@@ -137,14 +160,7 @@ TEST(Uneven, AgreesWithTheExactFitOfTheSameDoubles) {
     for (int degree = 0; degree <= 6; ++degree) {
       for (const int nd : {0, 1}) {
         {
-          talmo_uneven_design d{};
-          if (by_span) {
-            d.span = 8;
-          } else {
-            d.np = 13;
-          }
-          d.degree = degree;
-          d.nd = nd;
+          const talmo_uneven_design d = design_of(by_span, degree, nd);
           const Filtered f = run(d, s);
           ASSERT_EQ(f.status, TALMO_UNEVEN_OK) << f.message;
           for (std::size_t i = 0; i < s.t.size(); ++i) {
@@ -171,6 +187,100 @@ TEST(Uneven, AgreesWithTheExactFitOfTheSameDoubles) {
             }
           }
         }
+      }
+    }
+  }
+}
+
+// The exact integral of the window's fit over [a, b]; terms gains the sum
+// of the magnitudes of its weighted samples.
+mpq_class exact_integral(const Series& s, std::size_t from, std::size_t to, int degree,
+                         const mpq_class& a, const mpq_class& b, bool& fitted, mpq_class& terms) {
+  std::vector<double> y, sigma;
+  exact::Request r = window_request(s, from, to, y, sigma);
+  fitted = r.np > degree;
+  if (!fitted) return 0;
+  r.degree = degree;
+  r.interval = exact::Interval{a, b};
+  const exact::Result result = exact::weights(r);
+  EXPECT_TRUE(result.weights) << result.error;
+  if (!result.weights) return 0;
+  mpq_class value;
+  for (std::size_t j = 0; j < y.size(); ++j) {
+    const mpq_class term = result.weights->fractions[j] * mpq_class(y[j]);
+    value += term;
+    terms += abs(term);
+  }
+  return value;
+}
+
+TEST(Uneven, IntegratesOverTheCellsAsTheExactFitsDo) {
+  const std::vector<Series> series = {make("uneven", 1, 0, 0, false),
+                                      make("clustered, gappy", 3, 1, 0.15, false),
+                                      make("uneven, gappy, weighted", 5, 0, 0.2, true)};
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    const Series& s = series[k];
+    const double scale = scale_of(s);
+    const bool by_span = k == 1;
+    for (int degree = 0; degree <= 6; ++degree) {
+      const talmo_uneven_design d = design_of(by_span, degree, -1);
+      const Filtered f = run(d, s, false);
+      ASSERT_EQ(f.status, TALMO_UNEVEN_OK) << f.message;
+      ASSERT_EQ(f.out[0], 0);
+      // Each sample's cell, from the midpoint with the one before to the
+      // midpoint with the one after, in its own window's fit.
+      mpq_class integral, terms;
+      bool fitted = true;
+      for (std::size_t i = 1; i < s.t.size(); ++i) {
+        SCOPED_TRACE(std::string(s.what) + " degree " + std::to_string(degree) + " output " +
+                     std::to_string(i));
+        const mpq_class before(s.t[i - 1]);
+        const mpq_class here(s.t[i]);
+        const mpq_class middle = (before + here) / 2;
+        bool one = true;
+        bool other = true;
+        const auto [from_before, to_before] = window(d, s, i - 1);
+        integral += exact_integral(s, from_before, to_before, degree, before, middle, one, terms);
+        const auto [from, to] = window(d, s, i);
+        integral += exact_integral(s, from, to, degree, middle, here, other, terms);
+        fitted = fitted && one && other;
+        if (!fitted) {
+          ASSERT_TRUE(std::isnan(f.out[i]));
+          continue;
+        }
+        // The scale of the data over the length so far, or of the terms summed
+        // where a fit between clusters goes far beyond it.
+        ASSERT_NEAR(f.out[i], exact::to_double(integral),
+                    1e-12 * std::max(scale * (s.t[i] - s.t[0]), exact::to_double(terms)));
+      }
+    }
+  }
+}
+
+TEST(Uneven, GivesTheSameBitsOnAnyNumberOfThreads) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  Series s{"long", {}, {}, {}};
+  double t = 0;
+  for (int i = 0; i < 60000; ++i) {
+    t += 0.5 + unit(random);
+    s.t.push_back(t);
+    s.y.push_back(unit(random) < 0.01 ? NaN : std::sin(0.01 * t) + 0.1 * unit(random));
+    s.sigma.push_back(0.5 + unit(random));
+  }
+  for (const int nd : {-1, 0, 1}) {
+    for (const bool by_span : {false, true}) {
+      const talmo_uneven_design d = design_of(by_span, 3, nd, 21, 30);
+      const Filtered one = run(d, s, nd >= 0, 1);
+      ASSERT_EQ(one.status, TALMO_UNEVEN_OK) << one.message;
+      for (const int threads : {3, 16}) {
+        const Filtered more = run(d, s, nd >= 0, threads);
+        EXPECT_EQ(more.unfit, one.unfit);
+        EXPECT_EQ(std::memcmp(more.out.data(), one.out.data(), one.out.size() * sizeof(double)), 0)
+            << "nd " << nd << (by_span ? " span " : " np ") << threads << " threads";
+        EXPECT_EQ(std::memcmp(more.std_error.data(), one.std_error.data(),
+                              one.std_error.size() * sizeof(double)),
+                  0);
       }
     }
   }
@@ -263,6 +373,10 @@ TEST(Uneven, RefusesWhatItCannotFit) {
        "the span must be a finite number greater than 0 when np is 0"},
       {"a degree too high", {3, 0, 3, 0, 0, 0}, good, TALMO_UNEVEN_BAD_DESIGN,
        "the degree must be from 0 to np - 1 = 2, not 3"},
+      {"an order below the integral", {3, 0, 1, -2, 0, 0}, good, TALMO_UNEVEN_BAD_DESIGN,
+       "nd must be from -1 (the running integral) to 1000, not -2"},
+      {"the running integral's standard errors", {3, 0, 1, -1, 0, 0}, good,
+       TALMO_UNEVEN_BAD_DESIGN, "the running integral (nd = -1) has no standard errors"},
   };
   for (const Case& c : cases) {
     const Filtered f = run(c.design, c.series);
