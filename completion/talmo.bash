@@ -31,7 +31,12 @@ _talmo() {
       mapfile -t COMPREPLY < <(compgen -W 'propagate omit' -- "$cur"); return ;;
     --svg)
       _filedir svg; return ;;
-    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --column | --position | --comments | --x | --span | --sigma | --min-points)
+    --column)
+      if [[ $subcommand == filter ]]; then
+        mapfile -t COMPREPLY < <(compgen -W 'all' -- "$cur")
+      fi
+      return ;;
+    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --position | --comments | --x | --span | --sigma | --min-points)
       return ;;
   esac
 

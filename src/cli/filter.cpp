@@ -30,7 +30,7 @@ namespace {
 
 const char* const HELP_BEFORE_EDGES =
     "Reads numbers from FILE (none or -: standard input) and writes them to\n"
-    "standard output in the same layout, the samples' column replaced by the\n"
+    "standard output in the same layout, the samples' columns replaced by the\n"
     "least-squares polynomial of each sample's window of NP samples: its value\n"
     "(--nd 0), a derivative (--nd 1, 2, ...) or, with --nd -1, the integral\n"
     "from the first sample. The polynomial has degree D (or NP - 1 - NS).\n"
@@ -40,12 +40,15 @@ const char* const HELP_BEFORE_EDGES =
     "\n"
     "A line's fields are separated by blanks or tabs, or by a comma with any\n"
     "blanks around it (two commas hold an empty field). The samples are each\n"
-    "line's field at --column K (counted from 1; by default the last); every\n"
-    "other byte is copied as it is: the other columns, the blanks, blank lines,\n"
-    "comment lines (whose first byte that is not blank is one of --comments\n"
-    "CHARS, by default #), and a header, the first other line when its field\n"
-    "at the column is not a number. Every data line has as many fields as the\n"
-    "first.\n"
+    "line's fields at --column LIST (counted from 1: a column K, a list with\n"
+    "ranges such as 2,4-7, each column once, or all: every field of the first\n"
+    "data line that is a number; by default the last), each column filtered\n"
+    "alike in one pass. Every other byte is copied as it is: the other columns,\n"
+    "the blanks, blank lines, comment lines (whose first byte that is not blank\n"
+    "is one of --comments CHARS, by default #), and the header: every line\n"
+    "before the first data line, the first whose fields at the columns are\n"
+    "all numbers (with all: which holds a number). Every data line has as\n"
+    "many fields as the first.\n"
     "A sample is a decimal number (12, -1.5, .5, 2.5e-3), inf or nan.\n"
     "\n"
     "A sample's window holds NP samples: (NP - 1)/2 either side of it for an\n"
@@ -296,7 +299,7 @@ filter::TextRequest read_request(const Options& options) {
   if (!options.cval.empty())
     f.cval =
         exact::to_double(read_number("--cval", options.cval, "a number such as 0 or -1.5").value);
-  if (!options.column.empty()) r.columns = {read_column(options.column)};
+  if (!options.column.empty()) r.columns = read_columns(options.column);
   read_text_side(options, r);
   return r;
 }
@@ -325,6 +328,8 @@ Job prepare(const Options& options) {
   filter::TextRequest request = read_request(options);
   if (chosen) {
     chosen->nd = request.filter.nd;
+    if (request.columns.size() > 1 || request.columns.front() == filter::NUMBER_COLUMNS)
+      throw UsageError("--np auto and --degree auto choose for one column: give one --column K");
     if (request.columns.front() != filter::LAST_COLUMN) chosen->column = request.columns.front();
     chosen->input_name = request.input_name;
   }
@@ -380,7 +385,7 @@ Prepare setup_filter(CLI::App& app) {
              listed(METHODS, true) + ": how the outputs away from the edges are summed", "METHOD");
   add_valued(app, "--cval", options->cval, "the value beyond the ends for constant (default 0)",
              "V");
-  add_column_option(app, options->column);
+  add_columns_option(app, options->column);
   add_valued(app, "--x", options->x, "the abscissae's field, from 1, increasing (default: evenly spaced)", "K");
   add_valued(app, "--span", options->span,
              "the window as every sample within W/2 of its output's abscissa, for --np", "W");

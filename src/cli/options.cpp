@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "filter/run.h"
 #include "number.h"
 #include "status.h"
 #include "talmo/exact.hpp"
@@ -62,6 +63,13 @@ void add_digits_option(CLI::App& app, std::string& digits) {
 
 void add_column_option(CLI::App& app, std::string& column) {
   add_valued(app, "--column", column, "the samples' field, from 1 (default: the last)", "K");
+}
+
+void add_columns_option(CLI::App& app, std::string& columns) {
+  add_valued(app, "--column", columns,
+             "the samples' fields, from 1: K, a list such as 2,4-7, or " +
+                 std::string(ALL_COLUMNS) + " for every column of numbers (default: the last)",
+             "LIST");
 }
 
 void add_integral_option(CLI::App& app, std::vector<std::string>& integral) {
@@ -129,6 +137,52 @@ std::size_t read_column(const std::string& text, std::string_view option) {
   if (!value || value->get_den() != 1 || *value < 1 || !value->get_num().fits_slong_p())
     throw UsageError(std::string(option) + " must be a whole number from 1 on, not " + shown(text));
   return static_cast<std::size_t>(value->get_num().get_si());
+}
+
+std::vector<std::size_t> read_columns(const std::string& text) {
+  if (text == ALL_COLUMNS) return {filter::NUMBER_COLUMNS};
+  const auto column = [](std::string_view k) {
+    const std::size_t c = read_column(std::string(k));
+    if (c > filter::MOST_FIELDS)
+      throw UsageError("--column " + shown(std::string(k)) + " lies beyond the " +
+                       std::to_string(filter::MOST_FIELDS) + " fields a line holds at most");
+    return c;
+  };
+  std::vector<std::size_t> columns;
+  std::vector<bool> listed;
+  const auto add = [&](std::size_t c) {
+    if (listed.size() <= c) listed.resize(c + 1);
+    if (listed[c]) throw UsageError("--column lists column " + std::to_string(c) + " twice");
+    listed[c] = true;
+    columns.push_back(c);
+  };
+  for (std::string_view rest = text;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    if (item.empty())
+      throw UsageError("--column has an empty item in " + shown(text) +
+                       ": give columns such as 2,4-7 separated by single commas");
+    if (item == ALL_COLUMNS)
+      throw UsageError("--column " + std::string(ALL_COLUMNS) +
+                       " stands alone: it takes every column of numbers");
+    const std::size_t dash = item.find('-', 1);
+    if (dash == std::string_view::npos) {
+      add(column(item));
+    } else {
+      if (dash + 1 == item.size())
+        throw UsageError("--column's range " + shown(std::string(item)) +
+                         " needs both its ends, as in 4-7");
+      const std::size_t low = column(item.substr(0, dash));
+      const std::size_t high = column(item.substr(dash + 1));
+      if (high < low)
+        throw UsageError("--column's range " + shown(std::string(item)) +
+                         " runs downwards: write it " + std::to_string(high) + "-" +
+                         std::to_string(low));
+      for (std::size_t c = low; c <= high; ++c) add(c);
+    }
+    if (comma == std::string_view::npos) return columns;
+    rest.remove_prefix(comma + 1);
+  }
 }
 
 Settings read_settings(const AnswerOptions& options) {

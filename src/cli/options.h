@@ -66,6 +66,10 @@ void add_integral_option(CLI::App& app, std::vector<std::string>& integral);
 void add_digits_option(CLI::App& app, std::string& digits);
 // --column K of the commands that read a data file.
 void add_column_option(CLI::App& app, std::string& column);
+// --column LIST of talmo filter, which filters every column listed.
+void add_columns_option(CLI::App& app, std::string& columns);
+// The word of --column LIST for every column of numbers.
+constexpr std::string_view ALL_COLUMNS = "all";
 
 // The settings the options give. Throws UsageError for a malformed value or
 // for options that exclude each other.
@@ -74,6 +78,12 @@ Settings read_settings(const AnswerOptions& options);
 std::optional<Typed> read_spacing(const std::string& text);
 int read_digits(const std::string& text);
 std::size_t read_column(const std::string& text, std::string_view option = "--column");
+// --column LIST: columns from 1, in the order given, items separated by ","
+// each a column K or a range A-B of the columns A to B (A <= B); or
+// ALL_COLUMNS alone, filter::NUMBER_COLUMNS. Throws UsageError for an empty
+// item, a column that is not a whole number from 1 to filter::MOST_FIELDS,
+// a range that runs downwards, and a column listed twice.
+std::vector<std::size_t> read_columns(const std::string& text);
 
 // The form a request's values take under these settings, with --degree when given.
 Form request_form(const Settings& settings, std::optional<int> degree);

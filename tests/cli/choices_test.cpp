@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,6 +139,14 @@ TEST(EdgeModes, AreTheOnesTheCompletionAndTheManualPageOffer) {
     if (word.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos)
       listed.push_back(word);
   EXPECT_EQ(listed, names);
+}
+
+// talmo filter's word for every column of numbers; choose's --column takes a column alone.
+TEST(Columns, TheWordForEveryColumnIsTheOneTheCompletionAndTheManualPageOffer) {
+  const std::vector<std::string> all = {std::string(ALL_COLUMNS)};
+  EXPECT_EQ(completed("--column"), all);
+  const std::vector<std::string> bold = bold_in_entry(R"(.BI \-\-column " LIST")");
+  EXPECT_NE(std::find(bold.begin(), bold.end(), all.front()), bold.end());
 }
 
 TEST(Methods, AreTheOnesTheCompletionAndTheManualPageOffer) {

@@ -11,6 +11,7 @@
 #include "filter/request.h"
 #include "filter/uneven.h"
 #include "io/interrupts.h"
+#include "io/limits.h"
 
 namespace talmo::filter {
 
@@ -37,6 +38,8 @@ constexpr std::string_view DEFAULT_COMMENTS = "#";
 // of the first data line that is a number.
 constexpr std::size_t LAST_COLUMN = 0;
 constexpr std::size_t NUMBER_COLUMNS = static_cast<std::size_t>(-1);
+// The most fields a line can hold: the longest line of commas.
+constexpr std::size_t MOST_FIELDS = io::LONGEST_LINE + 1;
 
 // A run: the filter, and how the text is read and written around it.
 struct TextRequest {
