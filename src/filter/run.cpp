@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,8 @@ namespace {
 
 // The most blocks on their way between the reading and the writing.
 constexpr std::size_t MOST_BLOCKS = 16;
+// How often a thread without a step lets others run before it sleeps.
+constexpr int TURNS = 64;
 
 constexpr std::string_view COPY_FAILED = "cannot keep a copy of the input in a temporary file";
 
@@ -192,6 +195,7 @@ class Run {
   std::condition_variable wake_;  // a step may be ready, or the pass finished
   std::size_t idle_ = 0;          // threads waiting for a step
   std::size_t running_ = 0;       // steps under way
+  std::atomic<std::size_t> handed_ = 0;  // steps done: what they hand on may make others ready
   bool reading_ = false;
   bool flowing_ = false;  // the stream's step is under way
   bool writing_ = false;
@@ -423,6 +427,13 @@ void Run::work(const Work& w) {
     const Step step = next_step();
     if (step == Step::NONE) {
       if (finished()) break;
+      // The next block comes soon, mostly: a few turns given to other
+      // threads cost less than a sleep and a wake.
+      const std::size_t seen = handed_;
+      lock.unlock();
+      for (int turn = 0; turn < TURNS && handed_ == seen; ++turn) std::this_thread::yield();
+      lock.lock();
+      if (handed_ != seen) continue;
       ++idle_;
       wake_.wait(lock);
       --idle_;
@@ -431,6 +442,7 @@ void Run::work(const Work& w) {
     ++running_;
     take(step, w, lock);
     --running_;
+    ++handed_;
   }
   wake_.notify_all();
 }
