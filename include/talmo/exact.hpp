@@ -36,12 +36,35 @@
 namespace talmo::exact {
 
 inline constexpr int MIN_POINTS = 2;
-inline constexpr int MAX_POINTS = 1001;
+inline constexpr int MAX_POINTS = 10001;
 
-// The highest order of derivative, nd. No polynomial of a request has a
-// degree above MAX_POINTS - 1, so a higher order would only give zero
+// The work of a request, counted before it starts: its Gram sums take
+// (np + 1)/2 · (degree + 1) products of numbers of about
+// 1 + (degree + 1)·log2(np)/64 limbs (the bit width of np standing for its
+// logarithm). A request may take at most what NP 1001 at degree 1000 takes
+// (about 2.5 s of one core), so that every degree of a window of up to 1001
+// samples is served, and of a longer one up to max_degree(np): 673 at NP 2001,
+// 265 at NP 10001. Beyond it a request is refused, never left to run for
+// hours or to exhaust the memory. (At abscissae of its own a request takes
+// longer: 10001 of them at degree 265 about a minute, as 1001 at degree 1000.)
+constexpr double work(int np, int degree) {
+  int bits = 0;
+  for (int n = np; n > 0; n >>= 1) ++bits;
+  const double terms = degree + 1.0;
+  return static_cast<double>((np + 1) / 2) * terms * (1 + terms * bits / 64);
+}
+inline constexpr double WORK_BUDGET = work(1001, 1000);
+// The highest degree the work budget allows at np samples, at most np - 1.
+constexpr int max_degree(int np) {
+  int degree = 0;
+  while (degree < np - 1 && work(np, degree + 1) <= WORK_BUDGET) ++degree;
+  return degree;
+}
+
+// The highest order of derivative, nd: the highest degree of any request
+// (NP 1001 at degree 1000), so that a higher order would only give zero
 // weights and a leading error of -nd!, a number of thousands of digits.
-inline constexpr int MAX_ORDER = MAX_POINTS - 1;
+inline constexpr int MAX_ORDER = 1000;
 
 // How long the numbers of a request may be. The weights are polynomials of
 // the degree in x (of one degree more for an integral) and of the order in
@@ -49,9 +72,9 @@ inline constexpr int MAX_ORDER = MAX_POINTS - 1;
 // h's, and their time with them. The numerator and the denominator of x and
 // of an interval's ends may each have at most max_bits(degree + 1) bits,
 // those of the spacing max_bits(order), the order being nd, or 1 for an
-// integral: BIT_BUDGET bits in all. That is never fewer than 130 bits (a
-// whole number or a decimal of 39 digits always serves), and at degree 20
-// about 1900 digits.
+// integral: BIT_BUDGET bits in all. That is never fewer than 130 bits at the
+// degrees and orders the work budget allows (a whole number or a decimal of
+// 39 digits always serves), and at degree 20 about 1900 digits.
 inline constexpr int BIT_BUDGET = 1 << 17;
 constexpr int max_bits(int power) { return BIT_BUDGET / (power > 1 ? power : 1); }
 
@@ -66,7 +89,7 @@ struct Interval {
 
 struct Request {
   int np = 0;      // number of samples, MIN_POINTS..MAX_POINTS
-  int degree = 0;  // of the least-squares polynomial, 0..np - 1
+  int degree = 0;  // of the least-squares polynomial, 0..max_degree(np)
   // What is taken of the polynomial p at x:
   //   -1  the integral of p from 1 to x, divided by the larger of 1 and x - 1
   //    0  p(x)
@@ -176,8 +199,10 @@ class TALMO_API Tables {
 // The weights of a request. A request out of range comes back with an error
 // and no weights, checked in this order:
 //   "x has a zero denominator" (also the spacing, the interval's start and end)
-//   "NP must be from 2 to 1001, not 1"
+//   "NP must be from 2 to 10001, not 1"
 //   "the degree must be from 0 to NP - 1 = 4, not 5"
+//   "the degree must be from 0 to 265 at NP = 10001, not 300: a higher one
+//      takes more work than a request may take" (see max_degree)
 //   "ND must be -1 or more, not -2", "ND must be at most 1000, not 1001"
 //     (nd is not looked at when an interval is set)
 //   "the spacing must be greater than 0"

@@ -26,7 +26,8 @@ def weights(np, ni, nd, ns=None, *, degree=None, spacing=1.0, at=None, sigma=Non
     Parameters
     ----------
     np : int
-        The number of samples, from 2 to the exact engine's limit.
+        The number of samples, from 2 to the exact engine's limit, 10001
+        (above 1001 with a degree of at most 673 at 2001, 265 at 10001).
     ni : int, float, Fraction or str
         Where the polynomial is evaluated: an int, a float (its exact binary
         value), a `fractions.Fraction` or a string such as ``'21/2'`` or
@@ -102,7 +103,8 @@ def integral_weights(np, a, b, ns=None, *, degree=None, spacing=1.0, mean=False,
     Parameters
     ----------
     np : int
-        The number of samples, from 2 to the exact engine's limit.
+        The number of samples, from 2 to the exact engine's limit, 10001
+        (above 1001 with a degree of at most 673 at 2001, 265 at 10001).
     a, b : int, float, Fraction or str
         The ends of the integral, as `weights` takes ni; b < a integrates
         backwards.
@@ -157,8 +159,10 @@ def savgol_coeffs(window_length, polyorder, deriv=0, delta=1.0, pos=None, use="c
     Parameters
     ----------
     window_length : int
-        The length of the filter window, 1 or more, up to what the exact
-        engine serves; a float of whole value, such as 5.0, is taken too.
+        The length of the filter window, from 1 to 10001, the exact engine's
+        limit (every polyorder up to 1001 samples; beyond, the polyorder
+        that bounds the engine's work: at most 673 at 2001, 265 at 10001);
+        a float of whole value, such as 5.0, is taken too.
     polyorder : int
         The degree of the polynomial fitted to the samples; less than
         window_length.
@@ -293,8 +297,8 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         the in-memory call's result on the whole array with the direct sums
         (and within the FFT's bound of it with method='fft').
     window_length : int or 'auto'
-        The length of the filter window, 1 or more, up to what the exact
-        engine serves, as in `savgol_coeffs`; with mode 'interp' at most the
+        The length of the filter window, from 1 to 10001, as in
+        `savgol_coeffs`; with mode 'interp' at most the
         length of x along axis. 'auto' takes the window that `choose` finds
         for x over its default windows.
     polyorder : int or 'auto'

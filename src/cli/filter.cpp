@@ -161,6 +161,7 @@ int read_smoothing(const Options& options, int np) {
     misfit = ns_misfit(ns, np);
     degree = exact::degree_from_ns(np, ns);
   }
+  if (misfit.empty()) misfit = work_misfit(degree, np);
   if (!misfit.empty()) throw UsageError(misfit);
   return degree;
 }
@@ -370,7 +371,8 @@ Prepare setup_filter(CLI::App& app) {
   app.description("A data file's column smoothed, differentiated or integrated.");
   add_valued(app, "file", options->file, "the data; none or -: standard input", "FILE");
   add_valued(app, "--np", options->np,
-             "samples in a window, 2 to 1001, or auto: chosen by leave-one-out (required, or --span)",
+             "samples in a window, " + np_range() +
+                 ", or auto: chosen by leave-one-out (required, or --span)",
              "NP");
   add_valued(app, "--degree", options->degree, "the polynomial's degree, 0 to NP - 1, or auto",
              "D");

@@ -133,9 +133,12 @@ int read_np(std::string_view text, bool faithful) {
                                         "from " + std::to_string(exact::MIN_POINTS) + " to " +
                                             std::to_string(dialogue::MOST_POINTS) +
                                             " under --faithful"));
-  return static_cast<int>(whole_value(
-      "NP", text, exact::MIN_POINTS, exact::MAX_POINTS,
-      "from " + std::to_string(exact::MIN_POINTS) + " to " + std::to_string(exact::MAX_POINTS)));
+  return static_cast<int>(
+      whole_value("NP", text, exact::MIN_POINTS, exact::MAX_POINTS, "from " + np_range()));
+}
+
+std::string np_range() {
+  return std::to_string(exact::MIN_POINTS) + " to " + std::to_string(exact::MAX_POINTS);
 }
 
 Typed read_ni(std::string_view text, bool faithful) {
@@ -195,6 +198,14 @@ std::string degree_misfit(int degree, int np) {
   return from_zero_to_np_less_one("the degree", degree, np);
 }
 
+std::string work_misfit(int degree, int np) {
+  if (degree <= exact::max_degree(np)) return {};
+  exact::Request r;  // the engine's own words
+  r.np = np;
+  r.degree = degree;
+  return exact::refusal(r)->sentence;
+}
+
 std::vector<std::string_view> argument_values(const std::vector<std::string>& arguments) {
   std::vector<std::string_view> values;
   for (const std::string& argument : arguments) {
@@ -231,6 +242,7 @@ Request read_request(std::span<const std::string_view> values, const Form& form)
     request.ns = read_ns(take());
     if (std::string why = ns_misfit(request.ns, request.np); !why.empty()) refuse(why);
   }
+  if (std::string why = work_misfit(request.degree(), request.np); !why.empty()) refuse(why);
   if (values.size() > names.size()) {
     const std::string_view extra = values[names.size()];
     if (extra.empty())

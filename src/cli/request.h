@@ -83,6 +83,8 @@ std::string with_ascii_minus(std::string_view text);
 // and gives examples of what it must be.
 Typed read_number(std::string_view name, std::string_view text, std::string_view such_as);
 int read_np(std::string_view text, bool faithful);
+// The NP the exact engine takes, "2 to 10001".
+std::string np_range();
 Typed read_ni(std::string_view text, bool faithful);
 int read_nd(std::string_view text);
 int read_ns(std::string_view text);
@@ -95,5 +97,8 @@ std::string nd_misfit(int nd, int np, bool faithful);
 std::string ni_misfit(const Request& request);
 std::string ns_misfit(int ns, int np);
 std::string degree_misfit(int degree, int np);
+// Why the exact engine would refuse the degree at NP for the work it takes
+// (exact::max_degree); empty when it takes it.
+std::string work_misfit(int degree, int np);
 
 }  // namespace talmo::cli

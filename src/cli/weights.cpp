@@ -12,12 +12,12 @@
 #include "points.h"
 #include "request.h"
 #include "session.h"
+#include "talmo/exact.hpp"
 
 namespace talmo::cli {
 namespace {
 
 const char* const HELP =
-    "NP is the number of equally spaced points x = 1, 2, ..., NP (2 to 1001).\n"
     "NI is where the polynomial is taken: any number, such as 3, -2, 10.5 or\n"
     "  21/2; inside 1..NP it interpolates, outside it extrapolates.\n"
     "ND is what is taken: 0 its value, 1, 2, ... a derivative, -1 its integral\n"
@@ -82,7 +82,11 @@ Prepare setup_weights(CLI::App& app) {
   add_valued(app, "--degree", options->degree, "the polynomial's degree, in place of NS", "D");
   add_answer_options(app, options->answer);
   add_points_options(app, options->points);
-  app.footer(std::string(HELP) + ANSWER_OPTIONS_HELP + POINTS_OPTIONS_HELP + EXIT_STATUS_HELP +
+  const std::string np = "NP is the number of equally spaced points x = 1, 2, ..., NP (" +
+                         np_range() + ",\n  the degree at most " +
+                         std::to_string(exact::max_degree(exact::MAX_POINTS)) + " at " +
+                         std::to_string(exact::MAX_POINTS) + ").\n";
+  app.footer(np + HELP + ANSWER_OPTIONS_HELP + POINTS_OPTIONS_HELP + EXIT_STATUS_HELP +
              OVERFLOW_STATUS_HELP);
   return [options] { return prepare(*options); };
 }

@@ -8,7 +8,8 @@
 //     r!·C·(sum over m <= r of F[m]·δ^m) / δ^(r+1),   δ = u_i - u_x,
 // and on the diagonal, where f(u_x) = 0 and so K = -C·(sum over n >= 1 of F[n]·(u - u_x)^(n-1)):
 //     -r!·C·F[r+1].
-// d/dx = 2·d/du. With s_k = k!·t_k, F[m] = ((d + 1)·t_(d+1)(i)·S_d[m] - t_d(i)·S_(d+1)[m])/(d + 1)!,
+// d/dx = 2·d/du. With s_k = k!·t_k,
+//     F[m] = ((d + 1)·t_(d+1)(i)·S_d[m] - t_d(i)·S_(d+1)[m])/(d + 1)!,
 // and norms[d] = d!·h_d, so that every weight is
 //     K·N/δ^(r+1)  (the diagonal: -K·N),   K = r!·2^r/((2d + 1)·norms[d]),
 // N a whole number: no sum over the degrees at all.

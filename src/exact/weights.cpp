@@ -45,6 +45,12 @@ std::optional<Refusal> check(const Request& r) {
     return out_of_range(Value::degree, "the degree", 0, r.np - 1,
                         "NP - 1 = " + std::to_string(r.np - 1), r.degree);
   }
+  if (const int most = max_degree(r.np); r.degree > most) {
+    Refusal why = out_of_range(Value::degree, "the degree", 0, most,
+                               std::to_string(most) + " at NP = " + std::to_string(r.np), r.degree);
+    why.sentence += ": a higher one takes more work than a request may take";
+    return why;
+  }
   if (!r.interval && (r.nd < -1 || r.nd > MAX_ORDER)) {
     Refusal why{Value::nd, Bound::range, -1, MAX_ORDER, ""};
     why.sentence = r.nd < -1 ? "ND must be -1 or more, not " + std::to_string(r.nd)

@@ -81,16 +81,19 @@ class Rows {
   // engine refuses them or they would cost more than COST_BUDGET.
   bool compute();
 
-  // A row's doubles, after compute().
-  std::vector<double> values(std::size_t i) const {
+  // A row's doubles, after compute(), each asked for once: the last row
+  // asked for of those computed alike takes them, so that a filter's rows
+  // are held once, not twice, at their making.
+  std::vector<double> take_values(std::size_t i) {
     const Wanted& w = wanted_[i];
-    const std::vector<double>& v = computed_[w.computed].values;
+    Computed& c = computed_[w.computed];
+    std::vector<double> v = --c.uses == 0 ? std::move(c.values) : c.values;
     if (!w.mirrored) return v;
-    std::vector<double> mirrored(v.rbegin(), v.rend());
+    std::reverse(v.begin(), v.end());
     if (negated(w)) {
-      for (double& d : mirrored) d = -d;
+      for (double& d : v) d = -d;
     }
-    return mirrored;
+    return v;
   }
 
   // A row exactly, after compute(), its spacing's power of two applied.
@@ -178,9 +181,9 @@ class Rows {
   // at a sample, whose exact form, by its size, is not kept unless its norm
   // asks for it.
   bool doubles_first(const Take& t) const {
-    return !t.integral && t.a.get_den() == 1 && limbs() * static_cast<double>(r_.np + 1) *
-                                                        (sizeof(mp_limb_t) + sizeof(mpz_class)) >
-                                                    static_cast<double>(SMALL_ROW_BYTES);
+    return !t.integral && t.a.get_den() == 1 &&
+           limbs() * static_cast<double>(r_.np + 1) * (sizeof(mp_limb_t) + sizeof(mpz_class)) >
+               static_cast<double>(SMALL_ROW_BYTES);
   }
 
   // The limbs of the numbers of a row's exact form, about.
@@ -220,6 +223,7 @@ class Rows {
     std::vector<double> values;
     bool conditioned = false;
     bool small = false;
+    std::size_t uses = 0;       // the rows asked for that it gives
     bool from_doubles = false;  // its doubles made first, by exact::doubles
     // Made of its doubles first, and too badly conditioned to be summed so.
     bool needs_exact() const { return from_doubles && conditioned; }
@@ -287,8 +291,8 @@ bool Rows::compute() {
     error_ = why->sentence;
     return false;
   }
-  const auto first = static_cast<std::size_t>(
-      std::count_if(takes_.begin(), takes_.end(), [this](const Take& t) { return doubles_first(t); }));
+  const auto first = static_cast<std::size_t>(std::count_if(
+      takes_.begin(), takes_.end(), [this](const Take& t) { return doubles_first(t); }));
   // A value's rows at the samples are rows of a projection, of 2-norm at
   // most 1 and so of 1-norm at most sqrt(np), far below CONDITIONED: no
   // exact form beside them. A derivative's may all need one.
@@ -296,11 +300,12 @@ bool Rows::compute() {
   error_ = too_costly(takes_.size(), doubles_cost(first) + exact_cost(exactly));
   if (!error_.empty()) return false;
   computed_.assign(takes_.size(), {});
+  for (const Wanted& w : wanted_) ++computed_[w.computed].uses;
   // The doubles first and the exact forms of the rest; then the exact forms
   // of the rows whose doubles are too badly conditioned to be summed alone.
   if (!run(false)) return false;
-  const bool conditioned =
-      std::any_of(computed_.begin(), computed_.end(), [](const Computed& c) { return c.needs_exact(); });
+  const bool conditioned = std::any_of(computed_.begin(), computed_.end(),
+                                       [](const Computed& c) { return c.needs_exact(); });
   return !conditioned || run(true);
 }
 
@@ -343,14 +348,13 @@ std::string position_misfit(const Request& r) {
 namespace {
 
 // A row's doubles into values, and its exact form into exact when it needs one.
-void put(const Rows& rows, std::size_t i, std::vector<double>& values,
-         std::optional<ExactRow>& exact) {
-  values = rows.values(i);
+void put(Rows& rows, std::size_t i, std::vector<double>& values, std::optional<ExactRow>& exact) {
   if (rows.kept(i)) exact = rows.exact(i);
+  values = rows.take_values(i);
 }
 
 // The rows asked for, in order.
-void put(const Rows& rows, const std::vector<std::size_t>& asked,
+void put(Rows& rows, const std::vector<std::size_t>& asked,
          std::vector<std::vector<double>>& values, std::vector<std::optional<ExactRow>>& exact) {
   values.resize(asked.size());
   exact.resize(asked.size());

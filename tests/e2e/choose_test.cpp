@@ -108,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "to predict\n",
                    2},
         Invocation{"a window beyond the engine's",
-                   {"--np", "1003"},
+                   {"--np", "10003"},
                    DIGITS,
                    "",
-                   "talmo: a window must hold from 2 to 1001 samples, not 1003\n",
+                   "talmo: a window must hold from 2 to 10001 samples, not 10003\n",
                    2},
         refused("too short for the window", {"--np", "13"}, DIGITS,
                 "the series has 12 samples, fewer than the smallest window "

@@ -290,9 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
               "too many values: 7 after NS (a request is NP NI ND NS)"),
         usage("an empty value", {"weights", "5", "", "0", "2"},
               "NI is empty (a request is NP NI ND NS)"),
-        usage("NP too small", {"weights", "1", "3", "0", "0"}, "NP must be from 2 to 1001, not 1"),
-        usage("NP too large", {"weights", "1002", "3", "0", "0"},
-              "NP must be from 2 to 1001, not 1002"),
+        usage("NP too small", {"weights", "1", "3", "0", "0"}, "NP must be from 2 to 10001, not 1"),
+        usage("NP too large", {"weights", "10002", "3", "0", "0"},
+              "NP must be from 2 to 10001, not 10002"),
+        usage("a degree beyond the work of a request", {"weights", "10001", "3", "0", "9734"},
+              "the degree must be from 0 to 265 at NP = 10001, not 266: a higher one takes more "
+              "work than a request may take"),
+        usage("a degree beyond the work of a request, given as such",
+              {"weights", "--degree", "674", "2001", "3", "0"},
+              "the degree must be from 0 to 673 at NP = 2001, not 674: a higher one takes more "
+              "work than a request may take"),
         usage("NP not whole", {"weights", "4.5", "3", "0", "0"},
               "NP must be a whole number, not 4.5"),
         usage("NI not a number", {"weights", "5", "x3", "0", "2"},
@@ -574,7 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "3,2,1,1,1,-0.5,-1,2\n3,2,1,1,2,0,0,2\n3,2,1,1,3,0.5,1,2\n",
                    "talmo: line 2: NS is missing (a request is NP NI ND NS)\n"
                    "talmo: line 3: NI is empty (a request is NP NI ND NS)\n"
-                   "talmo: line 4: NP must be from 2 to 1001, not 0\n"
+                   "talmo: line 4: NP must be from 2 to 10001, not 0\n"
                    "talmo: line 5: NS must be a whole number, not 2x\n"
                    "talmo: line 6: too many values: 1 after NS (a request is NP NI ND NS)\n"
                    "talmo: line 7: a separator ends the line after NS (a request is NP NI ND NS)\n",

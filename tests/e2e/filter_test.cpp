@@ -200,7 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
                    2},
         usage("no window", {"--degree", "2"}, "--np is missing: the number of samples in a window"),
         usage("a window too small", {"--np", "1", "--degree", "0"},
-              "NP must be from 2 to 1001, not 1"),
+              "NP must be from 2 to 10001, not 1"),
+        usage("a window too large", {"--np", "10002", "--degree", "2"},
+              "NP must be from 2 to 10001, not 10002"),
+        usage("a degree beyond the work of a request", {"--np", "10001", "--degree", "266"},
+              "the degree must be from 0 to 265 at NP = 10001, not 266: a higher one takes more "
+              "work than a request may take"),
+        usage("a degree beyond the work of a request, by NS", {"--np", "2001", "--ns", "0"},
+              "the degree must be from 0 to 673 at NP = 2001, not 2000: a higher one takes more "
+              "work than a request may take"),
+        Invocation{"a window of 2001 samples with fitted edges", {"--np", "2001", "--degree", "2"},
+                   lines("0", 2100), lines("0", 2100), "", 0},
         usage("no degree", {"--np", "5"}, "give one of --degree and --ns"),
         usage("the degree and NS", {"--np", "5", "--degree", "2", "--ns", "2"},
               "give one of --degree and --ns"),

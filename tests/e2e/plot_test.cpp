@@ -179,7 +179,7 @@ TEST(Plot, RefusesWhatItCannotDrawAndSaysWhy) {
       {{"plot", "5", "3", "0", "2", "6"}, usage_error("talmo plot", "too many values: 6 after NS (a request is NP NI ND NS)"), 2},
       {{"plot", "5", "3", "0", "2", "--compare", "21"}, usage_error("talmo plot", "--compare needs its values: NP2 NS2"), 2},
       {{"plot", "5", "3", "0", "2", "--compare", "1", "0"},
-       usage_error("talmo plot", "--compare 1 0: NP must be from 2 to 1001, not 1"), 2},
+       usage_error("talmo plot", "--compare 1 0: NP must be from 2 to 10001, not 1"), 2},
       {{"plot", "5", "3", "0", "2", "--compare", "5", "5"},
        usage_error("talmo plot", "--compare 5 5: NS must be from 0 to NP - 1 = 4, not 5"), 2},
       {{"plot", "--degree", "2", "5", "3", "0", "--compare", "5", "5"},

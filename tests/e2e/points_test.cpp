@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"weights", "--at", "5", "1", "0", "0"},
                    "",
                    "",
-                   usage_error("talmo weights", "--at must give from 2 to 1001 abscissae, not 1"),
+                   usage_error("talmo weights", "--at must give from 2 to 10001 abscissae, not 1"),
                    2},
         Invocation{"a spacing beside the abscissae",
                    {"weights", "--at", "0,1", "--spacing", "2", "0.5", "0", "0"},

@@ -60,12 +60,13 @@ TEST(ExactDoubles, AtTheSamplesOfLargerWindowsWithSpacingsAndScales) {
   };
   const Case cases[] = {
       {101, 20, 0, 1, 1},
-      {101, 100, 0, 1, 1},           // through every sample: the sample itself
-      {101, 100, 1, 1, 1},           // weights of a 1-norm near 10^28
+      {101, 100, 0, 1, 1},  // through every sample: the sample itself
+      {101, 100, 1, 1, 1},  // weights of a 1-norm near 10^28
       {64, 30, 3, mpq_class(1, 3), mpq_class(1, 1024)},
       {201, 7, 2, mpq_class(7, 5), mpq_class(4096)},
       {1001, 3, 1, 1, 1},
-      {999, 2, 0, 1, 1},
+      {2001, 2, 0, 1, 1},
+      {10001, 3, 2, 1, 1},
   };
   Tables tables;
   for (const Case& c : cases) {

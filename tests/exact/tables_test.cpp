@@ -3,6 +3,7 @@
 // Newton-Cotes rules as means over the points, and the dialogue's examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -253,10 +254,19 @@ TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
   const std::string interval_limit = "its numerator and denominator must have at most 65536 bits";
   const std::string h_limit = "its numerator and denominator must have at most 131072 bits";
   const Refused cases[] = {
-      {make(1, 0, 0), "NP must be from 2 to 1001, not 1", Value::np, Bound::range, 2, 1001},
-      {make(1002, 0, 0), "NP must be from 2 to 1001, not 1002", Value::np, Bound::range, 2, 1001},
-      {make(-32768, 0, 0), "NP must be from 2 to 1001, not -32768", Value::np, Bound::range, 2,
-       1001},
+      {make(1, 0, 0), "NP must be from 2 to 10001, not 1", Value::np, Bound::range, 2, 10001},
+      {make(10002, 0, 0), "NP must be from 2 to 10001, not 10002", Value::np, Bound::range, 2,
+       10001},
+      {make(-32768, 0, 0), "NP must be from 2 to 10001, not -32768", Value::np, Bound::range, 2,
+       10001},
+      {make(10001, 266, 0),
+       "the degree must be from 0 to 265 at NP = 10001, not 266: a higher one takes more work "
+       "than a request may take",
+       Value::degree, Bound::range, 0, 265},
+      {make(2001, 700, 0),
+       "the degree must be from 0 to 673 at NP = 2001, not 700: a higher one takes more work "
+       "than a request may take",
+       Value::degree, Bound::range, 0, 673},
       {make(5, 5, 0), "the degree must be from 0 to NP - 1 = 4, not 5", Value::degree,
        Bound::range, 0, 4},
       {make(5, -1, 0), "the degree must be from 0 to NP - 1 = 4, not -1", Value::degree,
@@ -306,7 +316,10 @@ TEST(Exact, RefusedRequestsSayWhichValueAndWhy) {
   const mpq_class longest((mpz_class(1) << max_bits(3)) - 1, (mpz_class(1) << max_bits(3)) - 3);
   EXPECT_TRUE(weights(make(5, 2, 0, longest, longest)).weights);
   EXPECT_FALSE(refusal(make(5, 2, 0, longest, longest)));
-  EXPECT_EQ(max_bits(MAX_POINTS), 130);
+  int highest = 0;
+  for (int np = MIN_POINTS; np <= MAX_POINTS; ++np) highest = std::max(highest, max_degree(np));
+  EXPECT_EQ(highest, MAX_ORDER);
+  EXPECT_EQ(max_bits(highest + 1), 130);
   EXPECT_EQ(max_bits(MAX_ORDER), 131);
 }
 

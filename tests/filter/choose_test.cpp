@@ -247,7 +247,7 @@ TEST(Choose, RefusesWhatCannotBeScored) {
       {"no windows", ramp, {}, {1}, TALMO_CHOOSE_BAD_GRID, "the list of windows is empty"},
       {"no degrees", ramp, {5}, {}, TALMO_CHOOSE_BAD_GRID, "the list of degrees is empty"},
       {"a window of 1", ramp, {1, 5}, {1}, TALMO_CHOOSE_BAD_GRID, "not 1"},
-      {"a window of 1002", ramp, {1002}, {1}, TALMO_CHOOSE_BAD_GRID, "from 2 to 1001"},
+      {"a window of 10002", ramp, {10002}, {1}, TALMO_CHOOSE_BAD_GRID, "from 2 to 10001"},
       {"a negative degree", ramp, {5}, {-1}, TALMO_CHOOSE_BAD_GRID, "0 or more, not -1"},
       {"degrees that interpolate", ramp, {3, 5}, {4, 6}, TALMO_CHOOSE_BAD_GRID, "less 1 (4)"},
       {"too short", ramp, {51, 61}, {2}, TALMO_CHOOSE_TOO_SHORT, "50 samples, fewer than"},

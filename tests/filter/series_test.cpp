@@ -239,7 +239,7 @@ TEST(Series, RefusedDesignsSayWhy) {
     const char* message;
   };
   const Case cases[] = {
-      {design(1, 0), "NP must be from 2 to 1001, not 1"},
+      {design(1, 0), "NP must be from 2 to 10001, not 1"},
       {design(5, 5), "the degree must be from 0 to NP - 1 = 4, not 5"},
       {design(5, 2, -2), "ND must be -1 or more, not -2"},
       {design(5, 2, 0, 0), "the spacing must be greater than 0"},
@@ -251,8 +251,8 @@ TEST(Series, RefusedDesignsSayWhy) {
       {design(5, 2, 0, 1, static_cast<talmo_edges>(5)),
        "the edges must be fit, mirror, nearest, wrap or constant"},
       // The ends of an int, which no check may overflow on.
-      {design(INT_MAX, 2), "NP must be from 2 to 1001, not 2147483647"},
-      {design(INT_MIN, 2), "NP must be from 2 to 1001, not -2147483648"},
+      {design(INT_MAX, 2), "NP must be from 2 to 10001, not 2147483647"},
+      {design(INT_MIN, 2), "NP must be from 2 to 10001, not -2147483648"},
       {design(5, INT_MAX), "the degree must be from 0 to NP - 1 = 4, not 2147483647"},
       {design(5, INT_MIN), "the degree must be from 0 to NP - 1 = 4, not -2147483648"},
       {design(5, 2, INT_MAX), "ND must be at most 1000, not 2147483647"},
@@ -330,7 +330,8 @@ TEST(Series, TheCInterfaceChecksEveryArgument) {
 
   Filter kept(d);
   const Filter moved(std::move(kept));
-  EXPECT_THROW(kept.apply(x.data(), 8, 1, y.data(), 1), std::logic_error);  // NOLINT(bugprone-use-after-move)
+  EXPECT_THROW(kept.apply(x.data(), 8, 1, y.data(), 1),
+               std::logic_error);  // NOLINT(bugprone-use-after-move)
   EXPECT_THROW(moved.apply(nullptr, 8, 1, y.data(), 1), std::invalid_argument);
   EXPECT_NO_THROW(moved.apply(x.data(), 8, 1, y.data(), 1));
 }
@@ -353,7 +354,8 @@ TEST(Series, AnyNumberOfThreadsGivesTheBitsOfOne) {
     const auto s = static_cast<std::size_t>(c.stride);
     std::vector<double> x(n * s);
     for (std::size_t i = 0; i < x.size(); ++i)
-      x[i] = std::sin(0.001 * static_cast<double>(i)) + 0.3 * std::cos(2.1 * static_cast<double>(i));
+      x[i] =
+          std::sin(0.001 * static_cast<double>(i)) + 0.3 * std::cos(2.1 * static_cast<double>(i));
     const Filter filter(c.d);
     std::vector<double> one(n * s);
     filter.apply(x.data(), n, c.stride, one.data(), c.stride, 1);

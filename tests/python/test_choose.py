@@ -81,7 +81,7 @@ def test_deriv_raises_the_lowest_default_degree():
 
 @pytest.mark.parametrize("y, arguments, message", [
     (noisy(50, 0.1, 1), dict(windows=[]), "the list of windows is empty"),
-    (noisy(50, 0.1, 1), dict(windows=[1003]), "from 2 to 1001 samples, not 1003"),
+    (noisy(50, 0.1, 1), dict(windows=[10003]), "from 2 to 10001 samples, not 10003"),
     (noisy(50, 0.1, 1), dict(windows=[3], degrees=[2]), "leaves none out"),
     (noisy(50, 0.1, 1), dict(windows=[51]), "50 samples, fewer than"),
     (noisy(50, 0.1, 1), dict(deriv=3, degrees=[2]), "at least deriv = 3, not 2"),

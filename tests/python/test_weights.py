@@ -103,7 +103,7 @@ def test_a_point_may_be_any_kind_of_number(ni, value):
 
 @pytest.mark.parametrize("call, error, name", [
     (lambda: talmo.weights(1, 1, 0, 0), ValueError, "np"),
-    (lambda: talmo.weights(1002, 1, 0, 0), ValueError, "np"),
+    (lambda: talmo.weights(10002, 1, 0, 0), ValueError, "np"),
     (lambda: talmo.weights(5.0, 3, 0, 2), TypeError, "np"),
     (lambda: talmo.weights(5, "three", 0, 2), ValueError, "ni"),
     (lambda: talmo.weights(5, float("nan"), 0, 2), ValueError, "ni"),
