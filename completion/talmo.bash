@@ -31,12 +31,14 @@ _talmo() {
       mapfile -t COMPREPLY < <(compgen -W 'propagate omit' -- "$cur"); return ;;
     --svg)
       _filedir svg; return ;;
+    --data)
+      _filedir; return ;;
     --column)
       if [[ $subcommand == filter ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'all' -- "$cur")
       fi
       return ;;
-    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --position | --comments | --x | --span | --sigma | --min-points)
+    --degree | --spacing | --integral | --digits | --np | --ni | --nd | --ns | --compare | --cval | --position | --comments | --x | --span | --sigma | --min-points | --y | --dots | --band)
       return ;;
   esac
 
@@ -47,7 +49,8 @@ _talmo() {
                       --at --sigma' ;;
     table) options='--help --version --np --ni --nd --ns --degree --matrix --spacing --integral --exact --digits
                     --faithful --format' ;;
-    plot) options='--help --version --degree --spacing --integral --compare --svg --ascii' ;;
+    plot) options='--help --version --degree --spacing --integral --compare --svg --ascii --data --x --y --dots
+                  --band' ;;
     filter) options='--help --version --np --degree --ns --nd --spacing --edges --position --method --cval --column
                      --x --span --sigma --errors --min-points --keep-gaps --missing --digits --comments' ;;
     choose) options='--help --version --np --degree --criterion --format --column --digits --picture' ;;

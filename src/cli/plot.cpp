@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@
 #include "io/messages.h"
 #include "number.h"
 #include "options.h"
+#include "filter/columns.h"
+#include "filter/run.h"
+#include "plot/data.h"
 #include "plot/plot.h"
 #include "request.h"
 
@@ -50,6 +54,12 @@ const char* const HELP =
     "--svg FILE writes the picture as an SVG image into FILE (- for standard\n"
     "output) in place of the terminal's.\n"
     "--degree, --spacing and --integral mean what they mean to talmo weights.\n"
+    "\n"
+    "talmo plot --data FILE --svg OUT draws a data file's columns instead, read\n"
+    "as talmo filter reads them (a header names them; an empty field or nan is\n"
+    "left out): against the abscissae of --x K (default 1), each --y K as a\n"
+    "line, each --dots K as dots, and with --band K the band of plus and minus\n"
+    "that column about the first --y line (standard errors, say).\n"
     "\n";
 
 struct Options {
@@ -59,6 +69,9 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> compare;  // NP2 and NS2 (or the degree) each
   std::string svg;
   bool ascii = false;
+  // A data file's columns, in place of a request.
+  std::string data, x, band;
+  std::vector<std::string> lines, dots;
 };
 
 struct Plot {
@@ -121,7 +134,84 @@ Status draw(const Plot& job, Context& context) {
   return finish(context);
 }
 
+// The whole of a file, or of standard input for "-"; false with errno when it
+// cannot be read.
+bool read_whole(const std::string& path, int in, std::string& text) {
+  const int fd = path == "-" ? in : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  constexpr std::size_t CHUNK = 1 << 16;
+  ssize_t got = 0;
+  do {
+    const std::size_t size = text.size();
+    text.resize(size + CHUNK);
+    got = ::read(fd, text.data() + size, CHUNK);
+    text.resize(size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  } while (got > 0 || (got < 0 && errno == EINTR));
+  const int error = errno;
+  if (fd != in) ::close(fd);
+  errno = error;
+  return got == 0;
+}
+
+// The columns to read, x first, then the lines', the dots' and the band's.
+struct DataPlot {
+  std::string path, svg;
+  std::vector<std::size_t> columns;
+  std::size_t lines = 0, dots = 0;
+  bool band = false;
+};
+
+Status draw_data(const DataPlot& job, Context& context) {
+  std::string text;
+  if (!read_whole(job.path, context.in, text)) {
+    context.messages.say(io::with_reason("cannot read " + shown(job.path), errno));
+    return Status::REQUEST_FAILED;
+  }
+  filter::Columns read = filter::read_columns(text, job.columns, filter::DEFAULT_COMMENTS);
+  if (!read.error.empty()) {
+    context.messages.say((job.path == "-" ? "" : job.path + ": ") + read.error);
+    return Status::REQUEST_FAILED;
+  }
+  plot::DataPicture picture;
+  picture.title = job.path == "-" ? "" : job.path;
+  const auto column = [&read](std::size_t i) {
+    return plot::DataColumn{std::move(read.names[i]), std::move(read.values[i])};
+  };
+  picture.x = column(0);
+  std::size_t next = 1;
+  for (std::size_t k = 0; k < job.lines; ++k) picture.lines.push_back(column(next++));
+  for (std::size_t k = 0; k < job.dots; ++k) picture.dots.push_back(column(next++));
+  if (job.band) picture.band = column(next);
+  const std::string document = plot::data_svg_document(picture);
+  if (job.svg == "-") {
+    context.out.write(document);
+  } else if (!write_file(job.svg, document)) {
+    context.messages.say(io::with_reason("cannot write " + shown(job.svg), errno));
+    return Status::OUTPUT_FAILED;
+  }
+  return finish(context);
+}
+
+Job prepare_data(const Options& options) {
+  if (!options.values.empty() || !options.degree.empty() || !options.compare.empty() ||
+      !options.answer.spacing.empty() || !options.answer.integral.empty() || options.ascii)
+    throw UsageError("--data draws a file's columns: no request, --degree, --spacing, --integral, "
+                     "--compare or --ascii");
+  if (options.svg.empty()) throw UsageError("--data draws into an SVG image: give --svg FILE");
+  if (options.lines.empty() && options.dots.empty()) throw UsageError("give --y K or --dots K: the columns to draw");
+  if (!options.band.empty() && options.lines.empty()) throw UsageError("--band is drawn about the first --y line: give --y K");
+  DataPlot job{options.data, options.svg, {}, options.lines.size(), options.dots.size(), !options.band.empty()};
+  job.columns.push_back(options.x.empty() ? 1 : read_column(options.x, "--x"));
+  for (const std::string& k : options.lines) job.columns.push_back(read_column(k, "--y"));
+  for (const std::string& k : options.dots) job.columns.push_back(read_column(k, "--dots"));
+  if (job.band) job.columns.push_back(read_column(options.band, "--band"));
+  return [job](Context& context) { return draw_data(job, context); };
+}
+
 Job prepare(const Options& options) {
+  if (!options.data.empty()) return prepare_data(options);
+  if (!options.x.empty() || !options.lines.empty() || !options.dots.empty() || !options.band.empty())
+    throw UsageError("--x, --y, --dots and --band name the columns of --data FILE: give that too");
   const Settings settings = read_settings(options.answer);
   const bool by_degree = !options.degree.empty();
   const Form form = request_form(settings, by_degree ? std::optional<int>(read_degree(options.degree)) : std::nullopt);
@@ -153,6 +243,13 @@ Prepare setup_plot(CLI::App& app) {
   add_valued(app, "--svg", options->svg, "write an SVG image into FILE (- for standard output)",
              "FILE");
   app.add_flag("--ascii", options->ascii, "plain ASCII in place of braille");
+  add_valued(app, "--data", options->data, "draw this data file's columns (- for standard input)",
+             "FILE");
+  add_valued(app, "--x", options->x, "with --data: the abscissae's column, from 1 (default 1)", "K");
+  add_valued(app, "--y", options->lines, "with --data: a column drawn as a line (repeatable)", "K");
+  add_valued(app, "--dots", options->dots, "with --data: a column drawn as dots (repeatable)", "K");
+  add_valued(app, "--band", options->band,
+             "with --data: the band of plus and minus this column about the first --y", "K");
   app.footer(std::string(HELP) + EXIT_STATUS_HELP);
   return [options] { return prepare(*options); };
 }

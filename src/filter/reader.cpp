@@ -216,6 +216,33 @@ Columns columns_of(std::string_view text, std::size_t fields,
 
 }  // namespace
 
+std::vector<std::optional<Span>> header_fields(std::string_view head, std::size_t data,
+                                               const Layout& layout) {
+  constexpr std::string_view MARK = "\xEF\xBB\xBF";
+  std::optional<std::size_t> header;  // where its line starts
+  bool last = false;
+  for (std::size_t pos = head.substr(0, MARK.size()) == MARK ? MARK.size() : 0; pos < data;) {
+    const std::string_view text = line_at(head.substr(0, data), pos, last);
+    if (!comment(text, layout.comments) && split_fields(text, {}, nullptr) != 0) header = pos;
+    pos += text.size() + 1;
+  }
+  std::vector<std::optional<Span>> fields(layout.columns.size());
+  if (!header) return fields;
+  std::vector<std::size_t> wanted = layout.columns;
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::vector<Span> spans(wanted.size());
+  const std::string_view text = line_at(head, *header, last);
+  const std::size_t count = split_fields(text, wanted, spans.data());
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    const auto at = std::lower_bound(wanted.begin(), wanted.end(), layout.columns[c]);
+    if (layout.columns[c] >= count) continue;
+    const Span& span = spans[static_cast<std::size_t>(at - wanted.begin())];
+    fields[c] = Span{*header + span.begin, *header + span.end};
+  }
+  return fields;
+}
+
 Start find_start(std::string_view head, const std::vector<std::size_t>& columns, bool at_end,
                  std::string_view comments, bool empty_missing) {
   Start start;

@@ -130,6 +130,13 @@ struct Start {
 // column asked for (NO_COLUMN), and they take at most io::LONGEST_LINE
 // bytes (NO_DATA). The first data line fixes the layout, comments included.
 // MORE: head does not reach the first data line.
+// The fields of the header, the last line before the data (which start at
+// byte `data` of head) that is neither blank nor a comment, at each of the
+// layout's columns, as places in head; none for a column it lacks, and none
+// at all without such a line.
+std::vector<std::optional<Span>> header_fields(std::string_view head, std::size_t data,
+                                               const Layout& layout);
+
 // With empty_missing, an empty field counts as a number (NaN) in the columns
 // asked for, in the first data line and in the layout.
 Start find_start(std::string_view head, const std::vector<std::size_t>& columns, bool at_end,

@@ -109,34 +109,6 @@ void format_uneven(const Block& b, std::size_t first, std::size_t count, std::si
   out.grow_to(p);
 }
 
-// Where the header's field at the column ends, and its name: the first line
-// before the data that is neither blank nor a comment, when it has the field.
-struct HeaderField {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  bool found = false;
-};
-
-HeaderField header_field(std::string_view head, std::size_t data, const Layout& layout) {
-  HeaderField h;
-  for (std::size_t pos = 0; pos < data;) {
-    const std::size_t lf = head.find('\n', pos);
-    const std::size_t stop = lf == std::string_view::npos ? head.size() : lf;
-    const std::string_view line = head.substr(pos, stop - pos);
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    const bool comment = first != std::string_view::npos &&
-                         layout.comments.find(line[first]) != std::string::npos;
-    Span field;
-    if (first != std::string_view::npos && !comment && first != line.find("\xEF\xBB\xBF")) {
-      if (split_fields(line, {layout.columns.data(), 1}, &field) > layout.columns.front())
-        h = {pos + field.begin, pos + field.end, true};
-      return h;
-    }
-    pos = stop + 1;
-  }
-  return h;
-}
-
 class UnevenRun {
  public:
   UnevenRun(const TextRequest& request, const Messages& messages, int out_fd,
@@ -184,7 +156,7 @@ class UnevenRun {
   Workers workers_;
   std::size_t round_size_;
   Layout layout_;
-  HeaderField header_;
+  std::optional<Span> header_;  // the header's field of the samples
   std::deque<Owned> waiting_;
   UnevenOutputs fresh_;
   std::vector<double> round_t_, round_y_, round_sigma_;
@@ -213,7 +185,7 @@ bool UnevenRun::find_layout(Input& input, Block& block) {
           return false;
         }
         block.from = start.data;
-        if (uneven_.errors) header_ = header_field(block.bytes, start.data, layout_);
+        if (uneven_.errors) header_ = header_fields(block.bytes, start.data, layout_).front();
         return true;
       case Start::PROBLEM:
         problem_ = true;
@@ -420,7 +392,9 @@ void UnevenRun::report_unfit() {
   const std::size_t more = stream_.unfit() - 1;
   messages_.about_input("line " + std::to_string(unfit_line_) + ": fewer than " +
                         std::to_string(needed) + " present samples in the output's window: it is nan" +
-                        (more == 0 ? "" : ", as are " + count_of(more, "more output")));
+                        (more == 0   ? ""
+                         : more == 1 ? ", as is 1 more"
+                                     : ", as are " + std::to_string(more) + " more"));
 }
 
 void UnevenRun::write_ready(bool stopping) {
@@ -448,17 +422,17 @@ void UnevenRun::write_ready(bool stopping) {
     Block& b = *ready[i];
     b.text.clear();
     std::size_t begin = 0;
-    if (b.head && header_.found) {  // the header's name of the standard errors
+    if (b.head && header_) {  // the header's name of the standard errors
       const std::string_view bytes = b.bytes;
-      const std::string_view separator = separator_at(bytes, header_.begin, header_.end);
-      const std::string_view name = bytes.substr(header_.begin, header_.end - header_.begin);
+      const std::string_view separator = separator_at(bytes, header_->begin, header_->end);
+      const std::string_view name = bytes.substr(header_->begin, header_->end - header_->begin);
       const std::string added = std::string(separator) + (name.empty() ? "err" : std::string(name)) +
                                 std::string(name.empty() ? "" : ERROR_SUFFIX);
-      char* p = b.text.room(header_.end + added.size());
-      p = std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header_.end), p);
+      char* p = b.text.room(header_->end + added.size());
+      p = std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header_->end), p);
       p = std::copy(added.begin(), added.end(), p);
       b.text.grow_to(p);
-      begin = header_.end;
+      begin = header_->end;
     }
     format_uneven(b, 0, pieces[i].first, begin, pieces[i].second, request_.digits, uneven_.errors,
                   b.text);

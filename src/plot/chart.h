@@ -24,12 +24,15 @@ enum class Mark {
   Line,     // a polyline through the points
   Stems,    // a stem from y = 0 to each point
   Dotted,   // a thin dotted polyline, for a reference curve
+  Dots,     // a dot at each point (SVG only)
+  Band,     // the area between the points and `lower` (SVG only)
 };
 
 struct Series {
   std::string name;  // in the legend; none when empty
   std::vector<Point> points;
   Mark mark = Mark::Line;
+  std::vector<Point> lower;  // a Band's lower edge, a point under each of points
 };
 
 struct Chart {

@@ -35,7 +35,7 @@ Chart chart_of(const ChoicePicture& p) {
   chart.y = rounded_axis(p.best, SHOWN_ABOVE_BEST * p.best, MOST_TICKS);
   chart.y.title = p.score;
   for (const ScoreCurve& c : p.curves) {
-    Series s{"degree " + std::to_string(c.degree), {}, Mark::Line};
+    Series s{"degree " + std::to_string(c.degree), {}, Mark::Line, {}};
     for (std::size_t i = 0; i < c.windows.size(); ++i) {
       s.points.push_back({c.windows[i], std::min(c.scores[i], chart.y.high)});
     }
@@ -44,7 +44,7 @@ Chart chart_of(const ChoicePicture& p) {
   chart.series.push_back(
       {"chosen: NP " + std::to_string(p.window) + ", degree " + std::to_string(p.degree),
        {{double(p.window), chart.y.low}, {double(p.window), chart.y.high}},
-       Mark::Dotted});
+       Mark::Dotted, {}});
   return chart;
 }
 

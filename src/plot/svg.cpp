@@ -94,13 +94,25 @@ void Svg::line(double x1, double y1, double x2, double y2, std::string_view cls)
                    {"x2", number(x2)}, {"y2", number(y2)}});
 }
 
-void Svg::polyline(const std::vector<Point>& points, std::string_view cls, std::string_view id) {
+namespace {
+
+std::string point_list(const std::vector<Point>& points) {
   std::string list;
   for (const Point& p : points) {
     if (!list.empty()) list += ' ';
-    list += number(p.x) + "," + number(p.y);
+    list += Svg::number(p.x) + "," + Svg::number(p.y);
   }
-  element("polyline", {{"class", std::string(cls)}, {"id", std::string(id)}, {"points", list}});
+  return list;
+}
+
+}  // namespace
+
+void Svg::polyline(const std::vector<Point>& points, std::string_view cls, std::string_view id) {
+  element("polyline", {{"class", std::string(cls)}, {"id", std::string(id)}, {"points", point_list(points)}});
+}
+
+void Svg::polygon(const std::vector<Point>& points, std::string_view cls) {
+  element("polygon", {{"class", std::string(cls)}, {"points", point_list(points)}});
 }
 
 void Svg::circle(double cx, double cy, double r, std::string_view cls) {

@@ -34,6 +34,7 @@ class Svg {
   void rect(double x, double y, double width, double height, std::string_view cls);
   void line(double x1, double y1, double x2, double y2, std::string_view cls);
   void polyline(const std::vector<Point>& points, std::string_view cls, std::string_view id);
+  void polygon(const std::vector<Point>& points, std::string_view cls);
   void circle(double cx, double cy, double r, std::string_view cls);
   void text(double x, double y, std::string_view text, std::string_view cls);
 

@@ -19,6 +19,7 @@ constexpr double Y_LABEL_GAP = 8;
 constexpr double Y_TITLE_GAP = 52;
 constexpr double TEXT_HALF_HEIGHT = 4;
 constexpr double STEM_TIP_RADIUS = 3;
+constexpr double DOT_RADIUS = 1;
 constexpr double TITLE_RISE = 10;
 constexpr double LEGEND_GAP_ABOVE = 24;
 constexpr double LEGEND_ROW = 18;
@@ -77,26 +78,49 @@ std::vector<Point> mapped(const Series& s, const Mapping& map) {
   return points;
 }
 
+// A band's outline: along its upper edge, back along its lower one, where both are finite.
+std::vector<Point> outline(const Series& s, const Mapping& map) {
+  std::vector<Point> upper, lower;
+  for (std::size_t i = 0; i < s.points.size() && i < s.lower.size(); ++i) {
+    if (!finite(s.points[i]) || !finite(s.lower[i])) continue;
+    upper.push_back({map.x(s.points[i].x), map.y(s.points[i].y)});
+    lower.push_back({map.x(s.lower[i].x), map.y(s.lower[i].y)});
+  }
+  upper.insert(upper.end(), lower.rbegin(), lower.rend());
+  return upper;
+}
+
 void draw_one(Svg& svg, const Series& s, std::size_t index, const Mapping& map, std::string_view id) {
-  if (s.mark == Mark::Dotted) {
-    svg.polyline(mapped(s, map), "reference", "");
-  } else if (s.mark == Mark::Line) {
-    svg.polyline(mapped(s, map), series_class(index), std::string(id) + "-" + std::to_string(index + 1));
-  } else {
-    for (const Point& p : mapped(s, map)) {
-      svg.line(p.x, map.y(0), p.x, p.y, series_class(index));
-      svg.circle(p.x, p.y, STEM_TIP_RADIUS, series_class(index));
-    }
+  switch (s.mark) {
+    case Mark::Dotted:
+      svg.polyline(mapped(s, map), "reference", "");
+      break;
+    case Mark::Line:
+      svg.polyline(mapped(s, map), series_class(index), std::string(id) + "-" + std::to_string(index + 1));
+      break;
+    case Mark::Stems:
+      for (const Point& p : mapped(s, map)) {
+        svg.line(p.x, map.y(0), p.x, p.y, series_class(index));
+        svg.circle(p.x, p.y, STEM_TIP_RADIUS, series_class(index));
+      }
+      break;
+    case Mark::Dots:
+      for (const Point& p : mapped(s, map)) svg.circle(p.x, p.y, DOT_RADIUS, series_class(index));
+      break;
+    case Mark::Band:
+      svg.polygon(outline(s, map), "band " + series_class(index));
+      break;
   }
 }
 
-// References first, then the drawn series from the last, so the first lies on top.
+// Bands and references first, then the drawn series from the last, so the first lies on top.
 void draw_series(Svg& svg, const Chart& chart, const Mapping& map, std::string_view id) {
+  const auto under = [](const Series& s) { return s.mark == Mark::Dotted || s.mark == Mark::Band; };
   for (std::size_t n = chart.series.size(); n-- > 0;) {
-    if (chart.series[n].mark == Mark::Dotted) draw_one(svg, chart.series[n], n, map, id);
+    if (under(chart.series[n])) draw_one(svg, chart.series[n], n, map, id);
   }
   for (std::size_t n = chart.series.size(); n-- > 0;) {
-    if (chart.series[n].mark != Mark::Dotted) draw_one(svg, chart.series[n], n, map, id);
+    if (!under(chart.series[n])) draw_one(svg, chart.series[n], n, map, id);
   }
 }
 
@@ -108,8 +132,15 @@ double draw_legend(Svg& svg, const Chart& chart, const Frame& frame, double y) {
     const Series& s = chart.series[i];
     if (s.name.empty()) continue;
     const double sample_y = next - TEXT_HALF_HEIGHT;
-    svg.line(frame.left, sample_y, frame.left + LEGEND_SAMPLE, sample_y,
-             s.mark == Mark::Dotted ? "reference" : series_class(i));
+    if (s.mark == Mark::Dots) {
+      svg.circle(frame.left + LEGEND_SAMPLE / 2, sample_y, 2 * DOT_RADIUS, series_class(i));
+    } else if (s.mark == Mark::Band) {
+      svg.rect(frame.left, sample_y - TEXT_HALF_HEIGHT, LEGEND_SAMPLE, 2 * TEXT_HALF_HEIGHT,
+               "band " + series_class(i));
+    } else {
+      svg.line(frame.left, sample_y, frame.left + LEGEND_SAMPLE, sample_y,
+               s.mark == Mark::Dotted ? "reference" : series_class(i));
+    }
     svg.text(frame.left + LEGEND_SAMPLE + LEGEND_GAP, next, s.name, "legend");
     y = next;
     next += LEGEND_ROW;
@@ -147,6 +178,7 @@ std::string chart_style() {
     const std::string_view colour = SERIES_COLOURS[i];
     css.append(".").append(name).append("{stroke:").append(colour).append(";stroke-width:2}");
     css.append("circle.").append(name).append("{fill:").append(colour).append("}");
+    css.append(".band.").append(name).append("{fill:").append(colour).append(";fill-opacity:0.35;stroke:none}");
   }
   return css;
 }

@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "1\n2\n3\n",
                    "nan\nnan\nnan\n",
                    "talmo: line 1: fewer than 2 present samples in the output's window: it is nan, "
-                   "as are 2 more outputs\n",
+                   "as are 2 more\n",
                    4},
         Invocation{"a span in spacings",
                    {"--span", "0.2", "--spacing", "0.1", "--degree", "1", "--nd", "1", "--digits", "12"},

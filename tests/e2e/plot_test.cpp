@@ -167,6 +167,48 @@ TEST(Plot, WritesTheSvgInPlaceOfTheTerminalsPictureOrToStandardOutput) {
   EXPECT_EQ(to_out.status, 0);
 }
 
+// Measured samples (one missing) as dots, the smoothed ones as a line and
+// their standard errors as a band about it, named by the header.
+TEST(PlotData, DrawsAFilesColumnsAsDotsALineAndABand) {
+  const std::string data = "t,measured,smoothed,error\n0,1,1.1,0.5\n1,,2,0.25\n2,2.5,2.9,0.5\n";
+  const Result r = run_with({"plot", "--data", "-", "--dots", "2", "--y", "3", "--band", "4", "--svg", "-"}, data);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  const auto count = [&r](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = r.out.find(what); at != std::string::npos; at = r.out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<circle"), 3U) << "two samples and the legend's";
+  EXPECT_EQ(count("<polygon class=\"band s2\""), 1U);
+  EXPECT_EQ(count("<polyline class=\"s0\" id=\"data-1\""), 1U);
+  for (const char* name : {">smoothed<", ">measured<", ">\u00b1 error<", ">t<"})
+    EXPECT_EQ(count(name), 1U) << name;
+}
+
+TEST(PlotData, RefusesWhatItCannotDraw) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input, err;
+    int status;
+  } const cases[] = {
+      {{"plot", "--data", "-", "--y", "2"}, "1 2\n", usage_error("talmo plot", "--data draws into an SVG image: give --svg FILE"), 2},
+      {{"plot", "--data", "-", "--svg", "-"}, "1 2\n", usage_error("talmo plot", "give --y K or --dots K: the columns to draw"), 2},
+      {{"plot", "--data", "-", "--dots", "2", "--band", "2", "--svg", "-"}, "1 2\n",
+       usage_error("talmo plot", "--band is drawn about the first --y line: give --y K"), 2},
+      {{"plot", "5", "3", "0", "2", "--y", "2"}, "", usage_error("talmo plot", "--x, --y, --dots and --band name the columns of --data FILE: give that too"), 2},
+      {{"plot", "--data", "-", "--y", "2", "--svg", "-"}, "1 2\n2 x\n", "talmo: line 2, column 2: \"x\" is not a number\n", 3},
+      {{"plot", "--data", "/nonexistent/data.csv", "--y", "2", "--svg", "-"}, "",
+       "talmo: cannot read /nonexistent/data.csv: No such file or directory\n", 3},
+  };
+  for (const Case& c : cases) {
+    const Result result = run_with(c.arguments, c.input);
+    EXPECT_EQ(result.out, "") << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.err, c.err) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, c.status) << testing::PrintToString(c.arguments);
+  }
+}
+
 TEST(Plot, RefusesWhatItCannotDrawAndSaysWhy) {
   // Short enough for degree 2, too long for the compared window's degree 12.
   const std::string far(4000, '9');
