@@ -40,7 +40,7 @@ namespace talmo::filter {
 namespace {
 
 // The most blocks on their way between the reading and the writing.
-constexpr std::size_t MOST_BLOCKS = 16;
+constexpr std::size_t MOST_BLOCKS = 8;
 // How often a thread without a step lets others run before it sleeps.
 constexpr int TURNS = 64;
 
