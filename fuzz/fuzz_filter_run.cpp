@@ -12,7 +12,8 @@
 //   0: NP = 2 + b % 8; bits 4-7, the degree, taken modulo NP;
 //   1: ND = b % 4 - 1 (-1 to 2); (b / 4) % 5 the edges (fit, mirror,
 //      nearest, wrap, constant); b / 20 % 4 the column (0: the last);
-//   2: the digits, b % 18 (0: the shortest);
+//   2: the digits, b % 18 (0: the shortest); bit 7 the columns 2 and 1
+//      in place of the one of byte 1 (but for the uneven filter);
 //   3: bit 0 a pipe in place of a file; bits 1-2 the spacing (1, 0.5, 1/3,
 //      10); bit 3 a constant of -1.5 in place of 0; bit 4 the uneven filter
 //      in place of the weights (see uneven_request_of).
@@ -163,17 +164,50 @@ std::size_t start_of_line(std::string_view text, std::size_t k) {
   return at;
 }
 
+// The samples' fields of every data line, in the order of the line, and
+// the outputs of each column in the same order.
+struct InLine {
+  std::vector<std::uint32_t> begins, ends;
+};
+
+std::vector<std::size_t> line_order(const Layout& layout) {
+  std::vector<std::size_t> order(layout.columns.size());
+  for (std::size_t c = 0; c < order.size(); ++c) order[c] = c;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return layout.columns[a] < layout.columns[b]; });
+  return order;
+}
+
+InLine in_line(const Parsed& parsed, const Layout& layout) {
+  InLine f;
+  for (std::size_t k = 0; k < parsed.count(); ++k) {
+    for (const std::size_t c : line_order(layout)) {
+      f.begins.push_back(parsed.columns[c].begins[k]);
+      f.ends.push_back(parsed.columns[c].ends[k]);
+    }
+  }
+  return f;
+}
+
+std::vector<double> interleaved(const std::vector<std::vector<double>>& outputs,
+                                const Layout& layout) {
+  std::vector<double> all;
+  for (std::size_t k = 0; k < outputs.front().size(); ++k) {
+    for (const std::size_t c : line_order(layout)) all.push_back(outputs[c][k]);
+  }
+  return all;
+}
+
 // Matches the output against the input with its first samples' fields
 // replaced by `outputs` (and, where `also` is given, only those on which it
-// agrees); returns how many it holds. A whole run holds them all and ends
+// agrees); returns how many of them it holds. A whole run holds them all and ends
 // with the input's last byte. A run cut short ends with the line of its last
 // output, or with one of the whole lines after it that hold no sample and do
 // not stop the reading (as far as its blocks went before it stopped); one
 // cut short before its first output has written the header bytes only.
-std::size_t check_output(std::string_view text, const Parsed& parsed,
+std::size_t check_output(std::string_view text, const InLine& column, const Problem& problem,
                          const std::vector<double>& outputs, const std::vector<double>& also,
                          int digits, const std::string& out, bool cut_short, std::size_t header) {
-  const Parsed::Column& column = parsed.columns.front();
   std::size_t at = 0;
   std::size_t copied = 0;
   std::size_t m = 0;
@@ -197,8 +231,7 @@ std::size_t check_output(std::string_view text, const Parsed& parsed,
     return m;
   }
   std::size_t limit = m < outputs.size() ? line_start(text, column.begins[m]) : text.size();
-  if (parsed.problem.kind != Problem::NONE)
-    limit = std::min(limit, start_of_line(text, parsed.problem.line));
+  if (problem.kind != Problem::NONE) limit = std::min(limit, start_of_line(text, problem.line));
   const std::size_t lf = text.find('\n', copied);
   const std::size_t line_end = lf == std::string_view::npos ? text.size() : lf + 1;
   const std::size_t end = copied + rest.size();
@@ -283,7 +316,9 @@ int check_uneven(const std::uint8_t* data, std::size_t size) {
   check_messages(ran.err, expected != OK);
   if (bad || u.errors) return 0;
   for (double& v : out) v /= u.scale;
-  check_output(text, parsed, out, {}, o.digits, ran.out, false, start.data);
+  const Parsed::Column& samples = parsed.columns.front();
+  check_output(text, {samples.begins, samples.ends}, parsed.problem, out, {}, o.digits, ran.out,
+               false, start.data);
   return 0;
 }
 
@@ -292,7 +327,8 @@ int check_uneven(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < HEADER) return 0;
   if ((data[3] & 0x10) != 0) return check_uneven(data, size);
-  const TextRequest o = request_of(data);
+  TextRequest o = request_of(data);
+  if ((data[2] & 0x80) != 0) o.columns = {2, 1};
   const std::string_view text(reinterpret_cast<const char*>(data) + HEADER, size - HEADER);
   const Ran ran = run_on(o, text, (data[3] & 1) != 0);
 
@@ -306,15 +342,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Parsed parsed;
   parsed.columns.resize(1);
   if (start.kind == Start::DATA) parse_block(text, start.data, start.layout, parsed);
-  const std::vector<double>& x = parsed.columns.front().values;
   const auto np = static_cast<std::size_t>(o.filter.np);
-  const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE || x.size() < np;
+  const std::size_t n = parsed.count();
+  const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE || n < np;
   const Status expected = bad ? BAD_DATA : parsed.not_finite ? NOT_FINITE : OK;
   require(ran.status == expected, "another status than the data's");
   check_messages(ran.err, expected != OK);
+  // Each column's outputs, the series followed by `after` (none: the whole series).
+  const auto outputs = [&](const std::optional<double> after) {
+    std::vector<std::vector<double>> y;
+    for (const Parsed::Column& c : parsed.columns)
+      y.push_back(after ? filtered(*plan, c.values, std::vector<double>(np, *after))
+                        : filtered(*plan, c.values));
+    return interleaved(y, start.layout);
+  };
 
   if (!bad) {
-    check_output(text, parsed, filtered(*plan, x), {}, o.digits, ran.out, false, start.data);
+    check_output(text, in_line(parsed, start.layout), parsed.problem, outputs(std::nullopt), {},
+                 o.digits, ran.out, false, start.data);
     return 0;
   }
   if (o.filter.edges == TALMO_EDGES_WRAP) {
@@ -326,9 +371,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // What the series gives whichever way it had gone on.
-  const std::vector<double> zeros = filtered(*plan, x, std::vector<double>(np, 0));
-  const std::vector<double> ones = filtered(*plan, x, std::vector<double>(np, 1));
-  const std::size_t m = check_output(text, parsed, zeros, ones, o.digits, ran.out, true, start.data);
-  require(m == decided(*plan, x.size()), "a run cut short holds back outputs that it knows");
+  const std::size_t m = check_output(text, in_line(parsed, start.layout), parsed.problem,
+                                     outputs(0), outputs(1), o.digits, ran.out, true, start.data);
+  require(m == decided(*plan, n) * parsed.columns.size(),
+          "a run cut short holds back outputs that it knows");
   return 0;
 }

@@ -291,7 +291,8 @@ TEST(Run, AnOutputThatCannotBeWritten) {
   }
 }
 
-// A long series in two columns, as the series in memory formats it.
+// A long series in two columns, one or both filtered, as the series in
+// memory formats it.
 TEST(Run, ALongInputGivesTheOutputsOfTheSeriesInMemory) {
   const std::size_t n = 200000;  // a few dozen blocks
   std::vector<double> x(n);
@@ -309,6 +310,7 @@ TEST(Run, ALongInputGivesTheOutputsOfTheSeriesInMemory) {
     Feed feed;
     int np = 21;
     talmo_method method = TALMO_METHOD_AUTO;
+    bool both = false;  // the time column filtered too, each with its own wrap
   };
   // The FFT's blocks lie where they lie in memory however the input comes.
   const Kind kinds[] = {{TALMO_EDGES_FIT, 0, Feed::Pipe},
@@ -316,25 +318,34 @@ TEST(Run, ALongInputGivesTheOutputsOfTheSeriesInMemory) {
                         {TALMO_EDGES_WRAP, 1, Feed::File},
                         {TALMO_EDGES_WRAP, 0, Feed::Pipe},
                         {TALMO_EDGES_FIT, 1, Feed::Pipe, 121, TALMO_METHOD_FFT},
-                        {TALMO_EDGES_MIRROR, -1, Feed::Pipe, 121, TALMO_METHOD_FFT}};
+                        {TALMO_EDGES_MIRROR, -1, Feed::Pipe, 121, TALMO_METHOD_FFT},
+                        {TALMO_EDGES_WRAP, 0, Feed::Pipe, 21, TALMO_METHOD_AUTO, true},
+                        {TALMO_EDGES_FIT, 1, Feed::File, 121, TALMO_METHOD_FFT, true}};
+  std::vector<double> t(n);
+  for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i);
+  const auto number = [](double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+  };
   for (const Kind& k : kinds) {
     TextRequest o;
     o.filter = {k.np, 3, k.nd, mpq_class(1, 4), {}, k.edges, 0, k.method};
+    if (k.both) o.columns = {2, 1};
     const Filter filter({k.np, 3, k.nd, 0.25, 0, k.edges, 0, k.method});
     std::vector<double> y(n);
+    std::vector<double> yt(n);
     filter.apply(x.data(), n, 1, y.data(), 1);
+    filter.apply(t.data(), n, 1, yt.data(), 1);
     std::string expected = "time,value\n";
     for (std::size_t i = 0; i < n; ++i) {
-      char number[32];
-      expected += std::to_string(i) + ",";
-      expected.append(number, std::to_chars(number, number + sizeof number, y[i]).ptr);
+      expected += (k.both ? number(yt[i]) : std::to_string(i)) + "," + number(y[i]);
       expected += i % 1000 == 999 ? "\r\n" : "\n";
     }
     const Ran ran = run_on(o, input, k.feed);
-    EXPECT_EQ(ran.status, OK) << k.edges << " " << k.nd;
+    EXPECT_EQ(ran.status, OK) << k.edges << " " << k.nd << " " << k.both;
     EXPECT_EQ(ran.err, "");
-    EXPECT_TRUE(ran.out == expected)
-        << k.edges << " " << k.nd << ": " << ran.out.size() << " bytes, not " << expected.size();
+    EXPECT_TRUE(ran.out == expected) << k.edges << " " << k.nd << " " << k.both << ": "
+                                     << ran.out.size() << " bytes, not " << expected.size();
   }
 }
 
