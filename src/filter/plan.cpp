@@ -251,7 +251,8 @@ double Rows::doubles_cost(std::size_t rows) const {
 
 std::string Rows::too_costly(std::size_t rows, double cost) const {
   if (cost <= COST_BUDGET) return {};
-  const auto seconds = [](double ns) { return std::to_string(std::lround(ns / 1e9)); };
+  // Whole seconds, rounded up: a cost beyond the budget never reads as it.
+  const auto seconds = [](double ns) { return std::to_string(std::lround(std::ceil(ns / 1e9))); };
   return "NP " + std::to_string(r_.np) + " with degree " + std::to_string(r_.degree) + " needs " +
          std::to_string(rows) + " rows of weights, about " + seconds(cost) +
          " s of exact arithmetic on one core, more than the " + seconds(COST_BUDGET) +

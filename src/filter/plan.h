@@ -30,7 +30,7 @@ inline constexpr double CONDITIONED = 1024;
 // by the Christoffel–Darboux formula (plan.cpp counts them). A design whose
 // rows would take more is refused. 10 s of one core: NP 1001 with fitted
 // edges at every degree of a value (degree 900 about 3 s), and of a first
-// derivative up to about degree 185, whose edge rows may need their exact forms.
+// derivative up to degree 183, whose edge rows may need their exact forms.
 inline constexpr double COST_BUDGET = 1e10;
 
 // The sum of a row's weights' magnitudes.

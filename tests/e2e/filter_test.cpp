@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--np", "1001", "--degree", "900", "--nd", "1"},
                    lines(1, 3),
                    "",
-                   "talmo: NP 1001 with degree 900 needs 501 rows of weights, about 227 s of exact "
+                   "talmo: NP 1001 with degree 900 needs 501 rows of weights, about 228 s of exact "
                    "arithmetic on one core, more than the 10 s a filter may take: a lower degree, "
                    "or edges other than fit, take less\n",
                    2},

@@ -278,9 +278,34 @@ TEST(Series, ADesignBeyondTheCostBudgetIsRefused) {
   const Design d = design(1001, 900, 1);
   EXPECT_EQ(talmo_filter_new(&d, message, sizeof message), nullptr);
   EXPECT_STREQ(message,
-               "NP 1001 with degree 900 needs 501 rows of weights, about 227 s of exact "
+               "NP 1001 with degree 900 needs 501 rows of weights, about 228 s of exact "
                "arithmetic on one core, more than the 10 s a filter may take: a lower degree, "
                "or edges other than fit, take less");
+}
+
+// Where the budget draws its line: a first derivative's edge rows, which
+// may need their exact forms, up to degree 183 at NP 1001; a value's at any
+// degree, through every sample too.
+TEST(Series, TheCostBudgetDrawsItsLine) {
+  struct Case {
+    Design d;
+    bool made;
+  };
+  const Case cases[] = {
+      {design(1001, 183, 1), true},
+      {design(1001, 184, 1), false},
+      {design(1001, 1000, 0), true},
+      {design(2001, 20, 0), true},
+  };
+  for (const Case& c : cases) {
+    char message[300] = "";
+    talmo_filter* filter = talmo_filter_new(&c.d, message, sizeof message);
+    EXPECT_EQ(filter != nullptr, c.made) << c.d.np << " " << c.d.degree << ": " << message;
+    if (!c.made) {
+      EXPECT_NE(std::string(message).find("a filter may take"), std::string::npos);
+    }
+    talmo_filter_free(filter);
+  }
 }
 
 // The fitted edges of a window of high degree: every row of a projection,
