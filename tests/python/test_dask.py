@@ -74,6 +74,22 @@ def test_fitted_outputs_of_a_dask_array_are_the_in_memory_ones(cluster, chunks, 
         assert numpy.array_equal(got.compute(), want, equal_nan=True)
 
 
+@pytest.mark.parametrize("kw", [
+    dict(t=numpy.cumsum(RNG.uniform(0.5, 1.5, 500)), nan_policy="omit", return_std=True),
+    dict(sigma=RNG.uniform(0.5, 2.0, 500), deriv=1),
+], ids=["t", "sigma-of-axis"])
+def test_fitted_outputs_along_another_axis_are_the_in_memory_ones(cluster, kw):
+    x = LINES.copy()
+    x[RNG.random(x.shape) < 0.02] = numpy.nan
+    kw = dict(window_length=9, polyorder=2, axis=1, **kw)
+    lazy = talmo.savgol_filter(dask_array.from_array(x, chunks=(3, 64)), **kw)
+    expected = talmo.savgol_filter(x, **kw)
+    for got, want in zip(*((lazy, expected) if kw.get("return_std") else ((lazy,), (expected,)))):
+        got = got.compute()
+        assert got.dtype == want.dtype == numpy.float32
+        assert numpy.array_equal(got, want, equal_nan=True)
+
+
 def test_a_bad_sigma_of_a_dask_array_is_named_by_its_index_when_computed():
     sigma = numpy.ones(CUBE.shape)
     sigma[130, 4, 2] = 0
