@@ -3,18 +3,15 @@
 // deviations, through talmo_filter_uneven.
 #include <pybind11/numpy.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <functional>
 #include <new>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "arguments.h"
 #include "calls.h"
+#include "rows.h"
 #include "talmo/filter.hpp"
 
 namespace talmo::python {
@@ -108,36 +105,28 @@ py::object uneven_rows(const py::array_t<double, py::array::c_style>& x,
   d.nd = nd;
   d.min_points = whole_in(min_points, "min_points", 0, 1 << 20);
   d.keep_gaps = keep_gaps ? 1 : 0;
+  const std::size_t cores = cores_of(threads);
   py::array_t<double> out({x.shape(0), x.shape(1)});
   py::array_t<double> error(std::vector<py::ssize_t>{return_std ? x.shape(0) : 0, x.shape(1)});
   const double* xs = x.data();
   const double* ss = sigma.is_none() ? nullptr : sigmas.data();
   double* ys = out.mutable_data();
   double* es = return_std ? error.mutable_data() : nullptr;
-  // The rows shared out between the threads, each row on one of them; a
-  // single row is shared out by the library itself.
-  std::atomic<std::size_t> next{0};
-  std::vector<Outcome> failed(std::min(cores_of(threads), rows));
-  auto work = [&](Outcome& outcome) {
-    for (std::size_t r; (r = next++) < rows;) {
+  // A failure is told once the GIL is held again.
+  struct Failed {
+    Outcome outcome;
+  };
+  try {
+    const py::gil_scoped_release unlocked;
+    each_row(rows, cores, [&](std::size_t r, int) {
       const std::size_t at = r * n;
       Outcome o = filtered(d, t.data(), xs + at, ss ? ss + at : nullptr, n, ys + at,
                            es ? es + at : nullptr);
-      if (o.status != TALMO_UNEVEN_OK) {
-        outcome = std::move(o);
-        next = rows;
-      }
-    }
-  };
-  {
-    const py::gil_scoped_release unlocked;
-    std::vector<std::thread> others;
-    for (std::size_t i = 1; i < failed.size(); ++i) others.emplace_back(work, std::ref(failed[i]));
-    if (!failed.empty()) work(failed[0]);
-    for (std::thread& thread : others) thread.join();
+      if (o.status != TALMO_UNEVEN_OK) throw Failed{std::move(o)};
+    });
+  } catch (const Failed& f) {
+    raise(f.outcome);
   }
-  for (const Outcome& o : failed)
-    if (o.status != TALMO_UNEVEN_OK) raise(o);
   if (return_std) return py::make_tuple(out, error);
   return out;
 }
