@@ -39,6 +39,13 @@ std::size_t cores_of(py::handle threads);
 // degree, negated whether a negative delta changes the sign of the outputs.
 py::tuple savgol_window(py::handle window_length, py::handle polyorder, py::handle deriv,
                         py::handle delta);
+// savgol_filter with nan_policy='omit' on evenly spaced rows (rows x n):
+// each row through talmo_filter_gappy with fitted edges, the rows shared out
+// between the threads.
+py::object savgol_gappy(const py::array_t<double, py::array::c_style>& rows,
+                        py::handle window_length, py::handle polyorder, py::handle deriv,
+                        py::handle delta, py::handle method, py::handle min_points,
+                        bool keep_gaps, py::handle threads);
 std::size_t savgol_reach(py::handle window_length, py::handle polyorder, py::handle deriv,
                          py::handle delta, py::handle mode, py::handle cval, py::handle method);
 

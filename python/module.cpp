@@ -24,6 +24,9 @@ PYBIND11_MODULE(_talmo, m) {
         py::arg("length") = py::none());
   m.def("savgol_window", &talmo::python::savgol_window, py::arg("window_length"),
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"));
+  m.def("savgol_gappy", &talmo::python::savgol_gappy, py::arg("rows"), py::arg("window_length"),
+        py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("method"),
+        py::arg("min_points"), py::arg("keep_gaps"), py::arg("threads"));
   m.def("savgol_reach", &talmo::python::savgol_reach, py::arg("window_length"),
         py::arg("polyorder"), py::arg("deriv"), py::arg("delta"), py::arg("mode"), py::arg("cval"),
         py::arg("method"));

@@ -20,6 +20,7 @@
 #include "lines.h"
 #include "filter/edge_modes.h"
 #include "recent.h"
+#include "rows.h"
 #include "waited.h"
 #include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
@@ -252,6 +253,30 @@ py::tuple savgol_window(py::handle window_length, py::handle polyorder, py::hand
   const Window w = window_of(window_length, polyorder, deriv, delta);
   if (!w.single()) request_of(w, place_of(py::none(), w), window_length);
   return py::make_tuple(w.length, w.degree, w.nd, w.negated);
+}
+
+py::object savgol_gappy(const py::array_t<double, py::array::c_style>& rows,
+                        py::handle window_length, py::handle polyorder, py::handle deriv,
+                        py::handle delta, py::handle method, py::handle min_points,
+                        bool keep_gaps, py::handle threads) {
+  const Window w = window_of(window_length, polyorder, deriv, delta);
+  const std::shared_ptr<const filter::Filter> filter =
+      savgol_filter_of(w, TALMO_EDGES_FIT, 0, method_of(method), window_length);
+  const auto least = static_cast<std::size_t>(whole_in(min_points, "min_points", 0, INT_MAX));
+  const std::size_t cores = cores_of(threads);
+  if (rows.ndim() != 2) refuse("savgol_gappy takes rows of samples");
+  const auto n = static_cast<std::size_t>(rows.shape(1));
+  py::array_t<double> out({rows.shape(0), rows.shape(1)});
+  const double* xs = rows.data();
+  double* ys = out.mutable_data();
+  {
+    const py::gil_scoped_release unlocked;
+    each_row(static_cast<std::size_t>(rows.shape(0)), cores, [&](std::size_t r, int within) {
+      filter->apply_gappy(xs + r * n, n, 1, ys + r * n, 1, least, keep_gaps, within);
+    });
+  }
+  if (w.negated) py::module_::import("numpy").attr("negative")(out, py::arg("out") = out);
+  return out;
 }
 
 std::size_t savgol_reach(py::handle window_length, py::handle polyorder, py::handle deriv,

@@ -32,12 +32,12 @@ struct Outcome {
 };
 
 Outcome filtered(const talmo_uneven_design& d, const double* t, const double* y,
-                 const double* sigma, std::size_t n, double* out, double* error) {
+                 const double* sigma, std::size_t n, double* out, double* error, int threads) {
   char message[256] = "";
   std::size_t unfit = 0;
   Outcome o;
-  o.status = talmo_filter_uneven(&d, t, y, sigma, n, out, error, &unfit, nullptr, message,
-                                 sizeof message);
+  o.status = talmo_filter_uneven_on(&d, t, y, sigma, n, out, error, &unfit, nullptr, message,
+                                    sizeof message, threads);
   o.message = message;
   return o;
 }
@@ -78,7 +78,7 @@ py::object uneven_filter(py::handle y, py::handle t, py::handle window_length, p
   {
     const py::gil_scoped_release unlocked;
     o = filtered(d, ts.data(), ys.data(), sigma.is_none() ? nullptr : sigmas.data(), n,
-                 out.mutable_data(), return_std ? error.mutable_data() : nullptr);
+                 out.mutable_data(), return_std ? error.mutable_data() : nullptr, 0);
   }
   if (o.status != TALMO_UNEVEN_OK) raise(o);
   if (return_std) return py::make_tuple(out, error);
@@ -118,10 +118,10 @@ py::object uneven_rows(const py::array_t<double, py::array::c_style>& x,
   };
   try {
     const py::gil_scoped_release unlocked;
-    each_row(rows, cores, [&](std::size_t r, int) {
+    each_row(rows, cores, [&](std::size_t r, int within) {
       const std::size_t at = r * n;
       Outcome o = filtered(d, t.data(), xs + at, ss ? ss + at : nullptr, n, ys + at,
-                           es ? es + at : nullptr);
+                           es ? es + at : nullptr, within);
       if (o.status != TALMO_UNEVEN_OK) throw Failed{std::move(o)};
     });
   } catch (const Failed& f) {

@@ -377,7 +377,8 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         sigma not above 0 where x is given (the message names the index);
         a mode other than 'interp' with t, nan_policy='omit', sigma or
         return_std; delta beside t; min_points or keep_gaps without
-        nan_policy='omit'; an even window with return_std alone.
+        nan_policy='omit'; an even window with return_std but neither t
+        nor sigma.
     ZeroDivisionError
         delta is 0 where the weights depend on it.
     numpy.exceptions.AxisError
@@ -394,17 +395,20 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     memory beside its result. An even window's output is taken half-way
     between its two middle samples.
 
-    With t, nan_policy='omit' or sigma, each output is the weighted
-    least-squares polynomial of its window's samples at their own
-    abscissae (``arange(n) * abs(delta)`` without t), fitted where it
-    stands by orthonormal polynomials (never the normal equations), and
-    taken at the output's own sample, an even window's too; evenly spaced
-    samples without a NaN agree with the uniform filter to rounding. With
-    weights l of an output's samples, its standard error is
-    ``sqrt(sum(l**2 * sigma**2))``; without sigma, that of unit sigma times
-    ``sqrt(sum(r**2) / (m - polyorder - 1))``, r the residuals of the m
-    samples fitted (NaN when m is polyorder + 1). With return_std alone the
-    values are the uniform filter's, bit for bit those without it.
+    With t or sigma, each output is the weighted least-squares polynomial
+    of its window's samples at their own abscissae (``arange(n) *
+    abs(delta)`` without t), fitted where it stands by orthonormal
+    polynomials (never the normal equations), and taken at the output's
+    own sample, an even window's too. With nan_policy='omit' alone, an
+    output whose window holds no NaN is the uniform filter's, bit for bit
+    where it sums directly (by FFT, the FFT's sum with the NaN taken as 0),
+    and one whose window holds a NaN is the fit of the window's other
+    samples, taken where the uniform filter takes it. With weights l of an
+    output's samples, its standard error is ``sqrt(sum(l**2 *
+    sigma**2))``; without sigma, that of unit sigma times ``sqrt(sum(r**2)
+    / (m - polyorder - 1))``, r the residuals of the m samples fitted (NaN
+    when m is polyorder + 1). return_std leaves the values as they are
+    without it.
 
     Examples
     --------
@@ -442,7 +446,7 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         got = _dask.fitted_filter(sys.modules["dask.array"].asarray(x), r, sigma)
     else:
         got = [a for a in _uneven.fitted(r, x, r.t, sigma) if a is not None]
-    if not r.values:
+    if r.values == "uniform":
         got.insert(0, _uniform(x, window_length, polyorder, deriv, delta, axis, mode, cval,
                                method, threads))
     return tuple(got) if r.return_std else got[0]

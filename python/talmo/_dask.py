@@ -9,7 +9,7 @@ import dask.array
 import numpy
 
 from . import _talmo
-from ._uneven import checked_axis, fitted
+from ._uneven import checked_axis, fitted, reach
 
 
 def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads):
@@ -31,9 +31,9 @@ def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, m
 
 
 def fitted_filter(x, r, sigma):
-    """The fitted outputs of _uneven.fitted on dask x (and sigma, of x's shape
-    or as long as the axis, in memory or in dask): a list of the values
-    (where r.values) and the errors (with r.return_std), each lazy."""
+    """The outputs of _uneven.fitted on dask x (and sigma, of x's shape or as
+    long as the axis, in memory or in dask): a list of the values (unless
+    r.values is "uniform") and the errors (with r.return_std), each lazy."""
     along = r.axis
     line = [None] * x.ndim
     line[along] = slice(None)
@@ -42,17 +42,18 @@ def fitted_filter(x, r, sigma):
     if sigma is not None:
         sigma = dask.array.asarray(sigma)
         arrays.append(sigma[tuple(line)] if r.sigma_of_axis else sigma)
-    x, margin, arrays = _overlapped(x, along, r.length, arrays, False)
+    x, margin, arrays = _overlapped(x, along, reach(r), arrays, False)
     r = dataclasses.replace(r, t=None)  # each chunk takes its own abscissae
     single = x.dtype == numpy.float32
-    count = int(r.values) + int(r.return_std)
+    count = int(r.values != "uniform") + int(r.return_std)
+    n = x.shape[along]
 
     def chunk(block, t, sigma=None, block_info=None):
         location = block_info[None]["array-location"][1:]  # after the new axis
         start, kept = _placed(block_info, location, along, margin, False)
         offset = [where[0] for where in location]
         offset[along] = start  # of the block's first element in x, for the messages
-        got = [a for a in fitted(r, block, t.reshape(-1), sigma, offset) if a is not None]
+        got = [a for a in fitted(r, block, t.reshape(-1), sigma, offset, n) if a is not None]
         return numpy.stack([a[kept(a.shape)] for a in got])
 
     both = dask.array.map_blocks(chunk, *arrays, dtype=numpy.float32 if single else numpy.float64,

@@ -1,6 +1,8 @@
 """savgol_filter's abscissae (t=), missing samples (nan_policy='omit') and
 uncertainties (sigma=, return_std=): each output its own window's fit by
-talmo_filter_uneven, along any axis, the lines shared out between threads.
+talmo_filter_uneven, or, for evenly spaced samples with gaps, the uniform
+filter's where a window has no gap and a fit where it has (talmo_filter_gappy),
+along any axis, the lines shared out between threads.
 
 `request_of` checks the arguments once; `fitted` filters an array in
 memory, or a piece of a longer one (the dask chunks), told where it lies."""
@@ -29,10 +31,16 @@ class Request:
     keep_gaps: bool
     return_std: bool
     threads: Optional[int]
-    # Whether the values are the fits' too; else only their errors are
-    # (the values then the uniform filter's, unchanged by return_std).
-    values: bool
+    # How the values are made: "fits" (talmo_filter_uneven's, beside their
+    # errors), "gappy" (evenly spaced with gaps left out) or "uniform" (the
+    # uniform filter's, made elsewhere, unchanged by return_std).
+    values: str
     sigma_of_axis: bool  # sigma given as long as the axis, one a position
+    # The uniform filter's arguments (window_length, polyorder, deriv, delta,
+    # method) for "gappy", and whether its sums go by FFT, whose blocks lie
+    # where they lie in the whole array.
+    design: tuple = ()
+    fft: bool = False
 
 
 def request_of(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads, t,
@@ -61,11 +69,12 @@ def request_of(x, window_length, polyorder, deriv, delta, axis, mode, cval, meth
     length, degree, nd, negated = _talmo.savgol_window(window_length, polyorder, deriv, delta)
     if length < 2:
         raise ValueError(f"window_length must be at least 2 with {asked[0]}, not {window_length!r}")
-    values = omit or t is not None or sigma is not None
-    if return_std and not values and length % 2 == 0:
+    values = "fits" if t is not None or sigma is not None else "gappy" if omit else "uniform"
+    if return_std and values != "fits" and length % 2 == 0:
         # The values half-way between the middle samples, the errors at the samples.
-        raise ValueError(f"window_length must be odd with return_std=True alone (the errors are "
-                         f"those of the fits at the samples), not {window_length!r}")
+        raise ValueError(f"window_length must be odd with return_std=True without t= or sigma= "
+                         f"(the errors are those of the fits at the samples), not "
+                         f"{window_length!r}")
     if isinstance(min_points, bool) or not isinstance(min_points, (int, numpy.integer)) \
             or min_points < 0:
         raise ValueError(f"min_points must be a whole number, 0 or more, not {min_points!r}")
@@ -79,8 +88,11 @@ def request_of(x, window_length, polyorder, deriv, delta, axis, mode, cval, meth
         if numpy.shape(sigma) != numpy.shape(x) and numpy.shape(sigma) != (n,):
             raise ValueError(f"sigma must have x's shape {numpy.shape(x)} or be as long as x along "
                              f"axis {along} ({n}), not of shape {numpy.shape(sigma)}")
+    design = (window_length, polyorder, deriv, delta, method)
+    fft = values == "gappy" and len({_talmo.savgol_reach(*design[:4], mode, cval, how)
+                                     for how in (method, "direct")}) == 2
     return Request(length, degree, nd, negated, along, t, omit, int(min_points), bool(keep_gaps),
-                   bool(return_std), threads, values, sigma_of_axis)
+                   bool(return_std), threads, values, sigma_of_axis, design, fft)
 
 
 def abscissae_of(t, n, axis):
@@ -103,12 +115,20 @@ def abscissae_of(t, n, axis):
     return t
 
 
-def fitted(r, x, t, sigma=None, offset=None):
+def reach(r):
+    """The samples either side of a piece's outputs that fitted needs."""
+    if r.values == "gappy" and r.fft:
+        return max(r.length, _talmo.savgol_reach(*r.design[:4], "interp", 0.0, r.design[4]))
+    return r.length
+
+
+def fitted(r, x, t, sigma=None, offset=None, length=None):
     """(values or None, errors or None) of x at abscissae t along r.axis: the
     whole array, or a piece of it whose first element is at offset in the
-    whole (for the messages); values None where r.values is not set, errors
-    None without r.return_std. sigma as r takes it."""
+    whole, of length samples along the axis; values None where r.values is
+    "uniform", errors None without r.return_std. sigma as r takes it."""
     x = numpy.asarray(x)
+    offset = offset or (0,) * x.ndim
     single = x.dtype == numpy.float32
     lines = _rows(x, r.axis)
     sigmas = None
@@ -117,22 +137,42 @@ def fitted(r, x, t, sigma=None, offset=None):
             along = [-1 if i == r.axis else 1 for i in range(x.ndim)]
             sigma = numpy.broadcast_to(numpy.reshape(sigma, along), x.shape)
         sigmas = _rows(sigma, r.axis)
-        _check_sigma(r, lines, sigmas, x.shape, offset or (0,) * x.ndim)
-    got = _talmo.uneven_rows(lines, numpy.ascontiguousarray(t, dtype=numpy.float64), sigmas,
-                             r.length, r.degree, r.nd, r.min_points, r.keep_gaps, r.return_std,
-                             r.threads)
-    values, errors = got if r.return_std else (got, None)
-    if not r.omit:
-        spread = _windows_with_nan(lines, r.length)
-        values[spread] = numpy.nan
-        if errors is not None:
-            errors[spread] = numpy.nan
-    if r.negated:
-        numpy.negative(values, out=values)
-    out = [None if a is None else _unrows(a, x.shape, r.axis, single) for a in (values, errors)]
-    if not r.values:
-        out[0] = None
-    return tuple(out)
+        _check_sigma(r, lines, sigmas, x.shape, offset)
+    values = errors = None
+    if r.values == "gappy":
+        values = _gappy(r, lines, offset[r.axis], length or lines.shape[1])
+    if r.values == "fits" or r.return_std:
+        got = _talmo.uneven_rows(lines, numpy.ascontiguousarray(t, dtype=numpy.float64), sigmas,
+                                 r.length, r.degree, r.nd, r.min_points, r.keep_gaps,
+                                 r.return_std, r.threads)
+        fits, errors = got if r.return_std else (got, None)
+        if r.values == "fits":
+            values = fits
+        if not r.omit:
+            spread = _windows_with_nan(lines, r.length)
+            fits[spread] = numpy.nan
+            if errors is not None:
+                errors[spread] = numpy.nan
+        if r.negated:
+            numpy.negative(fits, out=fits)
+    return tuple(None if a is None else _unrows(a, x.shape, r.axis, single)
+                 for a in (values, errors))
+
+
+def _gappy(r, lines, start, length):
+    """talmo_filter_gappy's outputs of the lines, pieces of lines of length
+    samples from sample start on: by FFT, the outputs whose windows hold no
+    gap are the uniform filter's of the lines with the gaps taken as 0, the
+    piece told where it lies, so that they are the whole lines' outputs."""
+    values = _talmo.savgol_gappy(lines, *r.design, r.min_points, r.keep_gaps, r.threads)
+    if r.fft and (start, length) != (0, lines.shape[1]):
+        whole = ~_windows_with_nan(lines, r.length)
+        uniform = _talmo.savgol_filter(numpy.nan_to_num(lines, nan=0.0, posinf=numpy.inf,
+                                                        neginf=-numpy.inf),
+                                       *r.design[:4], 1, "interp", 0.0, r.design[4], r.threads,
+                                       start, length)
+        values[whole] = uniform[whole]
+    return values
 
 
 def _rows(a, axis):

@@ -108,10 +108,12 @@ SERIES[RNG.random(SERIES.shape) < 1e-4] = numpy.nan
     ((9001, 12_345, 28_657), 1),   # cutting through the FFT's blocks
     (20_011, 2),
 ], ids=["uneven", "even"])
-@pytest.mark.parametrize("mode", ["interp", "mirror", "wrap"])
+@pytest.mark.parametrize("mode, nan_policy", [("interp", "propagate"), ("mirror", "propagate"),
+                                              ("wrap", "propagate"), ("interp", "omit")])
 @pytest.mark.parametrize("window", [101, 201])
-def test_a_long_window_on_chunks_gives_the_in_memory_result(cluster, chunks, mode, window):
-    kw = dict(window_length=window, polyorder=3, axis=0, mode=mode)
+def test_a_long_window_on_chunks_gives_the_in_memory_result(cluster, chunks, mode, nan_policy,
+                                                            window):
+    kw = dict(window_length=window, polyorder=3, axis=0, mode=mode, nan_policy=nan_policy)
     got = talmo.savgol_filter(dask_array.from_array(SERIES, chunks=chunks), **kw).compute()
     expected = talmo.savgol_filter(SERIES, **kw)
     assert not numpy.array_equal(expected, talmo.savgol_filter(SERIES, method="direct", **kw),

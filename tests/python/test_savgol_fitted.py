@@ -91,9 +91,35 @@ def test_the_uniform_path_is_kept_bit_for_bit():
     # The errors are those of the fits at the samples' places, one delta apart.
     expected = line_by_line(Y, -1, window_length=9, polyorder=3, deriv=1, t=numpy.arange(40) * 0.5)
     assert numpy.array_equal(errors, expected[1])
-    # Without a gap, leaving the gaps out changes nothing but rounding.
-    omitted = talmo.savgol_filter(Y, 9, 3, deriv=1, delta=0.5, nan_policy="omit")
-    numpy.testing.assert_allclose(omitted, plain, rtol=0, atol=1e-13 * abs(plain).max())
+    # Without a gap, leaving the gaps out changes nothing.
+    for window in (9, 8, 101):
+        x = numpy.tile(Y, 3)
+        plain = talmo.savgol_filter(x, window, 3, deriv=1, delta=0.5)
+        omitted = talmo.savgol_filter(x, window, 3, deriv=1, delta=0.5, nan_policy="omit")
+        assert numpy.array_equal(omitted, plain)
+
+
+@pytest.mark.parametrize("window, method", [(9, "auto"), (8, "direct"), (101, "auto"),
+                                            (11, "fft")])
+def test_evenly_spaced_gaps_are_fitted_and_the_other_windows_are_the_uniform_filters(window,
+                                                                                   method):
+    x = numpy.tile(Y, 4)
+    x[0, [3, 50, 51, 52]] = x[2, 70] = numpy.nan
+    kw = dict(window_length=window, polyorder=3, deriv=1, delta=0.5, method=method)
+    got = talmo.savgol_filter(x, nan_policy="omit", **kw)
+    spread = talmo.savgol_filter(x, **kw)
+    whole = ~numpy.isnan(spread)
+    # By FFT the sums are those of the samples with the gaps taken as 0.
+    uniform = talmo.savgol_filter(numpy.nan_to_num(x), **kw)
+    assert numpy.array_equal(got[whole], uniform[whole])
+    assert numpy.array_equal(uniform[whole], spread[whole]) == (method != "fft" and window < 90)
+    # The others are the fits of their windows' other samples (of an odd
+    # window, at the output's own sample).
+    if window % 2 == 1:
+        fits = line_by_line(x, -1, window_length=window, polyorder=3, deriv=1,
+                            t=numpy.arange(x.shape[1]) * 0.5, nan_policy="omit")[0]
+        numpy.testing.assert_allclose(got[~whole], fits[~whole], rtol=0, atol=1e-11)
+    assert not numpy.isnan(got).any()
 
 
 def test_a_nan_spreads_over_its_windows_unless_it_is_left_out():
@@ -142,7 +168,8 @@ T = numpy.arange(10.0) ** 1.5
                                                               "greater than 0 where x is given"),
     (dict(sigma=numpy.ones(9)), "sigma must have x's shape (10,)"),
     (dict(t=T, window_length=1, polyorder=0), "window_length must be at least 2 with t=, not 1"),
-    (dict(return_std=True, window_length=4), "window_length must be odd with return_std=True alone"),
+    (dict(return_std=True, window_length=4), "window_length must be odd with return_std=True "
+                                             "without t= or sigma="),
     (dict(t=T, window_length=11), "window_length must be less than or equal to the length of x"),
     (dict(t=T, window_length="auto"), "window_length 'auto' is chosen for evenly spaced samples"),
 ], ids=lambda v: v if isinstance(v, str) else None)
