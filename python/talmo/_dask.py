@@ -37,23 +37,27 @@ def fitted_filter(x, r, sigma):
     along = r.axis
     line = [None] * x.ndim
     line[along] = slice(None)
-    t = dask.array.from_array(r.t, chunks=(x.chunks[along],))[tuple(line)]
-    arrays = [x, t]
+    arrays = [x]
+    if r.t is not None:
+        arrays.append(dask.array.from_array(r.t, chunks=(x.chunks[along],))[tuple(line)])
     if sigma is not None:
         sigma = dask.array.asarray(sigma)
         arrays.append(sigma[tuple(line)] if r.sigma_of_axis else sigma)
+    has_t = r.t is not None
     x, margin, arrays = _overlapped(x, along, reach(r), arrays, False)
     r = dataclasses.replace(r, t=None)  # each chunk takes its own abscissae
     single = x.dtype == numpy.float32
     count = int(r.values != "uniform") + int(r.return_std)
     n = x.shape[along]
 
-    def chunk(block, t, sigma=None, block_info=None):
+    def chunk(block, *others, block_info=None):
+        t = others[0].reshape(-1) if has_t else None
+        sigma = others[-1] if len(others) > has_t else None
         location = block_info[None]["array-location"][1:]  # after the new axis
         start, kept = _placed(block_info, location, along, margin, False)
         offset = [where[0] for where in location]
         offset[along] = start  # of the block's first element in x, for the messages
-        got = [a for a in fitted(r, block, t.reshape(-1), sigma, offset, n) if a is not None]
+        got = [a for a in fitted(r, block, t, sigma, offset, n) if a is not None]
         return numpy.stack([a[kept(a.shape)] for a in got])
 
     both = dask.array.map_blocks(chunk, *arrays, dtype=numpy.float32 if single else numpy.float64,

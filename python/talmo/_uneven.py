@@ -19,13 +19,14 @@ NAN_POLICIES = ("propagate", "omit")
 @dataclass(frozen=True)
 class Request:
     """What the fitted outputs need: the window, the axis counted from 0,
-    the abscissae along it and how the NaN and the errors are taken."""
+    the abscissae along it (None where no fit needs them) and how the NaN
+    and the errors are taken."""
     length: int
     degree: int
     nd: int
     negated: bool  # a negative delta changes the sign of an odd derivative
     axis: int
-    t: numpy.ndarray
+    t: Optional[numpy.ndarray]
     omit: bool
     min_points: int
     keep_gaps: bool
@@ -78,11 +79,10 @@ def request_of(x, window_length, polyorder, deriv, delta, axis, mode, cval, meth
     if isinstance(min_points, bool) or not isinstance(min_points, (int, numpy.integer)) \
             or min_points < 0:
         raise ValueError(f"min_points must be a whole number, 0 or more, not {min_points!r}")
-    if t is None:
-        spacing = abs(delta) if delta != 0 else 1.0
-        t = numpy.arange(n) * spacing
-    else:
+    if t is not None:
         t = abscissae_of(t, n, along)
+    elif values == "fits" or return_std:
+        t = numpy.arange(n) * (abs(delta) if delta != 0 else 1.0)
     sigma_of_axis = sigma is not None and numpy.ndim(sigma) == 1 and numpy.ndim(x) != 1
     if sigma is not None:
         if numpy.shape(sigma) != numpy.shape(x) and numpy.shape(sigma) != (n,):
