@@ -51,4 +51,34 @@ BENCHMARK(BM_Uneven)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Evenly spaced samples with 1 % of them missing through talmo_filter_gappy,
+// beside the uniform filter on the same series without them (BM_Filter):
+// window 21, degree 3. Argument: the missing samples in ten thousand.
+void BM_Gappy(benchmark::State& state) {
+  constexpr std::size_t n = 10'000'000;
+  const double missing = static_cast<double>(state.range(0)) / 1e4;
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<double> x(n), y(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = std::sin(0.001 * static_cast<double>(i)) + 0.1 * (unit(random) - 0.5);
+    if (unit(random) < missing) x[i] = std::numeric_limits<double>::quiet_NaN();
+  }
+  const talmo_filter_design design{21, 3, 0, 1.0, 0, TALMO_EDGES_FIT, 0, TALMO_METHOD_AUTO};
+  const talmo::filter::Filter filter(design);
+  for (auto _ : state) {
+    filter.apply_gappy(x.data(), n, 1, y.data(), 1);
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+}
+
+BENCHMARK(BM_Gappy)
+    ->ArgNames({"missing_in_10000"})
+    ->Arg(0)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace

@@ -1,8 +1,8 @@
 // Evenly spaced samples with gaps. The filter sums every window as it
-// would; a chunk of the interior whose samples hold a missing one then
-// takes, for each output whose window holds one, the row of weights of that
-// window's present samples, fitted by orthonormal polynomials (uneven.h) on
-// the samples' numbers in the window. A row depends only on which of the
+// would, a chunk of the interior whose samples hold a missing one with them
+// 0; then each output whose window holds one takes the row of weights of
+// that window's present samples, fitted by orthonormal polynomials
+// (uneven.h) on the samples' numbers in the window. A row depends only on which of the
 // window's samples are missing, so each thread keeps the rows it has made:
 // a gap of one sample costs the rows of its np places once.
 #include "gaps.h"
@@ -31,10 +31,26 @@ constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 // thread starts again.
 constexpr std::size_t MOST_ROWS = 1 << 14;
 
-bool any_missing(const double* x, std::size_t n) {
-  bool any = false;
-  for (std::size_t i = 0; i < n; ++i) any |= std::isnan(x[i]);
-  return any;
+// The offsets of the missing samples (NaN) among x[0..n), in order, into
+// missing. A product with 0 is 0 for a finite sample and NaN for the others,
+// so that a block of eight whose products sum to 0 (in a tree the compiler
+// takes in vector registers) holds none; the others are looked at one by one.
+void find_missing(const double* x, std::size_t n, std::vector<std::size_t>& missing) {
+  missing.clear();
+  std::size_t i = 0;
+  const auto look = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      if (std::isnan(x[k])) missing.push_back(k);
+    }
+  };
+  for (; i + 8 <= n; i += 8) {
+    const double* b = x + i;
+    const double zero = 0;
+    const double probe = ((b[0] * zero + b[1] * zero) + (b[2] * zero + b[3] * zero)) +
+                         ((b[4] * zero + b[5] * zero) + (b[6] * zero + b[7] * zero));
+    if (std::isnan(probe)) look(i, i + 8);
+  }
+  look(i, n);
 }
 
 // A window's row of weights with its missing samples left out: fitted on
@@ -109,15 +125,73 @@ class RowMaker {
   std::vector<double> t_, part_, step_;
 };
 
+// An output with gaps, and its row of weights.
+struct Pending {
+  std::size_t output;
+  const double* row;
+};
+
+// Each pending output's sum of its row's products with its window of x (the
+// missing samples 0), in the order of the row: four at a time, so that
+// their chains of additions overlap.
+void sum_rows(const std::vector<Pending>& pending, const double* x, std::size_t m, double* sums) {
+  std::size_t i = 0;
+  for (; i + 4 <= pending.size(); i += 4) {
+    const Pending* p = &pending[i];
+    const double* r0 = p[0].row;
+    const double* r1 = p[1].row;
+    const double* r2 = p[2].row;
+    const double* r3 = p[3].row;
+    const double* x0 = x + p[0].output;
+    const double* x1 = x + p[1].output;
+    const double* x2 = x + p[2].output;
+    const double* x3 = x + p[3].output;
+    double a0 = r0[0] * x0[0];
+    double a1 = r1[0] * x1[0];
+    double a2 = r2[0] * x2[0];
+    double a3 = r3[0] * x3[0];
+    for (std::size_t k = 1; k < m; ++k) {
+      a0 += r0[k] * x0[k];
+      a1 += r1[k] * x1[k];
+      a2 += r2[k] * x2[k];
+      a3 += r3[k] * x3[k];
+    }
+    sums[p[0].output] = a0;
+    sums[p[1].output] = a1;
+    sums[p[2].output] = a2;
+    sums[p[3].output] = a3;
+  }
+  for (; i < pending.size(); ++i) {
+    sums[pending[i].output] = dot(pending[i].row, m, x + pending[i].output);
+  }
+}
+
+// The m outputs whose windows hold one missing sample, the same one, and no
+// other: output idx takes row m - 1 - idx of the rows of one missing sample,
+// held by its weights' places (one[k·m + idx] is that row's weight k), over
+// x[idx..idx + m) with that sample 0. Each in the order of its row, as
+// sum_rows sums it, all of them at once weight by weight.
+void sum_run(const double* one, std::size_t m, const double* x, double* out) {
+  for (std::size_t idx = 0; idx < m; ++idx) out[idx] = one[idx] * x[idx];
+  for (std::size_t k = 1; k < m; ++k) {
+    const double* w = one + k * m;
+    const double* xk = x + k;
+    for (std::size_t idx = 0; idx < m; ++idx) out[idx] += w[idx] * xk[idx];
+  }
+}
+
 // One thread's working vectors and the rows it has made.
 struct Scratch {
-  explicit Scratch(const Plan& plan) : maker(plan) {}
-  std::vector<double> in;               // a chunk's samples, gathered
+  explicit Scratch(const Plan& plan) : one(plan.centre.size()), maker(plan) {}
   std::vector<double> clean;            // the same, the missing ones 0
   std::vector<std::size_t> missing;     // their offsets in the chunk
   std::vector<std::size_t> offsets;     // a window's missing samples' offsets
   std::vector<std::vector<double>> one; // the rows of one missing sample, by its offset
+  std::vector<double> by_place;         // the same for sum_run, once all are made
   std::unordered_map<std::string, std::vector<double>> more;
+  std::string key;                      // of a row in more
+  std::vector<Pending> rows;            // a chunk's outputs with gaps
+  std::vector<char> alone;              // which missing samples sum_run took
   RowMaker maker;
 };
 
@@ -128,26 +202,14 @@ class Gaps final : public Patch {
     needed_ = std::max(static_cast<std::size_t>(plan.degree) + 1, rule.min_points);
   }
 
-  void chunk(std::size_t s0, std::size_t count, double* sums) const override;
+  void chunk(std::size_t s0, std::size_t count, const double* window,
+             double* sums) const override;
   void finish(double* y, std::ptrdiff_t stride) const override;
 
   std::size_t unfit() const { return unfit_; }
 
  private:
   double at(std::size_t i) const { return x_[static_cast<std::ptrdiff_t>(i) * stride_]; }
-
-  // The samples at t0..t0 + width - 1 of the series extended as the edges say.
-  const double* extended(std::ptrdiff_t t0, std::size_t width, std::vector<double>& in) const {
-    const auto n = static_cast<std::ptrdiff_t>(n_);
-    const std::ptrdiff_t t1 = t0 + static_cast<std::ptrdiff_t>(width);
-    if (stride_ == 1 && t0 >= 0 && t1 <= n) return x_ + t0;
-    in.resize(width);
-    for (std::ptrdiff_t t = t0; t < t1; ++t) {
-      const std::ptrdiff_t i = source_of(plan_.edges, t, n);
-      in[static_cast<std::size_t>(t - t0)] = i < 0 ? plan_.cval : at(static_cast<std::size_t>(i));
-    }
-    return in.data();
-  }
 
   // Whether the window of np samples (np + 1 for a step) with these missing
   // offsets has too few present samples.
@@ -161,6 +223,7 @@ class Gaps final : public Patch {
   }
 
   const std::vector<double>& row_of(Scratch& s, const std::size_t* missing, std::size_t count) const;
+  const double* rows_by_place(Scratch& s) const;
 
   // The first or last window's own rows, head or tail, where it has gaps.
   void edge(std::size_t begin, std::size_t rows, std::size_t first_output, std::size_t first_place,
@@ -208,7 +271,6 @@ const std::vector<double>& Gaps::row_of(Scratch& s, const std::size_t* missing,
                                         std::size_t count) const {
   const std::size_t m = plan_.centre.size();
   if (count == 1) {
-    s.one.resize(m);
     std::vector<double>& row = s.one[missing[0]];
     if (row.empty()) {
       row.resize(m);
@@ -216,53 +278,99 @@ const std::vector<double>& Gaps::row_of(Scratch& s, const std::size_t* missing,
     }
     return row;
   }
-  std::string key(reinterpret_cast<const char*>(missing), count * sizeof *missing);
-  const auto found = s.more.find(key);
+  // Two bytes an offset (np is below 65536): a short key stays in the string.
+  s.key.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    s.key.push_back(static_cast<char>(missing[i] & 0xff));
+    s.key.push_back(static_cast<char>(missing[i] >> 8));
+  }
+  const auto found = s.more.find(s.key);
   if (found != s.more.end()) return found->second;
-  if (s.more.size() >= MOST_ROWS) s.more.clear();
   std::vector<double> row(m);
   s.maker.interior(missing, count, row.data());
-  return s.more.emplace(std::move(key), std::move(row)).first->second;
+  return s.more.emplace(s.key, std::move(row)).first->second;
 }
 
-void Gaps::chunk(std::size_t s0, std::size_t count, double* sums) const {
+const double* Gaps::rows_by_place(Scratch& s) const {
+  const std::size_t m = plan_.centre.size();
+  if (s.by_place.empty()) {
+    s.by_place.resize(m * m);
+    for (std::size_t off = 0; off < m; ++off) {
+      const std::vector<double>& row = row_of(s, &off, 1);
+      for (std::size_t k = 0; k < m; ++k) s.by_place[k * m + (m - 1 - off)] = row[k];
+    }
+  }
+  return s.by_place.data();
+}
+
+void Gaps::chunk(std::size_t /*s0*/, std::size_t count, const double* window,
+                 double* sums) const {
   const std::size_t m = plan_.centre.size();
   const std::size_t width = count + m - 1;
-  const std::ptrdiff_t t0 = static_cast<std::ptrdiff_t>(s0) - static_cast<std::ptrdiff_t>(plan_.left);
   Lease lease(*this);
   Scratch& s = *lease;
-  const double* samples = extended(t0, width, s.in);
-  if (!any_missing(samples, width)) return;
-  s.clean.assign(samples, samples + width);
-  s.missing.clear();
-  for (std::size_t i = 0; i < width; ++i) {
-    if (std::isnan(samples[i])) {
-      s.missing.push_back(i);
-      s.clean[i] = 0;
-    }
+  find_missing(window, width, s.missing);
+  if (s.missing.empty()) {
+    centre_sums(plan_, window, count, sums);
+    return;
   }
+  // The centre row's sums with the missing samples 0; then each output
+  // whose window holds one of them from its own row.
+  s.clean.assign(window, window + width);
+  for (const std::size_t i : s.missing) s.clean[i] = 0;
+  centre_sums(plan_, s.clean.data(), count, sums);
+  // Every row found below stays where it is until the chunk is summed.
+  if (s.more.size() >= MOST_ROWS) s.more.clear();
+  s.rows.clear();
+  const auto np = static_cast<std::size_t>(plan_.np);
+  const bool one_too_few = np - 1 < needed_;
   std::size_t unfit = 0;
+  const std::size_t* missing = s.missing.data();
+  const std::size_t gaps = s.missing.size();
+  // A missing sample m or more from any other, whose m outputs lie in the
+  // chunk, takes them all at once.
+  s.alone.assign(gaps, 0);
+  for (std::size_t i = 0; i < gaps && !one_too_few; ++i) {
+    const std::size_t e = missing[i];
+    if (e + 1 < m || e >= count) continue;
+    if ((i > 0 && e - missing[i - 1] < m) || (i + 1 < gaps && missing[i + 1] - e < m)) continue;
+    sum_run(rows_by_place(s), m, s.clean.data() + (e + 1 - m), sums + (e + 1 - m));
+    s.alone[i] = 1;
+    if (keep_gaps_ && !plan_.running) sums[e - plan_.left] = NOT_A_NUMBER;
+  }
   std::size_t lo = 0;
   std::size_t hi = 0;
-  const std::size_t* missing = s.missing.data();
   for (std::size_t j = 0; j < count; ++j) {
-    while (lo < s.missing.size() && missing[lo] < j) ++lo;
-    while (hi < s.missing.size() && missing[hi] < j + m) ++hi;
-    if (lo == hi) continue;
-    if (keep_gaps_ && !plan_.running && std::isnan(samples[j + plan_.left])) {
+    while (lo < gaps && missing[lo] < j) ++lo;
+    while (hi < gaps && missing[hi] < j + m) ++hi;
+    if (lo == hi) {
+      // Whole windows up to the next one that reaches a missing sample.
+      if (hi == gaps) break;
+      j = missing[hi] - m;  // the loop's step takes it to missing[hi] - m + 1
+      continue;
+    }
+    if (hi - lo == 1 && s.alone[lo]) continue;
+    if (keep_gaps_ && !plan_.running && std::isnan(window[j + plan_.left])) {
       sums[j] = NOT_A_NUMBER;
       continue;
     }
-    s.offsets.assign(missing + lo, missing + hi);
-    for (std::size_t& k : s.offsets) k -= j;
-    if (too_few(s.offsets.data(), s.offsets.size())) {
+    bool fitted = false;
+    if (hi - lo == 1) {
+      const std::size_t k = missing[lo] - j;
+      fitted = !one_too_few;
+      if (fitted) s.rows.push_back({j, row_of(s, &k, 1).data()});
+    } else {
+      s.offsets.assign(missing + lo, missing + hi);
+      for (std::size_t& k : s.offsets) k -= j;
+      fitted = !too_few(s.offsets.data(), s.offsets.size());
+      if (fitted) s.rows.push_back({j, row_of(s, s.offsets.data(), s.offsets.size()).data()});
+    }
+    if (!fitted) {
       ++unfit;
       sums[j] = NOT_A_NUMBER;
-      continue;
     }
-    const std::vector<double>& row = row_of(s, s.offsets.data(), s.offsets.size());
-    sums[j] = dot(row.data(), m, s.clean.data() + j);
   }
+  sum_rows(s.rows, s.clean.data(), m, sums);
   if (unfit > 0) unfit_ += unfit;
 }
 
@@ -322,21 +430,8 @@ int apply_gappy(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t
                 double* y, std::ptrdiff_t y_stride, std::size_t threads, const GapRule& rule,
                 std::size_t* unfit) {
   const auto sample = [&](std::size_t i) { return x[static_cast<std::ptrdiff_t>(i) * x_stride]; };
-  // By FFT a missing sample would reach every output of its blocks: the
-  // sums are taken with it 0.
-  std::vector<double> zeroed;
-  if (plan.overlap) {
-    bool any = false;
-    for (std::size_t i = 0; i < n && !any; ++i) any = std::isnan(sample(i));
-    if (any) {
-      zeroed.resize(n);
-      for (std::size_t i = 0; i < n; ++i) zeroed[i] = std::isnan(sample(i)) ? 0 : sample(i);
-    }
-  }
   const Gaps gaps(plan, x, n, x_stride, rule);
-  const int status = zeroed.empty()
-                         ? apply(plan, x, n, x_stride, y, y_stride, threads, {}, &gaps)
-                         : apply(plan, zeroed.data(), n, 1, y, y_stride, threads, {}, &gaps);
+  const int status = apply(plan, x, n, x_stride, y, y_stride, threads, {}, &gaps);
   if (status != TALMO_FILTER_OK) return status;
   if (plan.running && rule.keep_gaps) {
     for (std::size_t i = 0; i < n; ++i) {

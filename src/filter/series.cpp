@@ -100,8 +100,11 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
     }
     double* direct = out.direct(s0);
     double* sums = direct != nullptr ? direct : results.data();
-    centre_sums(plan, window, count, sums);
-    if (patch) patch->chunk(s0, count, sums);
+    if (patch) {
+      patch->chunk(s0, count, window, sums);
+    } else {
+      centre_sums(plan, window, count, sums);
+    }
     if (direct == nullptr) {
       for (std::size_t j = 0; j < count; ++j) out.put(s0 + j, results[j]);
     }

@@ -25,14 +25,17 @@ struct Place {
   std::size_t length = UNKNOWN;
 };
 
-// What a caller changes of the filter's outputs before a running sum is
-// taken of them (talmo_filter_gappy's windows with gaps): called from any
-// of the threads.
+// How a caller takes the filter's outputs in its own hands before a running
+// sum is taken of them (talmo_filter_gappy's windows with gaps): called from
+// any of the threads.
 class Patch {
  public:
   virtual ~Patch() = default;
-  // The interior's outputs s0..s0 + count - 1, as the centre row summed them.
-  virtual void chunk(std::size_t s0, std::size_t count, double* sums) const = 0;
+  // The interior's outputs s0..s0 + count - 1 into sums, from the samples
+  // window[0..count + m - 1) as the centre row's m weights take them (the
+  // series extended by the edges), through centre_sums or in their stead.
+  virtual void chunk(std::size_t s0, std::size_t count, const double* window,
+                     double* sums) const = 0;
   // Every output in place, y[0], y[stride], ... (steps of a running sum).
   virtual void finish(double* y, std::ptrdiff_t stride) const = 0;
 };
