@@ -718,7 +718,7 @@ Result filter_on_threads(const char* threads, const std::vector<std::string>& ar
 
 // On any number of threads the output, the messages and the status are
 // those of one thread, over inputs of many blocks: with a header, comments
-// and several fields, stopped mid-file by a field that is not a number, a
+// and several fields, two of them filtered, stopped mid-file by a field that is not a number, a
 // line of other fields or a line too long, with a sample not finite, read
 // twice by wrap, or ending without a line feed; from a file, a pipe, and a
 // pipe that gives a few lines at a time.
@@ -751,6 +751,7 @@ TEST(FilterThreads, AnyNumberGivesTheOutputOfOne) {
   const std::vector<Case> cases = {
       {"plain samples", filter, samples, 0},
       {"a header, comments, fields", plus({"--column", "2", "--digits", "6"}), fields, 0},
+      {"two columns", plus({"--column", "1,2"}), fields, 0},
       {"not a number", filter, with_line(samples, 25000, "x\n"), 3},
       {"other fields", filter, with_line(samples, 12345, "1 2\n"), 3},
       {"a line too long", filter, with_line(samples, 30000, std::string(1 << 21, '1') + "\n"), 3},
