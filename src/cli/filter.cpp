@@ -85,7 +85,8 @@ const char* const HELP_AFTER_MOST_SPAN =
     "under a header's NAME: propagated from sigma, or without --sigma from the\n"
     "window's residuals. An output whose window has fewer than\n"
     "max(D + 1, --min-points) present samples is nan, and they are counted on\n"
-    "standard error (status 4). Only --edges fit, and no --nd -1.\n"
+    "standard error (status 4). Only --edges fit; --nd -1 with --np, without\n"
+    "--errors.\n"
     "\n";
 const char* const HELP_AFTER_STATUS =
     "Exit status: 0 every sample filtered, 1 the output could not be written\n"
@@ -208,8 +209,11 @@ void refuse_beside_uneven(const Options& options) {
   if (!options.position.empty()) refuse("no --position: each output is taken at its own abscissa,");
   if (!options.method.empty()) refuse("no --method");
   if (read_edges(options.edges) != TALMO_EDGES_FIT) refuse("--edges fit only");
-  if (!options.nd.empty() && read_nd(options.nd) < 0)
-    refuse("no --nd -1: the running integral takes evenly spaced samples without gaps, not");
+  if (!options.nd.empty() && read_nd(options.nd) < 0) {
+    if (!options.span.empty())
+      throw UsageError("--nd -1, the running integral, takes --np windows, not --span");
+    if (options.errors) throw UsageError("--nd -1, the running integral, has no --errors");
+  }
   if (!options.missing.empty() &&
       read_choice("--missing", MISSING, options.missing) != filter::Missing::OMIT)
     refuse("--missing omit only");
@@ -248,8 +252,10 @@ filter::UnevenRequest read_uneven(const Options& options, const filter::TextRequ
   if (!options.x.empty()) {
     u.x_column = read_column(options.x, "--x");
   } else {
+    // A derivative is divided by H^ND, the integral multiplied by H.
     mpq_class power = 1;
     for (int k = 0; k < d.nd; ++k) power *= r.filter.spacing;
+    if (d.nd < 0) power = 1 / r.filter.spacing;
     u.scale = exact::to_double(power);
   }
   if (!options.sigma.empty()) u.sigma_column = read_column(options.sigma, "--sigma");

@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t MESSAGE_SIZE = 256;
 
 bool by_span(const talmo_uneven_design& d) { return d.np == 0; }
+bool running(const talmo_uneven_design& d) { return d.nd < 0; }
 
 // An NP window's samples before its output's and after it, away from the ends.
 std::size_t before(const talmo_uneven_design& d) { return static_cast<std::size_t>(d.np - 1) / 2; }
@@ -34,7 +35,11 @@ std::string uneven_design_problem(const talmo_uneven_design& design) {
 }
 
 UnevenStream::UnevenStream(const talmo_uneven_design& design, bool weighted, bool errors)
-    : design_(design), weighted_(weighted), errors_(errors) {}
+    : design_(design), fitted_(design), weighted_(weighted), errors_(errors) {
+  // The running integral goes on past a missing sample over the fit that
+  // fills it: kept, that is where it stands, and the gap is NaN only here.
+  if (running(design_)) fitted_.keep_gaps = 0;
+}
 
 UnevenFault UnevenStream::push(const double* t, const double* y, const double* sigma,
                                std::size_t count, UnevenOutputs& out) {
@@ -116,11 +121,12 @@ UnevenFault UnevenStream::compute(bool ends, bool now, UnevenOutputs& out) {
   values_.resize(n);
   if (errors_) errors_of_.resize(n);
   std::size_t where = 0;
-  const int status = talmo_filter_uneven(&design_, t_.data(), y_.data(),
+  const int status = talmo_filter_uneven(&fitted_, t_.data(), y_.data(),
                                          weighted_ ? sigma_.data() : nullptr, n, values_.data(),
                                          errors_ ? errors_of_.data() : nullptr, nullptr, &where,
                                          nullptr, 0);
   if (status != TALMO_UNEVEN_OK) return failed(status, where, out);
+  if (running(design_)) go_on_from_total(next_, end);
   keep(next_, end, out);
   let_go();
   return {};
@@ -147,6 +153,24 @@ UnevenFault UnevenStream::failed(int status, std::size_t where, UnevenOutputs& o
   }
 }
 
+// The samples held start their own running integral from 0: from the last
+// output on, it goes on from the series' total there (a sum of its own
+// steps, so to the rounding of the whole series' running sum, not bit for
+// bit). The last output's window is held whole, as its step to the next needs.
+void UnevenStream::go_on_from_total(std::size_t from, std::size_t end) {
+  const std::size_t at = from - base_;
+  if (from > 0) {
+    const double anchor = values_[at - 1];
+    for (std::size_t i = at; i < end - base_; ++i) values_[i] = total_ + (values_[i] - anchor);
+  }
+  if (end > from) total_ = values_[end - base_ - 1];
+  if (design_.keep_gaps) {
+    for (std::size_t i = at; i < end - base_; ++i) {
+      if (std::isnan(y_[i])) values_[i] = std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+}
+
 void UnevenStream::keep(std::size_t from, std::size_t end, UnevenOutputs& out) {
   const auto first = static_cast<std::ptrdiff_t>(from - base_);
   const auto last = static_cast<std::ptrdiff_t>(end - base_);
@@ -166,7 +190,7 @@ void UnevenStream::count_unfit(std::size_t from, std::size_t end) {
   for (std::size_t j = 0; j < n; ++j) present_[j + 1] = present_[j] + (std::isnan(y_[j]) ? 0 : 1);
   const auto needed = static_cast<std::size_t>(std::max(design_.degree + 1, design_.min_points));
   for (std::size_t i = from - base_; i < end - base_; ++i) {
-    if (design_.keep_gaps && std::isnan(y_[i])) continue;
+    if (design_.keep_gaps && !running(design_) && std::isnan(y_[i])) continue;  // not fitted
     std::size_t first = 0;
     std::size_t last = 0;
     if (by_span(design_)) {
@@ -186,17 +210,19 @@ void UnevenStream::count_unfit(std::size_t from, std::size_t end) {
 
 void UnevenStream::let_go() {
   std::size_t keep_from = 0;  // the first sample an output to come may need
+  // The running integral's step from the last output needs that output's window.
+  const std::size_t first = next_ - base_ - (running(design_) && next_ > base_ ? 1 : 0);
   if (by_span(design_)) {
-    if (next_ - base_ >= t_.size()) {
+    if (first >= t_.size()) {
       keep_from = t_.size();
     } else {
-      const double low = t_[next_ - base_] - design_.span / 2;
+      const double low = t_[first] - design_.span / 2;
       keep_from = static_cast<std::size_t>(std::lower_bound(t_.begin(), t_.end(), low) - t_.begin());
     }
   } else {
     // Near the end, a window may start one sample sooner than before(d).
     const std::size_t reach = before(design_) + 1;
-    keep_from = next_ - base_ > reach ? next_ - base_ - reach : 0;
+    keep_from = first > reach ? first - reach : 0;
   }
   drop_front(t_, keep_from);
   drop_front(y_, keep_from);

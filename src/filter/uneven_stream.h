@@ -5,7 +5,8 @@
 // Each call fits the samples held; of its outputs it keeps those whose
 // windows lie inside them: an NP window holds every one of its samples, a
 // span window has a sample beyond each of its ends (or the series' own
-// end), so that each output is the whole series' own, bit for bit.
+// end), so that each output is the whole series' own, bit for bit (the
+// running integral to the rounding of its sum, see go_on_from_total).
 #pragma once
 
 #include <cstddef>
@@ -80,17 +81,20 @@ class UnevenStream {
   // A refusal of talmo_filter_uneven's at the sample held `where`: the
   // outputs before it, and the fault.
   UnevenFault failed(int status, std::size_t where, UnevenOutputs& out);
+  void go_on_from_total(std::size_t from, std::size_t end);
   void keep(std::size_t from, std::size_t end, UnevenOutputs& out);
   void count_unfit(std::size_t from, std::size_t end);
   // Lets go of the samples that no output to come needs.
   void let_go();
 
   talmo_uneven_design design_;
+  talmo_uneven_design fitted_;  // what the samples held are filtered with
   bool weighted_;
   bool errors_;
   std::vector<double> t_, y_, sigma_;  // the samples from base_ on
   std::size_t base_ = 0;
   std::size_t next_ = 0;  // the next output
+  double total_ = 0;      // the running integral at the last output
   bool stopped_ = false;
   std::size_t unfit_ = 0;
   std::optional<std::size_t> first_unfit_;

@@ -397,10 +397,23 @@ INSTANTIATE_TEST_SUITE_P(
         usage("edges other than fit", {"--errors", "--np", "3", "--degree", "1", "--edges", "mirror"},
               "--edges fit only with --x, --span, --sigma, --errors, --min-points, --keep-gaps or "
               "--missing omit, which fit each window where it stands"),
-        usage("the running integral", {"--keep-gaps", "--np", "3", "--degree", "1", "--nd", "-1"},
-              "no --nd -1: the running integral takes evenly spaced samples without gaps, not with "
-              "--x, --span, --sigma, --errors, --min-points, --keep-gaps or --missing omit, which "
-              "fit each window where it stands"),
+        Invocation{"the running integral of a constant over uneven cells",
+                   {"--x", "1", "--np", "3", "--degree", "1", "--nd", "-1", "--digits", "10"},
+                   "t y\n0 1\n0.5 1\n1.5 1\n2 1\n3.5 1\n4 1\n",
+                   "t y\n0 0\n0.5 0.5\n1.5 1.5\n2 2\n3.5 3.5\n4 4\n",
+                   "",
+                   0},
+        Invocation{"the running integral past a kept gap, times the spacing",
+                   {"--keep-gaps", "--np", "3", "--degree", "1", "--nd", "-1", "--spacing", "0.5",
+                    "--digits", "10"},
+                   "1\n1\nnan\n1\n1\n1\n",
+                   "0\n0.5\nnan\n1.5\n2\n2.5\n",
+                   "",
+                   0},
+        usage("the running integral over a span", {"--span", "3", "--degree", "1", "--nd", "-1"},
+              "--nd -1, the running integral, takes --np windows, not --span"),
+        usage("the running integral's errors", {"--errors", "--np", "3", "--degree", "1", "--nd", "-1"},
+              "--nd -1, the running integral, has no --errors"),
         usage("propagated gaps", {"--span", "2", "--degree", "1", "--missing", "propagate"},
               "--missing omit only with --x, --span, --sigma, --errors, --min-points, --keep-gaps "
               "or --missing omit, which fit each window where it stands"),

@@ -127,6 +127,43 @@ TEST(UnevenStream, AnyBlocksGiveTheWholeSeriesOutputs) {
   }
 }
 
+// The running integral goes on from each block's last output: to the
+// rounding of its sum, NaN from the first window with too few samples on,
+// and with kept gaps NaN at them alone.
+TEST(UnevenStream, RunningIntegralGoesOnAcrossBlocks) {
+  const Series s = series(300, 11);
+  for (const talmo_uneven_design& d :
+       {by_np(7, 2, -1), by_np(4, 1, -1, 0, 1), by_np(9, 3, -1, 9), by_np(2, 1, -1)}) {
+    for (const bool weighted : {false, true}) {
+      Whole w;
+      w.values.resize(s.t.size());
+      ASSERT_EQ(talmo_filter_uneven(&d, s.t.data(), s.y.data(), weighted ? s.sigma.data() : nullptr,
+                                    s.t.size(), w.values.data(), nullptr, &w.unfit, nullptr, nullptr, 0),
+                TALMO_UNEVEN_OK);
+      double scale = 0;
+      for (const double v : w.values) scale = std::isfinite(v) ? std::max(scale, std::abs(v)) : scale;
+      for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{50}, std::size_t{300}}) {
+        SCOPED_TRACE("np " + std::to_string(d.np) + ", blocks of " + std::to_string(block));
+        UnevenStream stream(d, weighted, false);
+        UnevenOutputs out;
+        for (std::size_t i = 0; i < s.t.size(); i += block) {
+          const std::size_t count = std::min(block, s.t.size() - i);
+          ASSERT_EQ(stream.push(&s.t[i], &s.y[i], &s.sigma[i], count, out).kind, UnevenFault::NONE);
+        }
+        ASSERT_EQ(stream.finish(out).kind, UnevenFault::NONE);
+        ASSERT_EQ(out.values.size(), s.t.size());
+        EXPECT_EQ(stream.unfit(), w.unfit);
+        for (std::size_t i = 0; i < s.t.size(); ++i) {
+          ASSERT_EQ(std::isnan(out.values[i]), std::isnan(w.values[i])) << i;
+          if (!std::isnan(w.values[i])) {
+            ASSERT_NEAR(out.values[i], w.values[i], 1e-14 * scale) << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(UnevenStream, SeriesShorterThanTheWindowIsRefusedAtItsEnd) {
   const Series s = series(5, 1);
   const Streamed r = streamed(by_np(7, 2), s, false, 2);

@@ -28,7 +28,8 @@ struct UnevenRequest {
   // The window (np or span), the degree, nd, min_points, keep_gaps.
   talmo_uneven_design design{};
   // The abscissae's column, from 1; none: the samples' numbers 0, 1, 2, ...,
-  // each output's derivative then divided by `scale`, the spacing to the ND.
+  // each output's derivative then divided by `scale`, the spacing to the ND
+  // (to the -1 for the running integral).
   std::optional<std::size_t> x_column;
   double scale = 1;
   std::optional<std::size_t> sigma_column;  // the standard deviations', from 1
