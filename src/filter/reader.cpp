@@ -40,7 +40,10 @@ bool comment(std::string_view line, std::string_view comments) {
 
 }  // namespace
 
-std::size_t split_fields(std::string_view line, std::span<const std::size_t> wanted, Span* spans) {
+namespace {
+
+// split_fields, for the reading of every line to take in place.
+inline std::size_t split(std::string_view line, std::span<const std::size_t> wanted, Span* spans) {
   std::size_t i = skip_blanks(line, 0);
   if (i == line.size()) return 0;
   std::size_t next = 0;  // of wanted
@@ -65,6 +68,12 @@ std::size_t split_fields(std::string_view line, std::span<const std::size_t> wan
       }
     }
   }
+}
+
+}  // namespace
+
+std::size_t split_fields(std::string_view line, std::span<const std::size_t> wanted, Span* spans) {
+  return split(line, wanted, spans);
 }
 
 std::optional<double> parse_number(std::string_view field) {
@@ -120,19 +129,19 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
   std::size_t line = static_cast<std::size_t>(
       std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
   std::size_t pos = from;
-  // The lines, with n_wanted fields read and n_columns columns given (passed
-  // as constants in the common case of one, for the compiler to use).
+  // The lines, with n_wanted fields read into spans and values and n_columns
+  // columns given: in the common case of one, constants and locals that the
+  // compiler keeps in registers.
   const std::span<const std::size_t> wanted = f.wanted;
-  Span* const spans = f.spans.data();
-  double* const values = f.values.data();
   const std::size_t* const of_column = f.of_column.data();
   Parsed::Column* const columns = out.columns.data();
-  const auto read_lines = [&](std::size_t n_wanted, std::size_t n_columns) {
+  const auto read_lines = [&](std::size_t n_wanted, std::size_t n_columns, Span* spans,
+                              double* values) {
     bool last = false;
     while (pos < block.size()) {
       const std::string_view text = line_at(block, pos, last);
       const std::size_t fields =
-          comment(text, layout.comments) ? 0 : split_fields(text, wanted, spans);
+          comment(text, layout.comments) ? 0 : split(text, wanted.first(n_wanted), spans);
       if (fields != 0) {
         if (fields != layout.fields) {
           out.problem = {Problem::FIELDS, line, std::min(fields, layout.fields), fields, {}};
@@ -150,7 +159,7 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
           values[j] = *value;
         }
         for (std::size_t c = 0; c < n_columns; ++c) {
-          const std::size_t j = of_column[c];
+          const std::size_t j = n_wanted == 1 ? 0 : of_column[c];
           columns[c].values.push_back(values[j]);
           columns[c].begins.push_back(static_cast<std::uint32_t>(pos + spans[j].begin));
           columns[c].ends.push_back(static_cast<std::uint32_t>(pos + spans[j].end));
@@ -161,9 +170,11 @@ void parse_block(std::string_view block, std::size_t from, const Layout& layout,
     }
   };
   if (f.wanted.size() == 1 && out.columns.size() == 1) {
-    read_lines(1, 1);
+    Span span;
+    double value = 0;
+    read_lines(1, 1, &span, &value);
   } else {
-    read_lines(f.wanted.size(), out.columns.size());
+    read_lines(f.wanted.size(), out.columns.size(), f.spans.data(), f.values.data());
   }
   if (pos < block.size())
     line += static_cast<std::size_t>(

@@ -39,10 +39,10 @@ void format_block(std::string_view block, const Parsed& parsed,
   }
   // The lines, with n replaced columns (passed as a constant in the common
   // case of one, for the compiler to use).
-  const auto lines = [&](std::size_t n) {
+  const auto lines = [&](std::size_t n, const Field* in_line) {
     for (std::size_t k = first; k < first + count; ++k) {
       for (std::size_t i = 0; i < n; ++i) {
-        const Field& f = fields[i];
+        const Field& f = in_line[i];
         std::memcpy(p, block.data() + copied, f.begins[k] - copied);
         p += f.begins[k] - copied;
         p = io::write_double(p, f.outputs[k], digits);
@@ -51,9 +51,10 @@ void format_block(std::string_view block, const Parsed& parsed,
     }
   };
   if (fields.size() == 1) {
-    lines(1);
+    const Field one = fields.front();  // held in registers
+    lines(1, &one);
   } else {
-    lines(fields.size());
+    lines(fields.size(), fields.data());
   }
   std::memcpy(p, block.data() + copied, end - copied);
   out.grow_to(p + (end - copied));
