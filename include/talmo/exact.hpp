@@ -180,15 +180,16 @@ struct Result {
 // repeated requests of one np (a filter's every position, a table) cost
 // only their own part. Their memory is bounded (at most about 64 MiB,
 // the least recently used np going first); beyond that a request computes
-// what it needs without keeping it. Not to be shared between threads.
+// what it needs without keeping it. Not to be shared between threads: each
+// thread takes a copy, of tables made ahead once (see prepare_doubles).
 class TALMO_API Tables {
  public:
   Tables();
   ~Tables();
   Tables(Tables&&) noexcept;
   Tables& operator=(Tables&&) noexcept;
-  Tables(const Tables&) = delete;
-  Tables& operator=(const Tables&) = delete;
+  Tables(const Tables& other);
+  Tables& operator=(const Tables& other);
 
  private:
   struct Impl;
@@ -259,6 +260,10 @@ struct DoublesResult {
   std::string error;  // as in Result
 };
 TALMO_API DoublesResult doubles(const Request& request, const mpq_class& scale, Tables& tables);
+// Makes what doubles() takes from the tables at np samples (MIN_POINTS to
+// MAX_POINTS) and this degree (0 to max_degree(np)) at a sample: t_degree and
+// t_(degree + 1), degree + 1 rolls of the Gram recurrence over np/2 samples.
+TALMO_API void prepare_doubles(Tables& tables, int np, int degree);
 
 // A rational rounded to the nearest double, ties to even; beyond the
 // largest double, an infinity of its sign; below the smallest subnormal's

@@ -170,5 +170,16 @@ Tables::Tables() : impl_(std::make_unique<Impl>()) {}
 Tables::~Tables() = default;
 Tables::Tables(Tables&&) noexcept = default;
 Tables& Tables::operator=(Tables&&) noexcept = default;
+Tables::Tables(const Tables& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
+Tables& Tables::operator=(const Tables& other) {
+  if (this != &other) *impl_ = *other.impl_;
+  return *this;
+}
+
+void prepare_doubles(Tables& tables, int np, int degree) {
+  if (np >= MIN_POINTS && np <= MAX_POINTS && degree >= 0 && degree <= max_degree(np)) {
+    TablesAccess::impl(tables).pair(np, degree);
+  }
+}
 
 }  // namespace talmo::exact

@@ -229,6 +229,9 @@ class Rows {
     bool needs_exact() const { return from_doubles && conditioned; }
   };
   std::vector<Computed> computed_;
+  // What the doubles of every row take from the tables, made once for the
+  // threads to copy.
+  exact::Tables prepared_;
   std::string error_;
 };
 
@@ -261,7 +264,7 @@ std::string Rows::too_costly(std::size_t rows, double cost) const {
 
 void Rows::compute_share(std::size_t first, std::size_t step, bool exactly,
                          std::vector<std::string>& errors) {
-  exact::Tables tables;
+  exact::Tables tables = prepared_;
   for (std::size_t j = first; j < takes_.size(); j += step) {
     Computed& c = computed_[j];
     if (exactly && !c.needs_exact()) continue;
@@ -300,6 +303,7 @@ bool Rows::compute() {
   const std::size_t exactly = takes_.size() - (r_.nd == 0 ? first : 0);
   error_ = too_costly(takes_.size(), doubles_cost(first) + exact_cost(exactly));
   if (!error_.empty()) return false;
+  if (first > 0) exact::prepare_doubles(prepared_, r_.np, r_.degree);
   computed_.assign(takes_.size(), {});
   for (const Wanted& w : wanted_) ++computed_[w.computed].uses;
   // The doubles first and the exact forms of the rest; then the exact forms

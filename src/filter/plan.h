@@ -29,7 +29,7 @@ inline constexpr double CONDITIONED = 1024;
 // doubles alone of the rows at the samples of a value or a derivative, made
 // by the Christoffel–Darboux formula (plan.cpp counts them). A design whose
 // rows would take more is refused. 10 s of one core: NP 1001 with fitted
-// edges at every degree of a value (degree 900 about 3 s), and of a first
+// edges at every degree of a value (degree 900 about 1.4 s), and of a first
 // derivative up to degree 183, whose edge rows may need their exact forms.
 inline constexpr double COST_BUDGET = 1e10;
 

@@ -87,6 +87,25 @@ TEST(ExactDoubles, BetweenTheSamplesAndForIntegrals) {
   expect_rounded(mean, 1, tables);
 }
 
+// Tables made ahead and copied, as a filter's threads take them, give the
+// same doubles; so do their copies assigned, and ahead of an NP or a degree
+// beyond the engine's, nothing is made.
+TEST(ExactDoubles, PreparedTablesCopiedGiveTheSameDoubles) {
+  Tables prepared;
+  prepare_doubles(prepared, 301, 40);
+  prepare_doubles(prepared, MAX_POINTS + 1, 3);
+  prepare_doubles(prepared, 10001, 266);
+  Tables copy = prepared;
+  Tables assigned;
+  assigned = copy;
+  for (const int x : {1, 77, 151, 300}) {
+    for (Tables* t : {&copy, &assigned}) {
+      expect_rounded(request(301, 40, 0, x), 1, *t);
+      expect_rounded(request(301, 40, 2, x), 1, *t);
+    }
+  }
+}
+
 TEST(ExactDoubles, RefusesAsWeightsDoes) {
   Tables tables;
   const DoublesResult got = doubles(request(5, 5, 0, 1), 1, tables);
