@@ -10,7 +10,6 @@
 
 #include "canvas.h"
 #include "chart.h"
-#include "svg.h"
 #include "svg_chart.h"
 #include "text_chart.h"
 
@@ -48,9 +47,6 @@ Chart chart_of(const ChoicePicture& p) {
   return chart;
 }
 
-constexpr double PAGE_WIDTH = 760;
-constexpr Frame FRAME{80, 50, 640, 360};
-constexpr double BOTTOM_MARGIN = 12;
 
 }  // namespace
 
@@ -65,11 +61,7 @@ std::string choice_terminal_text(const ChoicePicture& picture, const TextOptions
 }
 
 std::string choice_svg_document(const ChoicePicture& picture) {
-  Svg svg;
-  svg.style(chart_style());
-  svg.element("rect", {{"class", "page"}, {"width", "100%"}, {"height", "100%"}});
-  const double bottom = draw_chart(svg, chart_of(picture), FRAME, "choice");
-  return svg.document(PAGE_WIDTH, bottom + BOTTOM_MARGIN);
+  return chart_document(chart_of(picture), "choice");
 }
 
 }  // namespace talmo::plot

@@ -7,16 +7,12 @@
 #include <utility>
 
 #include "chart.h"
-#include "svg.h"
 #include "svg_chart.h"
 
 namespace talmo::plot {
 namespace {
 
 constexpr int MOST_TICKS = 8;
-constexpr double PAGE_WIDTH = 760;
-constexpr Frame FRAME{80, 50, 640, 360};
-constexpr double BOTTOM_MARGIN = 12;
 
 Series series_of(const DataColumn& x, const DataColumn& y, Mark mark) {
   Series s{y.name, {}, mark, {}};
@@ -68,11 +64,7 @@ Chart chart_of(const DataPicture& p) {
 }  // namespace
 
 std::string data_svg_document(const DataPicture& picture) {
-  Svg svg;
-  svg.style(chart_style());
-  svg.element("rect", {{"class", "page"}, {"width", "100%"}, {"height", "100%"}});
-  const double bottom = draw_chart(svg, chart_of(picture), FRAME, "data");
-  return svg.document(PAGE_WIDTH, bottom + BOTTOM_MARGIN);
+  return chart_document(chart_of(picture), "data");
 }
 
 }  // namespace talmo::plot

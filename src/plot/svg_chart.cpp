@@ -163,6 +163,17 @@ double draw_chart(Svg& svg, const Chart& chart, const Frame& frame, std::string_
   return last;
 }
 
+std::string chart_document(const Chart& chart, std::string_view id) {
+  constexpr double PAGE_WIDTH = 760;
+  constexpr Frame FRAME{80, 50, 640, 360};
+  constexpr double BOTTOM_MARGIN = 12;
+  Svg svg;
+  svg.style(chart_style());
+  svg.element("rect", {{"class", "page"}, {"width", "100%"}, {"height", "100%"}});
+  const double bottom = draw_chart(svg, chart, FRAME, id);
+  return svg.document(PAGE_WIDTH, bottom + BOTTOM_MARGIN);
+}
+
 std::string chart_style() {
   std::string css =
       "text{font-family:sans-serif;font-size:12px;fill:#222}"

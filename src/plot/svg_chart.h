@@ -26,4 +26,8 @@ double draw_chart(Svg& svg, const Chart& chart, const Frame& frame, std::string_
 // The style sheet of the drawn charts.
 std::string chart_style();
 
+// A standalone SVG document of one chart in a page 760 pixels wide, under
+// its title and over its legend.
+std::string chart_document(const Chart& chart, std::string_view id);
+
 }  // namespace talmo::plot
