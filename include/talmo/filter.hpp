@@ -195,16 +195,20 @@ TALMO_API int talmo_choose(const double* x, size_t n, ptrdiff_t stride, const in
 /* Samples at any increasing abscissae t, some missing (NaN), each of its own
  * standard deviation. Each output is the weighted least-squares polynomial
  * of its own window's present samples, each weighed by 1/sigma^2, taken at
- * the output's own abscissa: fitted where it stands, on the window's
- * abscissae centred on it and scaled to [-1, 1], by orthonormal polynomials
- * (Gram-Schmidt twice over; never the normal equations). Up to degree 6 each
- * output agrees with the exact fit of the same doubles to 1e-12 of the
- * samples' largest magnitude on the tested series (uneven, clustered and
- * nearly repeated abscissae, gaps, weights), and each standard error to
- * 1e-7 of itself (nearly repeated abscissae cost it digits). A window whose
- * nearly repeated abscissae leave hardly degree + 1 distinct places is
- * badly conditioned and loses digits (5e-12 of the scale seen at degree 4),
- * as do higher degrees on clustered points. */
+ * the output's own abscissa: fitted on the window's present abscissae,
+ * centred on the middle of their range and scaled to [-1, 1], by
+ * orthonormal polynomials (Gram-Schmidt, a vector orthogonalised once more
+ * where the first pass took most of it away; never the normal equations).
+ * Up to degree 6 each output agrees with the exact fit of the same doubles
+ * to 1e-12 of the samples' largest magnitude on the tested series (uneven,
+ * clustered and nearly repeated abscissae, gaps, weights; a derivative to
+ * 1e-12 of the sum of the magnitudes of the weighted samples it sums where
+ * that is larger, the running integral to 1e-12 of the largest magnitude
+ * times the length integrated or of that sum), and each standard error
+ * to 1e-7 of itself (nearly repeated abscissae cost it digits). A window
+ * whose nearly repeated abscissae leave hardly degree + 1 distinct places
+ * is badly conditioned and loses digits, as do higher degrees on clustered
+ * points. */
 typedef struct talmo_uneven_design {
   int np;      /* samples in a window, 2 to 1001, placed as TALMO_EDGES_FIT places
                   them (missing ones count); 0 for a span */

@@ -59,7 +59,8 @@ double weight(const double* w, std::size_t j) {
 
 // <a, b> in the weights' inner product.
 template <bool WEIGHTED>
-double dot(const double* a, const double* b, const double* w, std::size_t n) {
+[[gnu::always_inline]] inline double dot(const double* a, const double* b, const double* w,
+                                         std::size_t n) {
   return sum4(n, [&](std::size_t j) { return weight<WEIGHTED>(w, j) * a[j] * b[j]; });
 }
 
