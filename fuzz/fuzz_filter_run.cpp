@@ -244,7 +244,8 @@ std::size_t check_output(std::string_view text, const InLine& column, const Prob
 // The uneven filter, the abscissae the samples' numbers (times the spacing):
 //   0: NP = 2 + b % 8, or with bit 7 a span of 1 + b % 8 samples; bits 4-6
 //      the degree, taken modulo NP (modulo 4 with a span);
-//   1: ND = b % 3; bits 2-4 min_points;
+//   1: ND = b % 4 - 1 (-1, the running integral, with NP only); bits 2-4
+//      min_points;
 //   2: bit 5 the abscissae from column 1, bit 6 the standard deviations
 //      from column 2;
 //   3: bit 5 keep_gaps, bit 6 standard errors.
@@ -259,10 +260,11 @@ TextRequest uneven_request_of(const std::uint8_t* header) {
     d.np = 2 + header[0] % 8;
     d.degree = ((header[0] >> 4) & 7) % d.np;
   }
-  d.nd = header[1] % 3;
+  d.nd = header[1] % 4 - 1;  // the running integral with NP windows only, without errors
+  if (d.nd < 0 && d.np == 0) d.nd = 0;
   d.min_points = (header[1] >> 2) & 7;
   d.keep_gaps = (header[3] >> 5) & 1;
-  u.errors = ((header[3] >> 6) & 1) != 0;
+  u.errors = ((header[3] >> 6) & 1) != 0 && d.nd >= 0;
   if (((header[2] >> 5) & 1) != 0) u.x_column = 1;
   if (((header[2] >> 6) & 1) != 0) u.sigma_column = 2;
   if (u.x_column) o.filter.spacing = 1;
@@ -274,7 +276,8 @@ TextRequest uneven_request_of(const std::uint8_t* header) {
 
 // Whole lines, each message printable and the status the data's: a run
 // without standard errors gives the input with each sample's field replaced
-// by its output from the whole series in memory.
+// by its output from the whole series in memory (but for the running
+// integral, which goes on from block to block to the rounding of its sum).
 int check_uneven(const std::uint8_t* data, std::size_t size) {
   const TextRequest o = uneven_request_of(data);
   const UnevenRequest& u = *o.uneven;
@@ -307,14 +310,15 @@ int check_uneven(const std::uint8_t* data, std::size_t size) {
   std::size_t unfit = 0;
   const int status = talmo_filter_uneven(&u.design, t.data(), y.data(),
                                          u.sigma_column ? sigma.data() : nullptr, y.size(),
-                                         out.data(), errors.data(), &unfit, nullptr, nullptr, 0);
+                                         out.data(), u.design.nd < 0 ? nullptr : errors.data(),
+                                         &unfit, nullptr, nullptr, 0);
   const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE ||
                    status != TALMO_UNEVEN_OK;
   const bool infinite = std::any_of(y.begin(), y.end(), [](double v) { return std::isinf(v); });
   const Status expected = bad ? BAD_DATA : infinite || unfit > 0 ? NOT_FINITE : OK;
   require(ran.status == expected, "another status than the uneven filter's data");
   check_messages(ran.err, expected != OK);
-  if (bad || u.errors) return 0;
+  if (bad || u.errors || u.design.nd < 0) return 0;
   for (double& v : out) v /= u.scale;
   const Parsed::Column& samples = parsed.columns.front();
   check_output(text, {samples.begins, samples.ends}, parsed.problem, out, {}, o.digits, ran.out,
