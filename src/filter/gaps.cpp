@@ -31,6 +31,20 @@ constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 // thread starts again.
 constexpr std::size_t MOST_ROWS = 1 << 14;
 
+// Whether x[0..n) may hold a missing sample: the products with 0 of four
+// interleaved parts (in vector registers) sum to 0 unless one is NaN or an
+// infinity.
+bool any_missing(const double* x, std::size_t n) {
+  double part[4] = {0, 0, 0, 0};
+  const double zero = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (std::size_t l = 0; l < 4; ++l) part[l] += x[i + l] * zero;
+  }
+  for (; i < n; ++i) part[0] += x[i] * zero;
+  return std::isnan((part[0] + part[1]) + (part[2] + part[3]));
+}
+
 // The offsets of the missing samples (NaN) among x[0..n), in order, into
 // missing. A product with 0 is 0 for a finite sample and NaN for the others,
 // so that a block of eight whose products sum to 0 (in a tree the compiler
@@ -307,10 +321,14 @@ void Gaps::chunk(std::size_t /*s0*/, std::size_t count, const double* window,
                  double* sums) const {
   const std::size_t m = plan_.centre.size();
   const std::size_t width = count + m - 1;
+  if (!any_missing(window, width)) {
+    centre_sums(plan_, window, count, sums);
+    return;
+  }
   Lease lease(*this);
   Scratch& s = *lease;
   find_missing(window, width, s.missing);
-  if (s.missing.empty()) {
+  if (s.missing.empty()) {  // an infinity, no missing sample
     centre_sums(plan_, window, count, sums);
     return;
   }
