@@ -17,6 +17,7 @@
 
 #include "kernel.h"
 #include "message.h"
+#include "orthonormal.h"
 #include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
 #include "workers.h"
@@ -30,38 +31,6 @@ constexpr std::size_t CHUNK = 2048;
 
 // Below this many multiplications the threads cost more than they save.
 constexpr double WORK_FOR_THREADS = 1e6;
-
-using Column = std::vector<double>;
-
-// The orthonormal polynomials q_0..q_degree on a window's np points, q[k][j]
-// being q_k at sample j. The points are centred on 0, so q_k has the parity
-// of k and is orthogonal to the other parity exactly: each is made
-// orthogonal to those of its own parity only, twice over, which keeps the
-// odd ones exactly 0 at the middle sample of an odd window.
-std::vector<Column> orthonormal(int np, int degree) {
-  const auto m = static_cast<std::size_t>(np);
-  const double half = (np - 1) / 2.0;
-  Column u(m);
-  for (std::size_t j = 0; j < m; ++j) u[j] = (static_cast<double>(j) - half) / half;
-  std::vector<Column> q;
-  Column v(m, 1.0);
-  for (int k = 0; k <= degree; ++k) {
-    if (k > 0) {
-      for (std::size_t j = 0; j < m; ++j) v[j] = u[j] * q.back()[j];
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int i = k - 2; i >= 0; i -= 2) {
-        const Column& p = q[static_cast<std::size_t>(i)];
-        const double c = dot(p.data(), m, v.data());
-        for (std::size_t j = 0; j < m; ++j) v[j] -= c * p[j];
-      }
-    }
-    const double norm = std::sqrt(dot(v.data(), m, v.data()));
-    for (double& e : v) e /= norm;
-    q.push_back(v);
-  }
-  return q;
-}
 
 // 1 - h_i for row i of a window at degree d, h its h_i. When the basis is
 // complete (its polynomials up to np - 1), the sum of the squares of those

@@ -73,6 +73,43 @@ double row_sum(const std::vector<double>& w, const std::optional<ExactRow>& exac
   return exact ? exact_dot(*exact, x) : rescaled_dot(w, x);
 }
 
+namespace {
+
+// The fit at the edge's samples of x projected on the basis.
+std::vector<double> projected(const Plan& plan, bool tail, const double* x) {
+  const auto np = static_cast<std::size_t>(plan.np);
+  const std::size_t count = tail ? plan.tail_fit : plan.head_fit;
+  const std::size_t from = tail ? np - count : 0;
+  std::vector<double> y(count, 0.0);
+  for (const std::vector<double>& p : plan.basis) {
+    const double a = dot(p.data(), np, x);
+    for (std::size_t j = 0; j < count; ++j) y[j] += a * p[from + j];
+  }
+  return y;
+}
+
+}  // namespace
+
+std::vector<double> edge_outputs(const Plan& plan, bool tail, const double* x) {
+  if (plan.basis.empty()) {
+    const auto& rows = tail ? plan.tail : plan.head;
+    const auto& exact = tail ? plan.exact_tail : plan.exact_head;
+    std::vector<double> y(rows.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) y[j] = row_sum(rows[j], exact[j], x);
+    return y;
+  }
+  const auto np = static_cast<std::size_t>(plan.np);
+  std::vector<double> y = projected(plan, tail, x);
+  const bool finite = std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
+  if (finite || !all_finite(x, np)) return y;
+  // Finite samples whose sums overflowed: again at a scale that cannot.
+  std::vector<double> scaled(x, x + np);
+  for (double& v : scaled) v = std::ldexp(v, -RESCALE);
+  y = projected(plan, tail, scaled.data());
+  for (double& v : y) v = std::ldexp(v, RESCALE);
+  return y;
+}
+
 bool centre_exact(const Plan& plan) {
   return plan.exact_centre && one_norm(plan.centre) > CONDITIONED;
 }

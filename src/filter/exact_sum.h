@@ -16,6 +16,11 @@ namespace talmo::filter {
 // scale that cannot overflow when finite samples gave no finite sum.
 double row_sum(const std::vector<double>& w, const std::optional<ExactRow>& exact, const double* x);
 
+// The outputs of the first (tail false) or the last window's fitted edge,
+// from its np samples x: its rows' sums, or the fit at its samples of the
+// window projected on the plan's basis.
+std::vector<double> edge_outputs(const Plan& plan, bool tail, const double* x);
+
 // Whether every output of the centre row is an exact dot product, whatever
 // the kernel gives.
 bool centre_exact(const Plan& plan);

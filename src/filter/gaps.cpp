@@ -437,8 +437,8 @@ void Gaps::finish(double* y, std::ptrdiff_t stride) const {
   // The head's outputs are first() on, at the places 1 on (values) or the
   // steps to 2 on; the tail's end the series at the window's last places.
   const std::size_t first_place = plan_.running ? 2 : 1;
-  edge(0, plan_.head.size(), plan_.first(), first_place, y, stride);
-  const std::size_t tail = plan_.tail.size();
+  edge(0, plan_.head_size(), plan_.first(), first_place, y, stride);
+  const std::size_t tail = plan_.tail_size();
   edge(n_ - np, tail, n_ - tail, np - tail + 1, y, stride);
 }
 

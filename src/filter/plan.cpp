@@ -10,6 +10,7 @@
 
 #include "edges.h"
 #include "exact_sum.h"
+#include "orthonormal.h"
 #include "talmo/exact.hpp"
 #include "workers.h"
 
@@ -374,7 +375,8 @@ bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::s
   Rows rows(r);
   const std::size_t centre = rows.at(position);
   std::vector<std::size_t> head, tail;
-  if (fitted(r.edges)) {
+  const bool projected = fitted(r.edges) && r.nd == 0 && r.np > ROWS_UP_TO_NP;
+  if (fitted(r.edges) && !projected) {
     for (int q = 1; q <= head_end; ++q) head.push_back(rows.at(q));
     for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.at(q));
   }
@@ -384,6 +386,11 @@ bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::s
   }
   put(rows, centre, plan.centre, plan.exact_centre);
   plan.left = static_cast<std::size_t>(a - 1);
+  if (projected) {
+    plan.basis = orthonormal(r.np, r.degree);
+    plan.head_fit = static_cast<std::size_t>(head_end);
+    plan.tail_fit = static_cast<std::size_t>(r.np - a);
+  }
   put(rows, head, plan.head, plan.exact_head);
   put(rows, tail, plan.tail, plan.exact_tail);
   return true;

@@ -41,6 +41,13 @@ double one_norm(const std::vector<double>& row);
 // doubles' range.
 inline constexpr std::size_t SMALL_ROW_BYTES = std::size_t{16} << 10;
 
+// Up to this NP the fitted edges keep their rows, NP - 1 of NP doubles; above
+// it those of a value keep none: the first and last windows are projected
+// on an orthonormal basis of the polynomials of the degree on the window's
+// samples, whose fit at each edge sample is the output. Its memory is
+// (degree + 1) · NP doubles, 0.3 MB at NP 10001, degree 3, instead of 800 MB.
+inline constexpr int ROWS_UP_TO_NP = 1001;
+
 // For a series x(0..n-1), output s is the sum of centre[k]·x(s - left + k)
 // over k, with the samples beyond either end supplied as the edges say;
 // with TALMO_EDGES_FIT the first and last outputs instead take their rows
@@ -58,6 +65,12 @@ struct Plan {
   std::optional<ExactRow> exact_centre;
   std::vector<std::optional<ExactRow>> exact_head;
   std::vector<std::optional<ExactRow>> exact_tail;
+  // The fitted edges of a value above ROWS_UP_TO_NP, without rows: degree + 1
+  // orthonormal vectors of np values, the polynomials of the degree on the
+  // window's samples, and the number of outputs at either edge.
+  std::vector<std::vector<double>> basis;
+  std::size_t head_fit = 0;
+  std::size_t tail_fit = 0;
   bool running = false;
   talmo_edges edges = TALMO_EDGES_FIT;
   double cval = 0;
@@ -72,6 +85,9 @@ struct Plan {
 
   // The first output taken from weights.
   std::size_t first() const { return running ? 1 : 0; }
+  // The number of outputs of the first and of the last window with fitted edges.
+  std::size_t head_size() const { return basis.empty() ? head.size() : head_fit; }
+  std::size_t tail_size() const { return basis.empty() ? tail.size() : tail_fit; }
 };
 
 // A request's plan, or one sentence that says which value is wrong and why.

@@ -111,16 +111,13 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
   }
 }
 
-// The rows of the first or last window, applied to its np samples from begin.
-void edge(const std::vector<std::vector<double>>& rows,
-          const std::vector<std::optional<ExactRow>>& exact, const Samples& x, std::size_t begin,
+// The first or last window's fitted edge, from its np samples from begin.
+void edge(const Plan& plan, bool tail, const Samples& x, std::size_t begin,
           std::size_t first_output, const Outputs& out) {
-  if (rows.empty()) return;
-  std::vector<double> window(rows.front().size());
+  std::vector<double> window(static_cast<std::size_t>(plan.np));
   for (std::size_t k = 0; k < window.size(); ++k) window[k] = x.at(begin + k);
-  for (std::size_t j = 0; j < rows.size(); ++j) {
-    out.put(first_output + j, row_sum(rows[j], exact[j], window.data()));
-  }
+  const std::vector<double> y = edge_outputs(plan, tail, window.data());
+  for (std::size_t j = 0; j < y.size(); ++j) out.put(first_output + j, y[j]);
 }
 
 // The interior on up to `threads` threads, each taking whole chunks of the
@@ -183,13 +180,13 @@ int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_str
   const Samples samples{x, n, x_stride};
   const Outputs out(y, y_stride);
   if (plan.running) out.put(0, 0);
-  const std::size_t begin = plan.first() + (fit ? plan.head.size() : 0);
-  const std::size_t end = n - (fit ? plan.tail.size() : 0);
-  if (fit) edge(plan.head, plan.exact_head, samples, 0, plan.first(), out);
+  const std::size_t begin = plan.first() + (fit ? plan.head_size() : 0);
+  const std::size_t end = n - (fit ? plan.tail_size() : 0);
+  if (fit) edge(plan, false, samples, 0, plan.first(), out);
   if (end > begin) {
     shared_interior(plan, samples, grid_of(plan, begin, place), end, out, threads, patch);
   }
-  if (fit) edge(plan.tail, plan.exact_tail, samples, n - np, end, out);
+  if (fit) edge(plan, true, samples, n - np, end, out);
   if (patch) patch->finish(y, y_stride);
   if (plan.running) out.sum_steps(n);
   return TALMO_FILTER_OK;

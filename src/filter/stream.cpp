@@ -55,9 +55,8 @@ void Stream::start(std::vector<double>& out, bool ends) {
   }
   buffer_.insert(buffer_.end(), first_.begin(), first_.end());
   if (plan_.running) out.push_back(0);
-  for (std::size_t j = 0; j < plan_.head.size(); ++j)
-    emit(row_sum(plan_.head[j], plan_.exact_head[j], first_.data()), out);
-  next_ = plan_.first() + plan_.head.size();
+  for (const double y : edge_outputs(plan_, false, first_.data())) emit(y, out);
+  next_ = plan_.first() + plan_.head_size();
   // Kept for the filling after the end, and for nothing else.
   first_.resize(static_cast<std::size_t>(plan_.np));
   first_.shrink_to_fit();
@@ -124,8 +123,7 @@ bool Stream::finish(std::vector<double>& out) {
   if (fit(plan_)) {
     compute(samples_, out, true);
     const double* last = buffer_.data() + (n - static_cast<std::ptrdiff_t>(np) - base_);
-    for (std::size_t j = 0; j < plan_.tail.size(); ++j)
-      emit(row_sum(plan_.tail[j], plan_.exact_tail[j], last), out);
+    for (const double y : edge_outputs(plan_, true, last)) emit(y, out);
     return true;
   }
   const std::size_t after = plan_.centre.size() - 1 - plan_.left;

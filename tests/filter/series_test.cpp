@@ -233,6 +233,51 @@ TEST(Series, HighDegreeWindowsAgainstTheExactSumAtEveryOutput) {
   }
 }
 
+// Above NP 1001 the fitted edges of a value are the fit of the window
+// projected on an orthonormal basis, without rows: against the exact sum at
+// the edge samples, within NP · 2^-52 · the sum of |weight · sample| (what
+// the manual promises).
+TEST(Series, WideFittedEdgesWithoutRowsAgainstTheExactSum) {
+  struct Case {
+    int np;
+    int degree;
+  };
+  const Case cases[] = {{1003, 2}, {2001, 0}, {2001, 3}, {2001, 60}, {10001, 3}};
+  exact::Tables tables;
+  for (const Case& c : cases) {
+    const auto np = static_cast<std::size_t>(c.np);
+    const std::size_t n = np + 7;
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = 1e3 * std::sin(static_cast<double>(i) / 50) + std::cos(static_cast<double>(i));
+    }
+    const std::vector<double> y = filtered(design(c.np, c.degree), x);
+    const std::size_t left = (np - 1) / 2;
+    // Places in the first window (1 on) and in the last (np on back).
+    for (const std::size_t q : {std::size_t{1}, std::size_t{2}, std::size_t{17}, left}) {
+      for (const bool last : {false, true}) {
+        const std::size_t place = last ? np + 1 - q : q;
+        const std::size_t start = last ? n - np : 0;
+        exact::Request r;
+        r.np = c.np;
+        r.degree = c.degree;
+        r.x = static_cast<long>(place);
+        const exact::Result w = exact::weights(r, tables);
+        ASSERT_TRUE(w.weights) << w.error;
+        mpq_class sum;
+        double bound = 0;
+        for (std::size_t k = 0; k < np; ++k) {
+          sum += w.weights->fractions[k] * mpq_class(x[start + k]);
+          bound += std::fabs(w.weights->values[k] * x[start + k]);
+        }
+        const std::size_t s = start + place - 1;
+        EXPECT_NEAR(y[s], exact::to_double(sum), static_cast<double>(np) * 0x1p-52 * bound)
+            << c.np << " " << c.degree << " at " << s;
+      }
+    }
+  }
+}
+
 TEST(Series, RefusedDesignsSayWhy) {
   struct Case {
     Design d;
