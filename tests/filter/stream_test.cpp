@@ -82,6 +82,24 @@ TEST(Stream, SameOutputsAsTheWholeSeries) {
   }
 }
 
+// Above NP 1001 the fitted edges of a value are projections, not rows: the
+// stream gives their bits too, wherever the position puts the edges.
+TEST(Stream, WideFittedEdgesWithoutRows) {
+  for (const std::optional<mpq_class>& position :
+       {std::optional<mpq_class>(), std::optional<mpq_class>(1), std::optional<mpq_class>(1003)}) {
+    const Plan plan = plan_of(1003, 3, 0, TALMO_EDGES_FIT, position);
+    ASSERT_FALSE(plan.basis.empty());
+    for (const std::size_t n : {std::size_t(1003), std::size_t(2500)}) {
+      const std::vector<double> x = series(n);
+      std::vector<double> whole(n);
+      ASSERT_EQ(apply(plan, x.data(), n, 1, whole.data(), 1), TALMO_FILTER_OK);
+      bool finished = false;
+      EXPECT_EQ(streamed(plan, x, finished), whole) << "left " << plan.left << " n " << n;
+      EXPECT_TRUE(finished);
+    }
+  }
+}
+
 // Cut short, the stream gives the outputs whose windows it has seen whole.
 TEST(Stream, CutShortGivesTheOutputsOfWholeWindows) {
   const Plan plan = plan_of(5, 2, 0, TALMO_EDGES_FIT);
