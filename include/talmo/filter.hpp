@@ -56,7 +56,8 @@ typedef enum talmo_method {
 } talmo_method;
 
 typedef struct talmo_filter_design {
-  int np;     /* samples in a window, 2 to 1001 */
+  int np;     /* samples in a window, 2 to 10001 (exact::MAX_POINTS); beyond 1001 the
+                 degree is bounded by exact::max_degree(np) */
   int degree; /* of the polynomial, 0 to np - 1 */
   /* What each output is:
    *   -1  the integral from the first sample to this one: the running sum,
@@ -169,7 +170,7 @@ typedef struct talmo_choice_score {
 /* What talmo_choose returns. */
 enum {
   TALMO_CHOOSE_OK = 0,
-  TALMO_CHOOSE_BAD_GRID = 1,   /* a window below 2 or above 1001, a degree below 0, an empty
+  TALMO_CHOOSE_BAD_GRID = 1,   /* a window below 2 or above 10001, a degree below 0, an empty
                                   list, or no degree below any window less 1 */
   TALMO_CHOOSE_TOO_SHORT = 2,  /* fewer samples than the smallest window */
   TALMO_CHOOSE_CONSTANT = 3,   /* every sample the same: every score is 0 */
@@ -210,7 +211,7 @@ TALMO_API int talmo_choose(const double* x, size_t n, ptrdiff_t stride, const in
  * is badly conditioned and loses digits, as do higher degrees on clustered
  * points. */
 typedef struct talmo_uneven_design {
-  int np;      /* samples in a window, 2 to 1001, placed as TALMO_EDGES_FIT places
+  int np;      /* samples in a window, 2 to 10001, placed as TALMO_EDGES_FIT places
                   them (missing ones count); 0 for a span */
   double span; /* with np 0: the window of sample i is every sample j with
                   |t[j] - t[i]| <= span / 2; 0 with np */

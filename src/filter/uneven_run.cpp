@@ -118,7 +118,8 @@ class UnevenRun {
         messages_(messages),
         out_fd_(out_fd),
         interrupts_(interrupts),
-        stream_(uneven_.design, uneven_.sigma_column.has_value(), uneven_.errors),
+        stream_(uneven_.design, uneven_.sigma_column.has_value(), uneven_.errors,
+                !uneven_.x_column.has_value()),
         workers_(Workers::available()),
         round_size_(ROUND_BLOCKS_A_THREAD * (Workers::available() + 1)) {}
 

@@ -34,11 +34,39 @@ std::string uneven_design_problem(const talmo_uneven_design& design) {
   return message;
 }
 
-UnevenStream::UnevenStream(const talmo_uneven_design& design, bool weighted, bool errors)
+UnevenStream::UnevenStream(const talmo_uneven_design& design, bool weighted, bool errors,
+                           bool numbered)
     : design_(design), fitted_(design), weighted_(weighted), errors_(errors) {
   // The running integral goes on past a missing sample over the fit that
   // fills it: kept, that is where it stands, and the gap is NaN only here.
   if (running(design_)) fitted_.keep_gaps = 0;
+  if (numbered && !weighted && !errors && !by_span(design_)) {
+    // Summed directly, so that each output is the whole series' own whatever
+    // the blocks; a design the filter refuses (its cost) stays with the fits.
+    const talmo_filter_design even{design_.np, design_.degree, design_.nd, 1.0, 0.0,
+                                   TALMO_EDGES_FIT, 0.0, TALMO_METHOD_DIRECT};
+    even_.reset(talmo_filter_new(&even, nullptr, 0));
+  }
+}
+
+int UnevenStream::fit_held(std::size_t& where) {
+  const std::size_t n = t_.size();
+  values_.resize(n);
+  if (errors_) errors_of_.resize(n);
+  if (!even_)
+    return talmo_filter_uneven(&fitted_, t_.data(), y_.data(), weighted_ ? sigma_.data() : nullptr,
+                               n, values_.data(), errors_ ? errors_of_.data() : nullptr, nullptr,
+                               &where, nullptr, 0);
+  switch (talmo_filter_gappy(even_.get(), y_.data(), n, 1, values_.data(), 1, 0,
+                             static_cast<std::size_t>(fitted_.min_points), fitted_.keep_gaps,
+                             nullptr)) {
+    case TALMO_FILTER_OK:
+      return TALMO_UNEVEN_OK;
+    case TALMO_FILTER_TOO_SHORT:
+      return TALMO_UNEVEN_TOO_SHORT;
+    default:
+      return TALMO_UNEVEN_NO_MEMORY;
+  }
 }
 
 UnevenFault UnevenStream::push(const double* t, const double* y, const double* sigma,
@@ -118,14 +146,9 @@ UnevenFault UnevenStream::compute(bool ends, bool now, UnevenOutputs& out) {
   // Every call fits every sample held: it waits until the outputs it keeps
   // are at least as many as those it fits only as the others' margins.
   if (!now && end - next_ < n - (end - next_)) return {};
-  values_.resize(n);
-  if (errors_) errors_of_.resize(n);
   std::size_t where = 0;
-  const int status = talmo_filter_uneven(&fitted_, t_.data(), y_.data(),
-                                         weighted_ ? sigma_.data() : nullptr, n, values_.data(),
-                                         errors_ ? errors_of_.data() : nullptr, nullptr, &where,
-                                         nullptr, 0);
-  if (status != TALMO_UNEVEN_OK) return failed(status, where, out);
+  if (const int status = fit_held(where); status != TALMO_UNEVEN_OK)
+    return failed(status, where, out);
   if (running(design_)) go_on_from_total(next_, end);
   keep(next_, end, out);
   let_go();

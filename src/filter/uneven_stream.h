@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,11 @@ struct UnevenFault {
 class UnevenStream {
  public:
   // The design checked by uneven_design_problem; weighted: each sample comes
-  // with its standard deviation; errors: each output with its standard error.
-  UnevenStream(const talmo_uneven_design& design, bool weighted, bool errors);
+  // with its standard deviation; errors: each output with its standard error;
+  // numbered: the abscissae are the samples' numbers, so that an NP window
+  // without a gap gives the evenly spaced filter's own sum (talmo_filter_gappy).
+  UnevenStream(const talmo_uneven_design& design, bool weighted, bool errors,
+               bool numbered = false);
 
   // Takes the next samples (sigma ignored unless weighted), and appends to
   // out the outputs that they make known, in order. On a fault, those that
@@ -68,6 +72,9 @@ class UnevenStream {
   std::optional<std::size_t> first_unfit() const { return first_unfit_; }
 
  private:
+  // Fits the samples held into values_ (and errors_of_): a talmo_filter_uneven
+  // status, and in where the sample it names.
+  int fit_held(std::size_t& where);
   // One past the last output that the samples held decide.
   std::size_t decided(bool ends) const;
   // Fits the samples held and keeps the outputs they decide, at once or
@@ -89,6 +96,9 @@ class UnevenStream {
 
   talmo_uneven_design design_;
   talmo_uneven_design fitted_;  // what the samples held are filtered with
+  // For numbered samples without weights or errors: the evenly spaced filter
+  // of the same window, which talmo_filter_gappy applies.
+  std::unique_ptr<talmo_filter, decltype(&talmo_filter_free)> even_{nullptr, &talmo_filter_free};
   bool weighted_;
   bool errors_;
   std::vector<double> t_, y_, sigma_;  // the samples from base_ on

@@ -257,7 +257,7 @@ const std::string GAPPY_SQUARES =
 // The same through the fits of their windows, to 12 digits: the fit of the
 // first window, at the quadratic's zero, within a rounding of 0.
 std::string fitted(std::string squares) {
-  return squares.replace(squares.find("\n0 0\n"), 5, "\n0 -1.11022302463e-16\n");
+  return squares.replace(squares.find("\n0 0\n"), 5, "\n0 -2.77555756156e-16\n");
 }
 
 // Gaps left out of the fits, the standard errors beside the outputs in each
@@ -459,6 +459,32 @@ TEST(FilterEdges, EveryModeFillsItsEnds) {
       EXPECT_EQ(result.err, "") << mode.name;
       EXPECT_EQ(result.status, 0) << mode.name;
     }
+  }
+}
+
+// Evenly spaced samples without a gap leave nothing out: --missing omit gives
+// the evenly spaced filter's own output, byte for byte, for a table of
+// designs (an even window, a derivative with a spacing), through blocks of
+// a long input. (The running integral goes on from each block's total: to
+// the rounding, see UnevenStream.RunningIntegralGoesOnAcrossBlocks.)
+TEST(FilterGaps, NoneToLeaveOutGivesTheFiltersOwnOutput) {
+  std::string input;
+  for (int i = 0; i < 50000; ++i) input += std::to_string(std::sin(i * 0.001) + (i % 7) * 1e-3) + "\n";
+  const std::vector<std::vector<std::string>> designs = {
+      {"--np", "21", "--degree", "3"},
+      {"--np", "8", "--degree", "2"},
+      {"--np", "11", "--degree", "4", "--nd", "2", "--spacing", "0.25"},
+  };
+  for (const auto& design : designs) {
+    std::vector<std::string> plain = {"filter"};
+    plain.insert(plain.end(), design.begin(), design.end());
+    std::vector<std::string> omitting = plain;
+    omitting.insert(omitting.end(), {"--missing", "omit"});
+    const Result want = support::run_with(plain, input);
+    const Result got = support::run_with(omitting, input);
+    ASSERT_EQ(want.status, 0) << design[1];
+    EXPECT_TRUE(got.out == want.out) << design[1] << " " << design[3];
+    EXPECT_EQ(got.status, 0) << design[1];
   }
 }
 

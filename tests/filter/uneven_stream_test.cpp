@@ -127,6 +127,35 @@ TEST(UnevenStream, AnyBlocksGiveTheWholeSeriesOutputs) {
   }
 }
 
+// Numbered samples (no abscissae of their own) go through the evenly spaced
+// filter with its gaps left out: any blocks give talmo_filter_gappy's
+// outputs of the whole series, bit for bit.
+TEST(UnevenStream, NumberedSamplesInAnyBlocksGiveTheGappyFiltersOutputs) {
+  Series s = series(300, 5);
+  for (std::size_t i = 0; i < s.t.size(); ++i) s.t[i] = static_cast<double>(i);
+  for (const talmo_uneven_design& d : {by_np(7, 2), by_np(6, 3, 0, 0, 1), by_np(21, 4, 2, 8)}) {
+    const talmo_filter_design even{d.np, d.degree, d.nd, 1.0, 0.0, TALMO_EDGES_FIT, 0.0,
+                                   TALMO_METHOD_DIRECT};
+    const talmo::filter::Filter filter(even);
+    std::vector<double> want(s.y.size());
+    const std::size_t unfit = filter.apply_gappy(s.y.data(), s.y.size(), 1, want.data(), 1,
+                                                 static_cast<std::size_t>(d.min_points),
+                                                 d.keep_gaps != 0);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{300}}) {
+      SCOPED_TRACE("np " + std::to_string(d.np) + ", blocks of " + std::to_string(block));
+      UnevenStream stream(d, false, false, true);
+      UnevenOutputs out;
+      for (std::size_t i = 0; i < s.y.size(); i += block)
+        ASSERT_EQ(stream.push(&s.t[i], &s.y[i], nullptr, std::min(block, s.y.size() - i), out).kind,
+                  UnevenFault::NONE);
+      ASSERT_EQ(stream.finish(out).kind, UnevenFault::NONE);
+      ASSERT_EQ(out.values.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) ASSERT_TRUE(same(out.values[i], want[i])) << i;
+      EXPECT_EQ(stream.unfit(), unfit);
+    }
+  }
+}
+
 // The running integral goes on from each block's last output: to the
 // rounding of its sum, NaN from the first window with too few samples on,
 // and with kept gaps NaN at them alone.
