@@ -110,11 +110,16 @@ TALMO_API void talmo_filter_free(talmo_filter* filter);
 TALMO_API int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n,
                                  ptrdiff_t x_stride, double* y, ptrdiff_t y_stride);
 
+/* The most threads a series is shared out between, whatever `threads` or
+ * TALMO_THREADS asks for. */
+enum { TALMO_MOST_THREADS = 1024 };
+
 /* As talmo_filter_apply, a long series shared out between up to `threads`
  * threads (0: as many as the environment variable TALMO_THREADS says, or,
  * when it does not hold a whole number above 0, one for each CPU this
- * process may run on). The outputs are the same bits on any number of
- * threads; talmo_filter_apply is this with 0. */
+ * process may run on), at most TALMO_MOST_THREADS; threads the system will
+ * not start are done without. The outputs are the same bits on any number
+ * of threads; talmo_filter_apply is this with 0. */
 TALMO_API int talmo_filter_apply_on(const talmo_filter* filter, const double* x, size_t n,
                                     ptrdiff_t x_stride, double* y, ptrdiff_t y_stride,
                                     int threads);
@@ -135,7 +140,8 @@ TALMO_API int talmo_filter_apply_at(const talmo_filter* filter, const double* x,
 TALMO_API size_t talmo_filter_reach(const talmo_filter* filter);
 
 /* The threads that talmo_filter_apply_on shares a long series out between
- * for `threads`: it when above 0, else TALMO_THREADS or the CPUs. */
+ * for `threads`: it when above 0, else TALMO_THREADS or the CPUs; at most
+ * TALMO_MOST_THREADS. */
 TALMO_API size_t talmo_filter_threads(int threads);
 
 /* The instruction set that the weighted sums were built for and run with on

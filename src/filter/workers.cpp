@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
+
+#include "talmo/filter.hpp"
 
 namespace talmo::filter {
 namespace {
@@ -15,7 +18,12 @@ constexpr std::size_t MOST = 8;
 }  // namespace
 
 Workers::Workers(std::size_t threads) {
-  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  // A thread the system will not start leaves its tasks to those that did,
+  // the caller's own at least.
+  try {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 Workers::~Workers() {
@@ -37,13 +45,16 @@ std::size_t Workers::cores() {
 std::size_t Workers::available() { return std::min(cores(), MOST) - 1; }
 
 std::size_t Workers::wanted(int asked) {
-  if (asked > 0) return static_cast<std::size_t>(asked);
+  const auto capped = [](auto count) {
+    return static_cast<std::size_t>(std::min<long long>(count, TALMO_MOST_THREADS));
+  };
+  if (asked > 0) return capped(asked);
   if (const char* text = std::getenv("TALMO_THREADS")) {
     char* end = nullptr;
     const long count = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && count > 0) return static_cast<std::size_t>(count);
+    if (end != text && *end == '\0' && count > 0) return capped(count);
   }
-  return cores();
+  return capped(static_cast<long long>(cores()));
 }
 
 void Workers::take(std::unique_lock<std::mutex>& lock) {

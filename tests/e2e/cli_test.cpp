@@ -999,6 +999,20 @@ TEST(CommandLineBatch, AnyNumberOfThreadsAnswersAsOne) {
   }
 }
 
+// Whatever TALMO_THREADS holds, a batch gives one thread's answers: a count
+// beyond the most threads is taken as that most, one not a whole number above
+// 0 as the CPUs' count.
+TEST(CommandLineBatch, AnyValueOfTalmoThreadsAnswersAsOne) {
+  const std::string input = "5 3 0 2\n7 2 1 3\n3 2 0\n";
+  const Result one = batch_on_threads("1", {"weights"}, input);
+  EXPECT_EQ(one.status, 3);
+  for (const char* threads : {"100000", "99999999999999999999", "1025", "0", "-3", "many", "4x", ""}) {
+    const Result any = batch_on_threads(threads, {"weights"}, input);
+    EXPECT_EQ(any.out, one.out) << threads;
+    EXPECT_EQ(any.status, one.status) << threads;
+  }
+}
+
 TEST(CommandLineBatch, AnInputThatCannotBeReadFailsTheBatch) {
   const Result result = run_on(::open("/", O_RDONLY | O_CLOEXEC), -1, {}, true, nullptr,
                                {"weights", "--format", "csv"});

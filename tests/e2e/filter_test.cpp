@@ -817,6 +817,23 @@ TEST(FilterThreads, AnyNumberGivesTheOutputOfOne) {
   }
 }
 
+// Whatever TALMO_THREADS holds, the filter gives one thread's output: a count
+// beyond the most threads is taken as that most, one not a whole number above
+// 0 as the CPUs' count (the manual page's ENVIRONMENT).
+TEST(FilterThreads, AnyValueOfTalmoThreadsGivesTheOutputOfOne) {
+  std::string samples;
+  for (int i = 0; i < 30000; ++i) samples += std::to_string(std::cos(i * 0.003) * (i % 11)) + "\n";
+  const std::vector<std::string> arguments = {"filter", "--np", "21", "--degree", "3"};
+  const Result one = filter_on_threads("1", arguments, samples, Source::FILE);
+  ASSERT_EQ(one.status, 0) << one.err;
+  for (const char* threads : {"100000", "99999999999999999999", "1025", "0", "-3", "many", "4x", ""}) {
+    const Result any = filter_on_threads(threads, arguments, samples, Source::FILE);
+    EXPECT_TRUE(any.out == one.out) << threads;
+    EXPECT_EQ(any.err, "") << threads;
+    EXPECT_EQ(any.status, 0) << threads;
+  }
+}
+
 // Input that comes slowly, as from a sensor or a terminal, is answered as it
 // comes: each output as soon as its window has come whole.
 TEST(FilterStream, AnswersBeforeTheInputEnds) {

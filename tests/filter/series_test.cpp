@@ -500,6 +500,11 @@ TEST(Series, TheThreadsAreThoseAskedForElseTalmoThreadsElseEveryCpu) {
   ::setenv("TALMO_THREADS", "3", 1);
   EXPECT_EQ(Workers::wanted(0), 3U);
   EXPECT_EQ(Workers::wanted(2), 2U);
+  EXPECT_EQ(Workers::wanted(100000), std::size_t{TALMO_MOST_THREADS});
+  for (const char* beyond : {"1025", "100000", "99999999999999999999"}) {
+    ::setenv("TALMO_THREADS", beyond, 1);
+    EXPECT_EQ(Workers::wanted(0), std::size_t{TALMO_MOST_THREADS}) << beyond;
+  }
   ::unsetenv("TALMO_THREADS");
 }
 

@@ -13,7 +13,8 @@ namespace talmo::filter {
 
 class Workers {
  public:
-  // Threads to start beside the caller's own; 0 runs every task on it.
+  // Threads to start beside the caller's own; 0 runs every task on it. Those
+  // the system will not start are done without.
   explicit Workers(std::size_t threads);
   ~Workers();
   Workers(const Workers&) = delete;
@@ -30,7 +31,8 @@ class Workers {
   static std::size_t cores();
 
   // The threads to share a series out between: `asked` when above 0, else
-  // what the environment variable TALMO_THREADS says, else cores().
+  // what the environment variable TALMO_THREADS says, else cores(); at most
+  // TALMO_MOST_THREADS.
   static std::size_t wanted(int asked);
 
  private:
