@@ -130,17 +130,14 @@ class Block {
         continue;
       }
       out[i] = fit_.value(0);
-      if (std_error) {
-        const double variance = fit_.variance(0);
-        std_error[i] = std::sqrt(s_.sigma ? variance : variance * fit_.residual_variance(y_));
-      }
+      if (std_error) std_error[i] = fit_.standard_error(0);
     }
     return unfit;
   }
 
  private:
-  // The weights and the count of missing samples before each sample, over
-  // the samples the block's windows hold.
+  // The count of missing samples before each sample, over the samples the
+  // block's windows hold.
   void prepare(std::size_t first, std::size_t end) {
     base_ = first;
     std::size_t last = end;
@@ -156,11 +153,6 @@ class Block {
     missing_.assign(last - base_ + 1, 0);
     for (std::size_t j = base_; j < last; ++j)
       missing_[j - base_ + 1] = missing_[j - base_] + (std::isnan(s_.y[j]) ? 1 : 0);
-    if (s_.sigma) {
-      weights_.resize(last - base_);
-      for (std::size_t j = base_; j < last; ++j)
-        weights_[j - base_] = 1 / (s_.sigma[j] * s_.sigma[j]);
-    }
   }
 
   // Sample i's window, from the one before it on.
@@ -183,20 +175,20 @@ class Block {
     const std::size_t gaps = missing_[to - base_] - missing_[from - base_];
     const std::size_t present = to - from - gaps;
     if (present < needed_) return false;
-    const double* w = s_.sigma ? weights_.data() + (from - base_) : nullptr;
-    Points points{s_.t + from, w, present};
+    const double* sigma = s_.sigma ? s_.sigma + from : nullptr;
+    Points points{s_.t + from, sigma, present};
     y_ = s_.y + from;
     if (gaps > 0) {
       t_.clear();
       y_gathered_.clear();
-      w_.clear();
+      sigma_.clear();
       for (std::size_t j = from; j < to; ++j) {
         if (std::isnan(s_.y[j])) continue;
         t_.push_back(s_.t[j]);
         y_gathered_.push_back(s_.y[j]);
-        if (w) w_.push_back(weights_[j - base_]);
+        if (sigma) sigma_.push_back(s_.sigma[j]);
       }
-      points = {t_.data(), w ? w_.data() : nullptr, present};
+      points = {t_.data(), sigma ? sigma_.data() : nullptr, present};
       y_ = y_gathered_.data();
     }
     std::size_t takes = 1;
@@ -217,8 +209,7 @@ class Block {
   std::size_t needed_ = 0;
   std::size_t base_ = 0;
   std::vector<std::size_t> missing_;  // missing samples before base_ + j
-  std::vector<double> weights_;       // 1/σ² of sample base_ + j
-  std::vector<double> t_, y_gathered_, w_;
+  std::vector<double> t_, y_gathered_, sigma_;
   const double* y_ = nullptr;  // the samples fitted
   std::array<Take, MOST_TAKES> takes_;
   WindowFit fit_;

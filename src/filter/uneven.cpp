@@ -1,10 +1,8 @@
 // Each output of an uneven or gappy series is its own window's fit. The
 // window's points are centred on the middle of their range and scaled by
 // half of it, u = (t - c)/s in [-1, 1]. Orthonormal vectors q_k at the points (in the fit weights' inner
-// product) come from u·q_(k-1) orthogonalised against every one before it,
-// and once more where that took away more than 1 - 1/ORTHOGONAL_AGAIN of its
-// squared length (a vector that has lost that much has lost the digits of
-// its orthogonality with it); the steps, kept in r, carry a take's view of
+// product) come from u·q_(k-1) orthogonalised twice against every one before
+// it; the steps, kept in r, carry a take's view of
 // the polynomials along: their Taylor coefficients at the place of a
 // derivative, their values at Gauss-Legendre nodes for an integral.
 // Then
@@ -21,9 +19,10 @@
 namespace talmo::filter {
 namespace {
 
-// Below 1/ORTHOGONAL_AGAIN of its squared length before, a vector is
-// orthogonalised a second time.
-constexpr double ORTHOGONAL_AGAIN = 16;
+// The least ratio of the window's least σ to a sample's taken: its square
+// and the products with it of the values of the polynomials, as large as
+// 1/ratio, stay normal numbers.
+constexpr double LEAST_RATIO = 1e-140;
 
 // The sum of term(j) over j < n in four interleaved parts; term may also
 // store what it computes, being called once for each j, in order.
@@ -98,7 +97,7 @@ void gauss_legendre(std::size_t count, std::vector<double>& nodes, std::vector<d
 template <bool WEIGHTED>
 void WindowFit::build(const double* y) {
   const std::size_t n = points_.n;
-  const double* w = points_.w;
+  const double* w = w_.data();
   u_.resize(n);
   q_.resize(m_ * n);  // every element is written before it is read
   r_.assign(m_ * m_, 0.0);
@@ -117,10 +116,10 @@ void WindowFit::build(const double* y) {
     double* v = &q_[k * n];
     const double* before = &q_[(k - 1) * n];
     double* r = &r_[k * m_];  // v's components along q_0..q_(k-1)
-    double squared = sum4(n, [&](std::size_t j) {
-      v[j] = u_[j] * before[j];
-      return weight<WEIGHTED>(w, j) * v[j] * v[j];
-    });
+    for (std::size_t j = 0; j < n; ++j) v[j] = u_[j] * before[j];
+    // Twice, always: a vector that lost most of its length to the first pass
+    // kept only part of its orthogonality, and a criterion on the loss alone
+    // lets a window of clustered points with one far from them lose digits.
     for (int pass = 0; pass < 2; ++pass) {
       for (std::size_t i = 0; i < k; ++i) {
         const double c = dot<WEIGHTED>(v, &q_[i * n], w, n);
@@ -128,12 +127,8 @@ void WindowFit::build(const double* y) {
         const double* qi = &q_[i * n];
         for (std::size_t j = 0; j < n; ++j) v[j] -= c * qi[j];
       }
-      const double left = dot<WEIGHTED>(v, v, w, n);
-      const bool enough = left * ORTHOGONAL_AGAIN >= squared;
-      squared = left;
-      if (enough) break;
     }
-    const double norm = std::sqrt(squared);
+    const double norm = std::sqrt(dot<WEIGHTED>(v, v, w, n));
     r[k] = norm;
     const double inverse = 1 / norm;
     for (std::size_t j = 0; j < n; ++j) v[j] *= inverse;
@@ -162,6 +157,14 @@ void WindowFit::images(std::span<const Take> takes) {
     } else {
       if (static_cast<std::size_t>(take.order) > degree) continue;  // every image 0
       width = static_cast<std::size_t>(take.order) + 1;
+    }
+    if (!take.integral && take.order == 0) {
+      const double* at = std::lower_bound(points_.t, points_.t + points_.n, take.a);
+      if (at != points_.t + points_.n && *at == take.a) {
+        const auto j = static_cast<std::size_t>(at - points_.t);
+        for (std::size_t k = 0; k < m_; ++k) image[k] = q_[k * points_.n + j];
+        continue;
+      }
     }
     probe_.assign(m_ * width, 0.0);
     for (std::size_t k = 0; k < m_; ++k) {
@@ -192,13 +195,45 @@ void WindowFit::images(std::span<const Take> takes) {
         image[k] = p[width - 1];
       }
     }
+    factor_[f] = 1;
+    factor_exponent_[f] = 0;
     if (!take.integral && take.order > 0) {
-      // order! / scale^order
-      double factor = 1;
-      for (int i = 1; i <= take.order; ++i) factor *= i / scale_;
-      for (double& v : image) v *= factor;
+      // order!/scale^order, scale = mantissa·2^exponent
+      int exponent = 0;
+      const double mantissa = std::frexp(scale_, &exponent);
+      for (int i = 1; i <= take.order; ++i) factor_[f] *= i / mantissa;
+      factor_exponent_[f] = -exponent * take.order;
     }
   }
+}
+
+void WindowFit::scale_samples(const double* y) {
+  const std::size_t n = points_.n;
+  if (points_.sigma) {
+    sigma_min_ = *std::min_element(points_.sigma, points_.sigma + n);
+    w_.resize(n);
+    // A sample more than 1/LEAST_RATIO times as uncertain as the window's
+    // best weighs nothing next to it, its weight (a ratio squared) beyond a
+    // double's range: left out where enough better samples fit the degree,
+    // else held at that ratio, to settle what the better samples leave open.
+    std::size_t good = 0;
+    for (std::size_t j = 0; j < n; ++j) good += sigma_min_ / points_.sigma[j] >= LEAST_RATIO ? 1 : 0;
+    held_ = good < m_ && good < n;
+    for (std::size_t j = 0; j < n; ++j) {
+      double ratio = sigma_min_ / points_.sigma[j];
+      if (ratio < LEAST_RATIO) ratio = held_ ? LEAST_RATIO : 0;
+      w_[j] = ratio * ratio;
+    }
+  }
+  y_exponent_ = 0;
+  if (!y) return;
+  double most = 0;
+  for (std::size_t j = 0; j < n; ++j) most = std::max(most, std::abs(y[j]));
+  // A power of 2 scales exactly; its inverse stays a normal number.
+  if (most > 0) y_exponent_ = std::clamp(std::ilogb(most), -1000, 1000);
+  const double inverse = std::ldexp(1.0, -y_exponent_);
+  y_.resize(n);
+  for (std::size_t j = 0; j < n; ++j) y_[j] = y[j] * inverse;
 }
 
 void WindowFit::fit(const Points& points, const double* y, int degree, std::span<const Take> takes) {
@@ -209,18 +244,24 @@ void WindowFit::fit(const Points& points, const double* y, int degree, std::span
   centre_ = first + (last - first) / 2;
   scale_ = (last - first) / 2;
   if (!(scale_ > 0)) scale_ = 1;
-  if (points.w) {
-    build<true>(y);
+  scale_samples(y);
+  const double* scaled = y ? y_.data() : nullptr;
+  if (points.sigma) {
+    build<true>(scaled);
   } else {
-    build<false>(y);
+    build<false>(scaled);
   }
   images(takes);
+}
+
+double WindowFit::unscaled(std::size_t f, double x, int exponent) const {
+  return std::ldexp(x * factor_[f], factor_exponent_[f] + exponent);
 }
 
 double WindowFit::value(std::size_t f) const {
   double sum = 0;
   for (std::size_t k = 0; k < m_; ++k) sum += image_[f][k] * g_[k];
-  return sum;
+  return unscaled(f, sum, y_exponent_);
 }
 
 double WindowFit::variance(std::size_t f) const {
@@ -229,15 +270,40 @@ double WindowFit::variance(std::size_t f) const {
   return sum;
 }
 
-double WindowFit::residual_variance(const double* y) const {
+double WindowFit::residual_variance() const {
   const std::size_t n = points_.n;
   if (n <= m_) return std::numeric_limits<double>::quiet_NaN();
   const double squares = sum4(n, [&](std::size_t j) {
-    double r = y[j];
+    double r = y_[j];
     for (std::size_t k = 0; k < m_; ++k) r -= g_[k] * q_[k * n + j];
-    return (points_.w ? points_.w[j] : 1.0) * r * r;
+    return r * r;
   });
   return squares / static_cast<double>(n - m_);
+}
+
+// sqrt(sum over j of (row[j]·σ[j])²), each term over the largest first:
+// the error that the samples' own σ give, whatever weights the fit took.
+double WindowFit::propagated_error(std::size_t f) const {
+  const std::size_t n = points_.n;
+  const std::vector<double>& image = image_[f];
+  terms_.resize(n);
+  double most = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    double sum = 0;
+    for (std::size_t k = 0; k < m_; ++k) sum += image[k] * q_[k * n + j];
+    terms_[j] = std::abs(sum * w_[j]) * points_.sigma[j];
+    most = std::max(most, terms_[j]);
+  }
+  if (!(most > 0)) return most;
+  double squares = 0;
+  for (const double t : terms_) squares += (t / most) * (t / most);
+  return most * std::sqrt(squares);
+}
+
+double WindowFit::standard_error(std::size_t f) const {
+  if (points_.sigma && held_) return unscaled(f, propagated_error(f), 0);
+  if (points_.sigma) return unscaled(f, std::sqrt(variance(f)) * sigma_min_, 0);
+  return unscaled(f, std::sqrt(variance(f) * residual_variance()), y_exponent_);
 }
 
 void WindowFit::row(std::size_t f, double* row) const {
@@ -248,9 +314,7 @@ void WindowFit::row(std::size_t f, double* row) const {
     const double* q = &q_[k * n];
     for (std::size_t j = 0; j < n; ++j) row[j] += image[k] * q[j];
   }
-  if (points_.w) {
-    for (std::size_t j = 0; j < n; ++j) row[j] *= points_.w[j];
-  }
+  for (std::size_t j = 0; j < n; ++j) row[j] = unscaled(f, points_.sigma ? row[j] * w_[j] : row[j], 0);
 }
 
 }  // namespace talmo::filter

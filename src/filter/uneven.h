@@ -21,11 +21,11 @@ struct Take {
   double b = 0;
 };
 
-// A window's points, increasing, with the weights of the fit (1/σ²; null:
-// all 1).
+// A window's points, increasing, with the σ of their samples (null: all
+// alike, the fit unweighted).
 struct Points {
   const double* t;
-  const double* w;
+  const double* sigma;
   std::size_t n;
 };
 
@@ -40,12 +40,10 @@ class WindowFit {
   // What take f gives of the fitted polynomial: sum over k of L(q_k)·<y, q_k>.
   double value(std::size_t f) const;
 
-  // Its variance for samples of variance 1/w: sum over k of L(q_k)^2.
-  double variance(std::size_t f) const;
-
-  // The weighted residuals' sum of squares over the degrees of freedom
-  // left, n - degree - 1 (NaN when none are), for the y fitted.
-  double residual_variance(const double* y) const;
+  // Its standard error: from the samples' σ, or without them from the
+  // residuals' sum of squares over the degrees of freedom left,
+  // n - degree - 1 (NaN when none are).
+  double standard_error(std::size_t f) const;
 
   // Take f's weights of the samples, row[j] = w[j]·sum over k of L(q_k)·q_k(j):
   // the value is their sum of products with y.
@@ -55,17 +53,37 @@ class WindowFit {
   template <bool WEIGHTED>
   void build(const double* y);
   void images(std::span<const Take> takes);
+  void scale_samples(const double* y);
+  // Sum over k of L(q_k)^2, for samples of variance 1/w.
+  double variance(std::size_t f) const;
+  // The residuals' sum of squares over the degrees of freedom left (unweighted).
+  double residual_variance() const;
+  double propagated_error(std::size_t f) const;
+  // x times take f's factor and 2^exponent, rounded once.
+  double unscaled(std::size_t f, double x, int exponent) const;
 
   Points points_{};
   std::size_t m_ = 0;          // the polynomials: degree + 1
   double centre_ = 0;          // u = (t - centre) / scale
   double scale_ = 1;
+  // The fit's weights, (σ_min/σ)² ≤ 1 (σ_min the window's least), and the
+  // samples, y·2^-y_exponent (near the largest 1), so that neither
+  // overflows nor vanishes whatever the magnitudes of σ and y.
+  std::vector<double> w_, y_;
+  double sigma_min_ = 1;
+  bool held_ = false;  // some weights held at the least ratio
+  mutable std::vector<double> terms_;
+  int y_exponent_ = 0;
   std::vector<double> u_;      // the scaled abscissae
   std::vector<double> q_;      // m_ vectors of n values, one after the other
   std::vector<double> g_;      // <y, q_k>
   std::vector<double> r_;      // a vector's components along those before it
-  // Each take's image of the q_k: m_ values each.
+  // Each take's image of the q_k: m_ values each, for the scaled abscissae;
+  // a derivative's own factor order!/scale^order is kept apart, as a
+  // mantissa and a power of 2, so that it cannot overflow on its own.
   std::vector<double> image_[2];
+  double factor_[2] = {1, 1};
+  int factor_exponent_[2] = {0, 0};
   // What the takes follow through the recurrence: the Taylor coefficients at
   // a (a derivative), or the values at Gauss-Legendre nodes (an integral),
   // for each q_k in turn.

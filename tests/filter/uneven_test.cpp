@@ -88,7 +88,17 @@ Exact exact_output(const Series& s, std::size_t from, std::size_t to, std::size_
     terms += abs(w * mpq_class(y[j]));
     if (!sigma.empty()) variance += w * w * mpq_class(sigma[j]) * mpq_class(sigma[j]);
   }
-  return {exact::to_double(value), std::sqrt(exact::to_double(variance)), exact::to_double(terms)};
+  // The standard error relative to its largest term, so that its square is
+  // a double whatever the sigmas' magnitude.
+  mpq_class most = 1;
+  for (std::size_t j = 0; j < sigma.size(); ++j) {
+    const mpq_class term = abs(result.weights->fractions[j]) * mpq_class(sigma[j]);
+    if (j == 0 || term > most) most = term;
+  }
+  if (most == 0) most = 1;
+  return {exact::to_double(value),
+          std::sqrt(exact::to_double(variance / (most * most))) * exact::to_double(most),
+          exact::to_double(terms)};
 }
 
 std::pair<std::size_t, std::size_t> window(const talmo_uneven_design& d, const Series& s,
@@ -147,48 +157,124 @@ double scale_of(const Series& s) {
   return most;
 }
 
+// Every output of the design on s, and its standard error where s has
+// sigmas, against the exact fit of its window.
+void expect_the_exact_fits(const Series& s, const talmo_uneven_design& d, const char* how) {
+  const double scale = scale_of(s);
+  const Filtered f = run(d, s);
+  ASSERT_EQ(f.status, TALMO_UNEVEN_OK) << f.message;
+  for (std::size_t i = 0; i < s.t.size(); ++i) {
+    SCOPED_TRACE(std::string(s.what) + " degree " + std::to_string(d.degree) + " nd " +
+                 std::to_string(d.nd) + how + " output " + std::to_string(i));
+    const auto [from, to] = window(d, s, i);
+    const auto present = static_cast<int>(
+        std::count_if(s.y.begin() + static_cast<std::ptrdiff_t>(from),
+                      s.y.begin() + static_cast<std::ptrdiff_t>(to),
+                      [](double y) { return !std::isnan(y); }));
+    if (present <= d.degree) {
+      EXPECT_TRUE(std::isnan(f.out[i]));
+      continue;
+    }
+    const Exact e = exact_output(s, from, to, i, d.degree, d.nd);
+    // A derivative's scale is that of the terms it is the sum of.
+    const double tolerance = 1e-12 * (d.nd == 0 ? scale : e.terms);
+    ASSERT_NEAR(f.out[i], e.value, tolerance);
+    if (!s.sigma.empty()) {
+      // Nearly repeated abscissae cost the standard error digits that the
+      // value keeps.
+      ASSERT_NEAR(f.std_error[i], e.std_error, 1e-7 * e.std_error);
+    }
+  }
+}
+
 TEST(Uneven, AgreesWithTheExactFitOfTheSameDoubles) {
   const std::vector<Series> series = {
       make("uneven", 1, 0, 0, false),           make("uneven, weighted", 2, 0, 0, true),
       make("nearly repeated, weighted", 4, 2, 0, true), make("clustered, gappy", 3, 1, 0.15, false),
       make("uneven, gappy, weighted", 5, 0, 0.2, true), make("clustered, weighted", 6, 1, 0, true)};
   for (std::size_t k = 0; k < series.size(); ++k) {
-    const Series& s = series[k];
-    const double scale = scale_of(s);
     // Windows of np samples and of a span, in turn.
     const bool by_span = k % 2 == 1;
     for (int degree = 0; degree <= 6; ++degree) {
       for (const int nd : {0, 1}) {
-        {
-          const talmo_uneven_design d = design_of(by_span, degree, nd);
-          const Filtered f = run(d, s);
-          ASSERT_EQ(f.status, TALMO_UNEVEN_OK) << f.message;
-          for (std::size_t i = 0; i < s.t.size(); ++i) {
-            SCOPED_TRACE(std::string(s.what) + " degree " + std::to_string(degree) + " nd " +
-                         std::to_string(nd) + (by_span ? " span" : " np") + " output " +
-                         std::to_string(i));
-            const auto [from, to] = window(d, s, i);
-            const auto present = static_cast<int>(
-                std::count_if(s.y.begin() + static_cast<std::ptrdiff_t>(from),
-                              s.y.begin() + static_cast<std::ptrdiff_t>(to),
-                              [](double y) { return !std::isnan(y); }));
-            if (present <= degree) {
-              EXPECT_TRUE(std::isnan(f.out[i]));
-              continue;
-            }
-            const Exact e = exact_output(s, from, to, i, degree, nd);
-            // A derivative's scale is that of the terms it is the sum of.
-            const double tolerance = 1e-12 * (nd == 0 ? scale : e.terms);
-            ASSERT_NEAR(f.out[i], e.value, tolerance);
-            if (!s.sigma.empty()) {
-              // Nearly repeated abscissae cost the standard error digits that the
-              // value keeps.
-              ASSERT_NEAR(f.std_error[i], e.std_error, 1e-7 * e.std_error);
-            }
-          }
-        }
+        expect_the_exact_fits(series[k], design_of(by_span, degree, nd), by_span ? " span" : " np");
       }
     }
+  }
+}
+
+// Groups of eight abscissae within 3e-3, some of them pairs 1e-6 apart,
+// each with one sample 0.5 away: a window holding a group and its far
+// sample fits that sample's y to within the rounding of the y, however
+// close the group's points.
+Series clustered_with_one_apart(unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  Series s{"clustered, one apart", {}, {}, {}};
+  const double group[] = {0, 1e-6, 1e-4, 1.01e-4, 1.1e-3, 2.1e-3, 2.101e-3, 3.1e-3};
+  double base = 120.50871;
+  for (int g = 0; g < 4; ++g) {
+    for (const double offset : group) s.t.push_back(base + offset);
+    s.t.push_back(base + 0.5031);
+    base += 0.8;
+  }
+  for (const double t : s.t) s.y.push_back(-800 + 100 * std::sin(t) + 5 * (unit(random) - 0.5));
+  return s;
+}
+
+TEST(Uneven, AgreesWithTheExactFitOnClustersWithOneSampleApart) {
+  const Series s = clustered_with_one_apart(7);
+  for (int np = 9; np <= 21; np += 2) {
+    for (int degree = 0; degree <= 6; ++degree) {
+      expect_the_exact_fits(s, design_of(false, degree, 0, np), " np");
+    }
+  }
+}
+
+// Any finite positive σ and any finite y: the weights are taken relative to
+// the window's least σ and the samples relative to the largest, so that
+// neither overflows nor vanishes.
+TEST(Uneven, FitsSamplesAndSigmasOfAnyMagnitude) {
+  struct Case {
+    const char* what;
+    double y_scale;
+    std::vector<double> sigma;
+  };
+  const std::vector<Case> cases = {
+      {"sigmas of 1e-200", 1, std::vector<double>(12, 1e-200)},
+      {"sigmas of 1e200", 1, std::vector<double>(12, 1e200)},
+      {"one sigma of 1e-170", 1, {1, 1, 1, 1, 1e-170, 1, 1, 1, 1, 1, 1, 1}},
+      // Three of any five have the small sigma: they alone are the fit.
+      {"sigmas of 1e-150 and 1e150",
+       1,
+       {1e-150, 1e-150, 1e150, 1e-150, 1e-150, 1e150, 1e-150, 1e-150, 1e150, 1e-150, 1e-150, 1e150}},
+      {"samples near 1.7e308", 1.7e308, {}},
+      {"samples near 1e-300", 1e-300, {}},
+  };
+  for (const Case& c : cases) {
+    Series s{c.what, {}, {}, c.sigma};
+    for (int i = 0; i < 12; ++i) {
+      s.t.push_back(i + 0.1 * std::sin(i));
+      s.y.push_back(c.y_scale * (0.5 + 0.4 * std::cos(0.7 * i)));
+    }
+    for (int degree = 0; degree <= 2; ++degree) {
+      for (const int nd : {0, 1}) {
+        expect_the_exact_fits(s, design_of(false, degree, nd, 5), " np");
+      }
+    }
+  }
+}
+
+// Abscissae 1e-300 apart: the derivative's 1/scale is applied once, to the
+// sum, and a slope of 1e300 comes out finite.
+TEST(Uneven, TakesTheDerivativeOfTinyAbscissae) {
+  Series s{"abscissae 1e-300 apart", {}, {}, {}};
+  for (int i = 1; i <= 8; ++i) {
+    s.t.push_back(i * 1e-300);
+    s.y.push_back(i + 0.01 * i * i);
+  }
+  for (int degree = 1; degree <= 2; ++degree) {
+    expect_the_exact_fits(s, design_of(false, degree, 1, 5), " np");
   }
 }
 
