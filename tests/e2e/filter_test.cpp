@@ -257,7 +257,7 @@ const std::string GAPPY_SQUARES =
 // The same through the fits of their windows, to 12 digits: the fit of the
 // first window, at the quadratic's zero, within a rounding of 0.
 std::string fitted(std::string squares) {
-  return squares.replace(squares.find("\n0 0\n"), 5, "\n0 -2.77555756156e-16\n");
+  return squares.replace(squares.find("\n0 0\n"), 5, "\n0 -1.11022302463e-16\n");
 }
 
 // Gaps left out of the fits, the standard errors beside the outputs in each
@@ -337,6 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "--errors", "--digits", "4"},
                    "t,y,s\n0,1,1\n1,3,0.5\n2,5,1\n",
                    "t,y,y_err,s\n0,2.6,0.4472,1\n1,3.4,0.4472,0.5\n2,3.4,0.4472,1\n",
+                   "",
+                   0},
+        Invocation{"sigmas of 1e200 and samples near the largest double, fitted",
+                   {"--x", "1", "--column", "2", "--sigma", "3", "--np", "3", "--degree", "1",
+                    "--errors", "--digits", "4"},
+                   "1,1.7e308,1e200\n2,1.7e308,1e200\n3,1.7e308,1e200\n4,1.7e308,1e200\n",
+                   "1,1.7e+308,9.129e+199,1e200\n2,1.7e+308,5.774e+199,1e200\n"
+                   "3,1.7e+308,5.774e+199,1e200\n4,1.7e+308,9.129e+199,1e200\n",
                    "",
                    0},
         Invocation{"an empty sample and its sigma left out, the gap filled",
