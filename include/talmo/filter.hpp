@@ -240,10 +240,16 @@ typedef struct talmo_uneven_design {
                      filling the gap */
 } talmo_uneven_design;
 
+/* The most operations an output of talmo_filter_uneven may take: its fit
+ * takes about np (degree + 1)^2, a span's window counted at 10000 samples,
+ * the most it may hold. np 1001 allows degree 98 at most, a span degree 30. */
+enum { TALMO_UNEVEN_COST_BUDGET = 10000000 };
+
 /* What talmo_filter_uneven returns. */
 enum {
   TALMO_UNEVEN_OK = 0,
-  TALMO_UNEVEN_BAD_DESIGN = 1,   /* a value of the design out of its range */
+  TALMO_UNEVEN_BAD_DESIGN = 1,   /* a value of the design out of its range, or a
+                                    design that costs more than TALMO_UNEVEN_COST_BUDGET */
   TALMO_UNEVEN_BAD_ABSCISSA = 2, /* t[*where] not finite or not above t[*where - 1] */
   TALMO_UNEVEN_BAD_SIGMA = 3,    /* sigma[*where] not finite and positive, its sample present */
   TALMO_UNEVEN_TOO_SHORT = 4,    /* fewer samples than np */

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "filter/uneven.h"
 #include "kernel.h"
 #include "message.h"
 #include "talmo/exact.hpp"
@@ -28,6 +29,21 @@ struct Failure {
   std::string sentence;
 };
 
+// An output's fit takes about (degree + 1)^2 operations a sample of its
+// window, a span's window counted at the most samples it may hold; a design
+// whose outputs would take more than TALMO_UNEVEN_COST_BUDGET is refused.
+std::string too_costly(const talmo_uneven_design& d) {
+  const double samples = d.np != 0 ? d.np : static_cast<double>(MOST_SPAN_SAMPLES);
+  const double cost = samples * (d.degree + 1.0) * (d.degree + 1.0);
+  if (cost <= static_cast<double>(TALMO_UNEVEN_COST_BUDGET)) return {};
+  const std::string window = d.np != 0 ? "np " + std::to_string(d.np)
+                                       : "a span of up to " + std::to_string(MOST_SPAN_SAMPLES) + " samples";
+  return window + " with degree " + std::to_string(d.degree) + " needs about " +
+         std::to_string(std::llround(cost)) + " operations an output, more than the " +
+         std::to_string(TALMO_UNEVEN_COST_BUDGET) +
+         " an output may take: a lower degree, or a narrower window, takes less";
+}
+
 std::string check_design(const talmo_uneven_design& d) {
   if (d.np != 0 && (d.np < exact::MIN_POINTS || d.np > exact::MAX_POINTS))
     return "np must be 0 (with a span) or from " + std::to_string(exact::MIN_POINTS) + " to " +
@@ -43,7 +59,7 @@ std::string check_design(const talmo_uneven_design& d) {
     return "nd must be from -1 (the running integral) to " + std::to_string(exact::MAX_ORDER) +
            ", not " + std::to_string(d.nd);
   if (d.min_points < 0) return "min_points must be 0 or more, not " + std::to_string(d.min_points);
-  return {};
+  return too_costly(d);
 }
 
 // The abscissae increasing and finite; σ finite and positive wherever a

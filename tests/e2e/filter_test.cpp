@@ -265,6 +265,33 @@ std::string fitted(std::string squares) {
 INSTANTIATE_TEST_SUITE_P(
     Uneven, Filter,
     testing::Values(
+        // The cost of an output's fit, np (degree + 1)^2, on each side of its
+        // budget: refused before a sample is read.
+        Invocation{"np 1001 with degree 98 within the cost of an output",
+                   {"--x", "1", "--np", "1001", "--degree", "98"},
+                   "0 1\n1 2\n",
+                   "",
+                   "talmo: line 2: the input ends after 2 samples, fewer than NP = 1001\n",
+                   3},
+        usage("np 1001 with degree 99 beyond the cost of an output",
+              {"--x", "1", "--np", "1001", "--degree", "99"},
+              "np 1001 with degree 99 needs about 10010000 operations an output, more than the "
+              "10000000 an output may take: a lower degree, or a narrower window, takes less"),
+        usage("np 1001 with degree 900 of --missing omit beyond it",
+              {"--missing", "omit", "--np", "1001", "--degree", "900"},
+              "np 1001 with degree 900 needs about 812612801 operations an output, more than the "
+              "10000000 an output may take: a lower degree, or a narrower window, takes less"),
+        Invocation{"a span with degree 30 within the cost of an output",
+                   {"--x", "1", "--span", "5", "--degree", "30"},
+                   "0 1\n1 2\n",
+                   "0 nan\n1 nan\n",
+                   "talmo: line 1: fewer than 31 present samples in the output's window: it is nan, "
+                   "as is 1 more\n",
+                   4},
+        usage("a span with degree 31 beyond it", {"--x", "1", "--span", "5", "--degree", "31"},
+              "a span of up to 10000 samples with degree 31 needs about 10240000 operations an "
+              "output, more than the 10000000 an output may take: a lower degree, or a narrower "
+              "window, takes less"),
         Invocation{"a quadratic's gaps filled by its fit",
                    {"--missing", "omit", "--np", "5", "--degree", "2", "--digits", "12"},
                    GAPPY_SQUARES,

@@ -461,6 +461,12 @@ TEST(Uneven, RefusesWhatItCannotFit) {
        "the degree must be from 0 to np - 1 = 2, not 3"},
       {"an order below the integral", {3, 0, 1, -2, 0, 0}, good, TALMO_UNEVEN_BAD_DESIGN,
        "nd must be from -1 (the running integral) to 1000, not -2"},
+      {"a fit beyond the cost of an output", {1001, 0, 99, 0, 0, 0}, good, TALMO_UNEVEN_BAD_DESIGN,
+       "np 1001 with degree 99 needs about 10010000 operations an output, more than the 10000000 "
+       "an output may take: a lower degree, or a narrower window, takes less"},
+      {"a span's fit beyond it", {0, 5, 31, 0, 0, 0}, good, TALMO_UNEVEN_BAD_DESIGN,
+       "a span of up to 10000 samples with degree 31 needs about 10240000 operations an output, "
+       "more than the 10000000 an output may take: a lower degree, or a narrower window, takes less"},
       {"the running integral's standard errors", {3, 0, 1, -1, 0, 0}, good,
        TALMO_UNEVEN_BAD_DESIGN, "the running integral (nd = -1) has no standard errors"},
   };
