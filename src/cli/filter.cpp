@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -217,7 +218,9 @@ void refuse_beside_uneven(const Options& options) {
   }
   if (!options.missing.empty() &&
       read_choice("--missing", MISSING, options.missing) != filter::Missing::OMIT)
-    refuse("--missing omit only");
+    throw UsageError("--missing " + options.missing +
+                     " is not for --x, --span, --sigma, --errors, --min-points or --keep-gaps, "
+                     "which leave missing samples out of each fit: --missing omit only");
 }
 
 // A count of samples, 0 on.
@@ -246,6 +249,8 @@ filter::UnevenRequest read_uneven(const Options& options, const filter::TextRequ
     const mpq_class span = read_number("--span", options.span, "a width such as 2.5").value;
     if (span <= 0) throw UsageError("--span must be above 0, not " + shown(options.span));
     d.span = exact::to_double(options.x.empty() ? mpq_class(span / r.filter.spacing) : span);
+    if (!std::isfinite(d.span) || d.span <= 0)
+      throw UsageError("--span must be within the range of a double, not " + shown(options.span));
   }
   d.nd = r.filter.nd;
   if (!options.min_points.empty()) d.min_points = read_count("--min-points", options.min_points);

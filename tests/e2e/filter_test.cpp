@@ -425,6 +425,10 @@ INSTANTIATE_TEST_SUITE_P(
         usage("a window and a span", {"--np", "3", "--span", "2", "--degree", "1"},
               "give one of --np NP and --span W: the samples in a window, or its width"),
         usage("a span of 0", {"--span", "0", "--degree", "1"}, "--span must be above 0, not 0"),
+        usage("a span beyond the doubles", {"--x", "1", "--span", "1e400", "--degree", "1"},
+              "--span must be within the range of a double, not 1e400"),
+        usage("a span below them", {"--span", "1e-400", "--degree", "1"},
+              "--span must be within the range of a double, not 1e-400"),
         usage("a span without a degree", {"--span", "2"}, "--degree is missing: the polynomial's degree"),
         usage("the spacing beside the abscissae", {"--x", "1", "--np", "3", "--degree", "1", "--spacing", "2"},
               "--spacing is the spacing of evenly spaced samples: not with --x, whose column gives "
@@ -450,8 +454,12 @@ INSTANTIATE_TEST_SUITE_P(
         usage("the running integral's errors", {"--errors", "--np", "3", "--degree", "1", "--nd", "-1"},
               "--nd -1, the running integral, has no --errors"),
         usage("propagated gaps", {"--span", "2", "--degree", "1", "--missing", "propagate"},
-              "--missing omit only with --x, --span, --sigma, --errors, --min-points, --keep-gaps "
-              "or --missing omit, which fit each window where it stands"),
+              "--missing propagate is not for --x, --span, --sigma, --errors, --min-points or "
+              "--keep-gaps, which leave missing samples out of each fit: --missing omit only"),
+        usage("propagated gaps with errors",
+              {"--np", "5", "--degree", "2", "--missing", "propagate", "--errors"},
+              "--missing propagate is not for --x, --span, --sigma, --errors, --min-points or "
+              "--keep-gaps, which leave missing samples out of each fit: --missing omit only"),
         usage("an unknown way with gaps", {"--np", "3", "--degree", "1", "--missing", "drop"},
               "--missing must be propagate or omit, not drop"),
         usage("a position", {"--errors", "--np", "3", "--degree", "1", "--position", "1"},
