@@ -6,7 +6,7 @@ computed in exact rational arithmetic and rounded once to a double.
 `savgol_coeffs` and `savgol_filter` take the arguments of the common
 routines of those names and give their results from the exact weights.
 """
-import sys
+import sys as _sys
 
 from . import _talmo, _uneven
 from ._choose import Choice, choose
@@ -258,6 +258,12 @@ def uneven_filter(y, t, window_length=None, polyorder=2, *, span=None, deriv=0, 
         0 where its sample is given, a window out of its range; the message
         names the index.
 
+    Warns
+    -----
+    RuntimeWarning
+        When outputs are NaN because their windows hold too few present
+        samples, with their count and the first one's index.
+
     Notes
     -----
     Each window is fitted where it stands, by orthonormal polynomials of its
@@ -278,8 +284,10 @@ def uneven_filter(y, t, window_length=None, polyorder=2, *, span=None, deriv=0, 
     >>> talmo.uneven_filter([1.0, 2.0, numpy.nan, 5.0, 8.0], t, 3, 1, keep_gaps=True)
     array([ 1.,  2., nan,  5.,  8.])
     """
-    return _talmo.uneven_filter(y, t, window_length, span, polyorder, deriv, sigma, min_points,
-                                keep_gaps, return_std)
+    got = _talmo.uneven_filter(y, t, window_length, span, polyorder, deriv, sigma, min_points,
+                               keep_gaps, return_std)
+    _uneven.warn_unfit(got[0] if return_std else got, y, keep_gaps)
+    return got
 
 
 def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode="interp",
@@ -384,6 +392,13 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     numpy.exceptions.AxisError
         x has no such axis.
 
+    Warns
+    -----
+    RuntimeWarning
+        With nan_policy='omit', when outputs are NaN because their windows
+        hold too few present samples, with their count and the first one's
+        index.
+
     Notes
     -----
     The weights of the interior and of the edge rows are computed in exact
@@ -443,9 +458,11 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     lazy = _is_dask_array(x) or _is_dask_array(sigma)
     if lazy:
         from . import _dask
-        got = _dask.fitted_filter(sys.modules["dask.array"].asarray(x), r, sigma)
+        got = _dask.fitted_filter(_sys.modules["dask.array"].asarray(x), r, sigma)
     else:
         got = [a for a in _uneven.fitted(r, x, r.t, sigma) if a is not None]
+        if r.omit and r.values != "uniform":
+            _uneven.warn_unfit(got[0], x, keep_gaps)
     if r.values == "uniform":
         got.insert(0, _uniform(x, window_length, polyorder, deriv, delta, axis, mode, cval,
                                method, threads))
@@ -477,5 +494,5 @@ def _is_auto(value):
 
 def _is_dask_array(x):
     # Only a program that has imported dask.array can hold one.
-    array = sys.modules.get("dask.array")
+    array = _sys.modules.get("dask.array")
     return array is not None and isinstance(x, array.Array)

@@ -6,6 +6,7 @@ along any axis, the lines shared out between threads.
 
 `request_of` checks the arguments once; `fitted` filters an array in
 memory, or a piece of a longer one (the dask chunks), told where it lies."""
+import warnings
 from dataclasses import dataclass
 from typing import Optional
 
@@ -157,6 +158,22 @@ def fitted(r, x, t, sigma=None, offset=None, length=None):
             numpy.negative(fits, out=fits)
     return tuple(None if a is None else _unrows(a, x.shape, r.axis, single)
                  for a in (values, errors))
+
+
+def warn_unfit(values, samples, keep_gaps):
+    """A RuntimeWarning when outputs are NaN whose windows held too few
+    present samples (with keep_gaps, a NaN at a missing sample is the gap)."""
+    unfit = numpy.isnan(values)
+    if keep_gaps:
+        unfit &= ~numpy.isnan(numpy.asarray(samples, dtype=numpy.float64))
+    if unfit.any():
+        first = numpy.unravel_index(numpy.argmax(unfit), unfit.shape)
+        where = first[0] if len(first) == 1 else tuple(int(i) for i in first)
+        count = int(unfit.sum())
+        told = "1 output is" if count == 1 else f"{count} outputs are"
+        warnings.warn(f"{told} NaN, their windows holding too few present samples (or one "
+                      f"not finite); the first at index {where}",
+                      RuntimeWarning, stacklevel=3)
 
 
 def _gappy(r, lines, start, length):

@@ -10,6 +10,8 @@ import pytest
 import talmo
 
 SECTIONS = ["Parameters", "Returns", "Raises", "Notes", "Examples"]
+# A call that warns says so in its place, after Raises, as numpydoc orders them.
+WARNING_SECTIONS = SECTIONS[:3] + ["Warns"] + SECTIONS[3:]
 
 
 @pytest.mark.parametrize("name", talmo.__all__)
@@ -18,7 +20,7 @@ def test_each_call_has_its_sections_and_its_examples_hold(name):
     doc = inspect.getdoc(call)
     headings = [line for line, under in zip(doc.splitlines(), doc.splitlines()[1:])
                 if under and set(under) == {"-"} and len(under) == len(line)]
-    assert headings == SECTIONS
+    assert headings in (SECTIONS, WARNING_SECTIONS)
     tests = doctest.DocTestFinder().find(call, name, globs={})
     assert tests and tests[0].examples
     runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)

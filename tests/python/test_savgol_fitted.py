@@ -132,6 +132,21 @@ def test_a_nan_spreads_over_its_windows_unless_it_is_left_out():
     assert numpy.array_equal(omitted[~numpy.isnan(spread)], spread[~numpy.isnan(spread)])
 
 
+@pytest.mark.parametrize("call, told", [
+    (lambda x: talmo.savgol_filter(x, 3, 1, nan_policy="omit"), "3 outputs are NaN.*index 3"),
+    (lambda x: talmo.savgol_filter(x, 3, 1, nan_policy="omit", keep_gaps=True),
+     "1 output is NaN.*index 3"),
+    (lambda x: talmo.uneven_filter(x, T, 3, 1), "3 outputs are NaN.*index 3"),
+    (lambda x: talmo.savgol_filter(numpy.stack([X, x]), 3, 1, t=T, nan_policy="omit"),
+     r"index \(1, 3\)"),
+])
+def test_outputs_with_too_few_samples_are_told(call, told):
+    x = X.copy()
+    x[[2, 4, 5]] = numpy.nan
+    with pytest.warns(RuntimeWarning, match=told):
+        call(x)
+
+
 @pytest.mark.parametrize("deriv", [0, 1, 2])
 def test_a_negative_delta_runs_the_abscissa_backwards(deriv):
     kw = dict(window_length=7, polyorder=3, deriv=deriv, nan_policy="omit")
