@@ -284,7 +284,12 @@ filter::TextRequest read_request(const Options& options) {
   if (options.uneven()) {
     if (!options.nd.empty()) f.nd = read_nd(options.nd);
     if (const std::optional<Typed> spacing = read_spacing(options.spacing)) f.spacing = spacing->value;
-    if (!options.column.empty()) r.columns = {read_column(options.column)};
+    if (!options.column.empty()) {
+      r.columns = read_columns(options.column);
+      if (r.columns.size() != 1 || r.columns.front() == filter::NUMBER_COLUMNS)
+        throw UsageError("--column takes one column with " + std::string(UNEVEN_OPTIONS) + ", not " +
+                         shown(options.column));
+    }
     r.uneven = read_uneven(options, r);
     read_text_side(options, r);
     return r;

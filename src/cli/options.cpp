@@ -134,20 +134,17 @@ int read_digits(const std::string& text) {
 
 std::size_t read_column(const std::string& text, std::string_view option) {
   const std::optional<mpq_class> value = parse_number(option, text);
-  if (!value || value->get_den() != 1 || *value < 1 || !value->get_num().fits_slong_p())
+  if (!value || value->get_den() != 1 || *value < 1)
     throw UsageError(std::string(option) + " must be a whole number from 1 on, not " + shown(text));
+  if (*value > filter::MOST_FIELDS)
+    throw UsageError(std::string(option) + " " + shown(text) + " lies beyond the " +
+                     std::to_string(filter::MOST_FIELDS) + " fields a line holds at most");
   return static_cast<std::size_t>(value->get_num().get_si());
 }
 
 std::vector<std::size_t> read_columns(const std::string& text) {
   if (text == ALL_COLUMNS) return {filter::NUMBER_COLUMNS};
-  const auto column = [](std::string_view k) {
-    const std::size_t c = read_column(std::string(k));
-    if (c > filter::MOST_FIELDS)
-      throw UsageError("--column " + shown(std::string(k)) + " lies beyond the " +
-                       std::to_string(filter::MOST_FIELDS) + " fields a line holds at most");
-    return c;
-  };
+  const auto column = [](std::string_view k) { return read_column(std::string(k)); };
   std::vector<std::size_t> columns;
   std::vector<bool> listed;
   const auto add = [&](std::size_t c) {

@@ -242,6 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
               "--column all stands alone: it takes every column of numbers"),
         usage("a column beyond any line", {"--np", "5", "--ns", "2", "--column", "1-2000000"},
               "--column 2000000 lies beyond the 1048577 fields a line holds at most"),
+        usage("a range's end too large for any number",
+              {"--np", "3", "--degree", "1", "--column", "1-99999999999999999999"},
+              "--column 99999999999999999999 lies beyond the 1048577 fields a line holds at most"),
         usage("a chosen window for several columns",
               {"--np", "auto", "--degree", "1", "--column", "1,2"},
               "--np auto and --degree auto choose for one column: give one --column K"),
@@ -425,6 +428,12 @@ INSTANTIATE_TEST_SUITE_P(
         usage("a window and a span", {"--np", "3", "--span", "2", "--degree", "1"},
               "give one of --np NP and --span W: the samples in a window, or its width"),
         usage("a span of 0", {"--span", "0", "--degree", "1"}, "--span must be above 0, not 0"),
+        usage("every column beside the abscissae", {"--x", "1", "--column", "all", "--np", "3", "--degree", "1"},
+              "--column takes one column with --x, --span, --sigma, --errors, --min-points, "
+              "--keep-gaps or --missing omit, not all"),
+        usage("two columns beside sigma", {"--sigma", "1", "--column", "1,2", "--np", "3", "--degree", "1"},
+              "--column takes one column with --x, --span, --sigma, --errors, --min-points, "
+              "--keep-gaps or --missing omit, not 1,2"),
         usage("a span beyond the doubles", {"--x", "1", "--span", "1e400", "--degree", "1"},
               "--span must be within the range of a double, not 1e400"),
         usage("a span below them", {"--span", "1e-400", "--degree", "1"},
