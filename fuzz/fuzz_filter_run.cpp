@@ -274,6 +274,19 @@ TextRequest uneven_request_of(const std::uint8_t* header) {
   return o;
 }
 
+// Numbered samples without weights are the evenly spaced filter's, their
+// gaps left out (unless the filter refuses the design: then the fits').
+void gappy_outputs(const talmo_uneven_design& d, const std::vector<double>& y,
+                   std::vector<double>& out) {
+  const talmo_filter_design even{d.np, d.degree, d.nd, 1.0, 0.0, TALMO_EDGES_FIT, 0.0,
+                                 TALMO_METHOD_DIRECT};
+  talmo_filter* filter = talmo_filter_new(&even, nullptr, 0);
+  if (filter == nullptr) return;
+  talmo_filter_gappy(filter, y.data(), y.size(), 1, out.data(), 1, 1,
+                     static_cast<std::size_t>(d.min_points), d.keep_gaps, nullptr);
+  talmo_filter_free(filter);
+}
+
 // Whole lines, each message printable and the status the data's: a run
 // without standard errors gives the input with each sample's field replaced
 // by its output from the whole series in memory (but for the running
@@ -319,6 +332,7 @@ int check_uneven(const std::uint8_t* data, std::size_t size) {
   require(ran.status == expected, "another status than the uneven filter's data");
   check_messages(ran.err, expected != OK);
   if (bad || u.errors || u.design.nd < 0) return 0;
+  if (!u.x_column && !u.sigma_column && u.design.np != 0) gappy_outputs(u.design, y, out);
   for (double& v : out) v /= u.scale;
   const Parsed::Column& samples = parsed.columns.front();
   check_output(text, {samples.begins, samples.ends}, parsed.problem, out, {}, o.digits, ran.out,
