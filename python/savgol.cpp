@@ -100,6 +100,11 @@ exact::Request request_of(const Window& w, const mpq_class& x, py::handle window
     refuse("window_length must be at most " + std::to_string(why->highest) + ", not " +
            shown(window_length));
   }
+  if (why->value == Value::degree) {
+    refuse("polyorder must be at most " + std::to_string(why->highest) + " for window_length = " +
+           shown(window_length) + ", not " + std::to_string(w.degree) +
+           ": a higher one takes more work than a call may take");
+  }
   check_lengths(r, {{Value::x, "pos"}, {Value::spacing, "delta"}},
                 "polyorder " + std::to_string(w.degree) + " and deriv " + std::to_string(w.nd));
   refuse(why->sentence);

@@ -23,10 +23,12 @@ def test_a_long_window_of_low_degree_keeps_its_polynomials(window, degree):
 
 
 @pytest.mark.parametrize("window, degree, message", [
-    (10001, 266, "from 0 to 265 at NP = 10001, not 266"),
-    (2001, 674, "from 0 to 673 at NP = 2001, not 674"),
+    (10001, 266, "polyorder must be at most 265 for window_length = 10001, not 266"),
+    (2001, 674, "polyorder must be at most 673 for window_length = 2001, not 674"),
     (10002, 2, "window_length must be at most 10001, not 10002"),
 ])
 def test_beyond_the_engine_is_refused_with_its_bound(window, degree, message):
     with pytest.raises(ValueError, match=message):
         talmo.savgol_coeffs(window, degree)
+    with pytest.raises(ValueError, match=message):
+        talmo.savgol_filter(numpy.zeros(window), window, degree)
