@@ -925,28 +925,11 @@ TEST(CommandLineBatch, AnswersEachLineBeforeItWaitsForTheNext) {
 
 // Where answers and messages go to one terminal or file, each message comes
 // after the answers before it.
-TEST(CommandLineBatch, AMessageFollowsTheAnswersBeforeIt) {
-  int both[2];
-  ASSERT_EQ(::pipe2(both, O_CLOEXEC), 0);
-  const int in = file_holding("2 1 0 1\n2 1 0 2\n2 2 0 0\n");
-  const pid_t pid = spawn(in, both[1], both[1], {"weights", "--format", "csv"});
-  ::close(in);
-  ::close(both[1]);
-  Result result;
-  result.out = read_all(both[0]);
-  ::close(both[0]);
-  reap(pid, result);
-  EXPECT_EQ(result.out, CSV_HEADER +
-                            "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n"
-                            "talmo: line 2: NS must be from 0 to NP - 1 = 1, not 2\n"
-                            "2,2,0,0,1,0,0,1\n2,2,0,0,2,1,1,1\n");
-  EXPECT_EQ(result.status, 3);
-}
-
-// A batch's answers and messages in one pipe, on that many threads.
+// A batch's answers and messages in one pipe, on that many threads (null:
+// TALMO_THREADS as it is).
 Result batch_on_threads(const char* threads, const std::vector<std::string>& arguments,
                         const std::string& input) {
-  ::setenv("TALMO_THREADS", threads, 1);
+  if (threads != nullptr) ::setenv("TALMO_THREADS", threads, 1);
   int both[2];
   EXPECT_EQ(::pipe2(both, O_CLOEXEC), 0);
   const int in = file_holding(input);
@@ -957,8 +940,18 @@ Result batch_on_threads(const char* threads, const std::vector<std::string>& arg
   result.out = read_all(both[0]);
   ::close(both[0]);
   reap(pid, result);
-  ::unsetenv("TALMO_THREADS");
+  if (threads != nullptr) ::unsetenv("TALMO_THREADS");
   return result;
+}
+
+TEST(CommandLineBatch, AMessageFollowsTheAnswersBeforeIt) {
+  const Result result =
+      batch_on_threads(nullptr, {"weights", "--format", "csv"}, "2 1 0 1\n2 1 0 2\n2 2 0 0\n");
+  EXPECT_EQ(result.out, CSV_HEADER +
+                            "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n"
+                            "talmo: line 2: NS must be from 0 to NP - 1 = 1, not 2\n"
+                            "2,2,0,0,1,0,0,1\n2,2,0,0,2,1,1,1\n");
+  EXPECT_EQ(result.status, 3);
 }
 
 // On any number of threads a batch gives the bytes that one thread gives,
