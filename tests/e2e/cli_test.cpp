@@ -923,8 +923,6 @@ TEST(CommandLineBatch, AnswersEachLineBeforeItWaitsForTheNext) {
       CSV_HEADER + "2,1,0,1,1,0.5,1,2\n2,1,0,1,2,0.5,1,2\n2,1,1,0,1,-1,-1,1\n2,1,1,0,2,1,1,1\n");
 }
 
-// Where answers and messages go to one terminal or file, each message comes
-// after the answers before it.
 // A batch's answers and messages in one pipe, on that many threads (null:
 // TALMO_THREADS as it is).
 Result batch_on_threads(const char* threads, const std::vector<std::string>& arguments,
@@ -944,6 +942,8 @@ Result batch_on_threads(const char* threads, const std::vector<std::string>& arg
   return result;
 }
 
+// Where answers and messages go to one terminal or file, each message comes
+// after the answers before it.
 TEST(CommandLineBatch, AMessageFollowsTheAnswersBeforeIt) {
   const Result result =
       batch_on_threads(nullptr, {"weights", "--format", "csv"}, "2 1 0 1\n2 1 0 2\n2 2 0 0\n");
