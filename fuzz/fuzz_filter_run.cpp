@@ -327,13 +327,18 @@ int check_uneven(const std::uint8_t* data, std::size_t size) {
                                          &unfit, nullptr, nullptr, 0);
   const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE ||
                    status != TALMO_UNEVEN_OK;
+  if (!u.errors && !u.x_column && !u.sigma_column && u.design.np != 0) gappy_outputs(u.design, y, out);
+  for (double& v : out) v /= u.scale;
   const bool infinite = std::any_of(y.begin(), y.end(), [](double v) { return std::isinf(v); });
-  const Status expected = bad ? BAD_DATA : infinite || unfit > 0 ? NOT_FINITE : OK;
+  // With every sample finite and every window fitted, an output that is not
+  // finite (but a gap kept) is beyond the doubles' range.
+  bool beyond = false;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    beyond = beyond || (!std::isfinite(out[i]) && !(u.design.keep_gaps && std::isnan(y[i])));
+  const Status expected = bad ? BAD_DATA : infinite || unfit > 0 || beyond ? NOT_FINITE : OK;
   require(ran.status == expected, "another status than the uneven filter's data");
   check_messages(ran.err, expected != OK);
   if (bad || u.errors || u.design.nd < 0) return 0;
-  if (!u.x_column && !u.sigma_column && u.design.np != 0) gappy_outputs(u.design, y, out);
-  for (double& v : out) v /= u.scale;
   const Parsed::Column& samples = parsed.columns.front();
   check_output(text, {samples.begins, samples.ends}, parsed.problem, out, {}, o.digits, ran.out,
                false, start.data);
@@ -363,9 +368,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto np = static_cast<std::size_t>(o.filter.np);
   const std::size_t n = parsed.count();
   const bool bad = start.kind != Start::DATA || parsed.problem.kind != Problem::NONE || n < np;
-  const Status expected = bad ? BAD_DATA : parsed.not_finite ? NOT_FINITE : OK;
-  require(ran.status == expected, "another status than the data's");
-  check_messages(ran.err, expected != OK);
   // Each column's outputs, the series followed by `after` (none: the whole series).
   const auto outputs = [&](const std::optional<double> after) {
     std::vector<std::vector<double>> y;
@@ -374,10 +376,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         : filtered(*plan, c.values));
     return interleaved(y, start.layout);
   };
+  const std::vector<double> whole = bad ? std::vector<double>{} : outputs(std::nullopt);
+  // Every sample finite: an output that is not is beyond the doubles' range.
+  const bool beyond = std::any_of(whole.begin(), whole.end(), [](double v) { return !std::isfinite(v); });
+  const Status expected = bad ? BAD_DATA : parsed.not_finite || beyond ? NOT_FINITE : OK;
+  require(ran.status == expected, "another status than the data's");
+  check_messages(ran.err, expected != OK);
 
   if (!bad) {
-    check_output(text, in_line(parsed, start.layout), parsed.problem, outputs(std::nullopt), {},
-                 o.digits, ran.out, false, start.data);
+    check_output(text, in_line(parsed, start.layout), parsed.problem, whole, {}, o.digits,
+                 ran.out, false, start.data);
     return 0;
   }
   if (o.filter.edges == TALMO_EDGES_WRAP) {

@@ -106,7 +106,9 @@ TALMO_API void talmo_filter_free(talmo_filter* filter);
  * y[0], y[y_stride], ... (strides counted in doubles, either sign). y must
  * not overlap x. A NaN or an infinity among the samples makes every output
  * whose window holds it NaN or infinite (with nd = -1, every output after
- * it too). */
+ * it too). An output of finite samples is finite unless it is beyond the
+ * range of the doubles (a derivative at a tiny spacing): then it is +-inf,
+ * or NaN where infinities of its sums meet. */
 TALMO_API int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n,
                                  ptrdiff_t x_stride, double* y, ptrdiff_t y_stride);
 
@@ -264,7 +266,14 @@ enum {
  * without, the same for unit sigma times the residuals' estimate
  * sqrt(sum of r_j^2 / (m - degree - 1)) over the m samples fitted (NaN when
  * m = degree + 1). *unfit (when not NULL) receives the number of outputs
- * that had too few samples, *where (when not NULL) the index that
+ * that had too few samples, each NaN. An output whose window held enough
+ * present samples, all finite, is finite unless it is beyond the range of
+ * the doubles (its value, or the rounding of its fit, as of a second
+ * derivative over abscissae 1e-300 apart): then it is +-inf or NaN. Such a
+ * NaN is told from an unfit one by its window's present samples (counted
+ * as the design places the window), or, where every present sample is
+ * finite, by the count: the outputs that are not finite beyond *unfit and
+ * the gaps kept are beyond the range. *where (when not NULL) the index that
  * TALMO_UNEVEN_BAD_ABSCISSA or _BAD_SIGMA names; message, when not NULL, one
  * sentence saying what is wrong, cut to message_size bytes with its NUL.
  * The running integral (nd = -1) gives no standard errors: std_error must
@@ -307,6 +316,9 @@ TALMO_API int talmo_filter_uneven_on(const talmo_uneven_design* design, const do
  *    and counted in *unfit (when not NULL).
  *  - keep_gaps nonzero: the output at a missing sample is NaN (not counted);
  *    zero: its window's fit there, filling the gap.
+ *  - An output fitted from finite samples that is not finite is beyond the
+ *    range of the doubles, and told from an unfit NaN as talmo_filter_uneven
+ *    says.
  *  - With nd = -1 the running integral sums every step so, the first step
  *    whose windows have too few samples and every output after it NaN; with
  *    keep_gaps the integral goes on past a missing sample.

@@ -19,6 +19,15 @@ constexpr std::string_view NOT_FINITE_SAMPLE =
 // needs one).
 std::string too_few_samples(std::size_t lines, std::size_t samples, int np);
 
+// After the first of `count` outputs told alike: ", as is 1 more", ", as
+// are 7 more", or nothing.
+std::string as_more(std::size_t count);
+
+// The first of `count` outputs that are not finite though their windows held
+// only finite samples (and enough of them), at its line and column (from 1):
+// the output, or the rounding of its sums, is beyond the range of the doubles.
+std::string beyond_range(std::size_t line, std::size_t column, std::size_t count);
+
 class Messages {
  public:
   Messages(int fd, const std::string& input) : messages_(fd) {

@@ -302,6 +302,10 @@ std::string at(std::size_t line, std::size_t column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
 }
 
+std::size_t line_in_block(std::string_view block, const Parsed::Column& column, std::size_t k) {
+  return static_cast<std::size_t>(std::count(block.begin(), block.begin() + column.begins[k], '\n'));
+}
+
 std::string quoted(const std::string& field) { return '"' + io::shown(field) + '"'; }
 
 std::string count_of(std::size_t n, const char* what) {

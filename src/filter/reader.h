@@ -104,6 +104,9 @@ struct Parsed {
   std::size_t count() const { return columns.empty() ? 0 : columns.front().values.size(); }
 };
 
+// The line, counted from 0 in its block, of a column's sample k.
+std::size_t line_in_block(std::string_view block, const Parsed::Column& column, std::size_t k);
+
 // Reads the lines of a block (whole lines, the last of the input perhaps
 // without its line feed; less than 4 GiB, as the places are 32-bit) from
 // byte from on, which starts a line; the lines before it count, but are not

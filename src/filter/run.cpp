@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -152,6 +153,7 @@ class Run {
   void consume(Owned block, Pass pass, std::vector<Stream>& streams,
                std::vector<std::vector<double>>& tails, Blocks& spent);
   void hand_out();
+  void count_beyond(const Block& b, std::size_t from);
   // What can be written of the blocks that wait: those whose outputs are
   // all known; then, when stopping (and nothing more after it) or when the
   // input comes slowly, the next one up to its last output's line.
@@ -218,6 +220,12 @@ class Run {
   // data, the writing fails, a signal comes.
   std::atomic<bool> problem_ = false;
   bool not_finite_ = false;
+  // The outputs that are not finite, and the first one's line and column
+  // (from 1): beyond the doubles' range when every sample is finite; where
+  // one is not, its message alone says why outputs are not finite.
+  std::size_t beyond_ = 0;
+  std::size_t beyond_line_ = 0;
+  std::size_t beyond_column_ = 0;
   std::atomic<bool> write_failed_ = false;
   std::atomic<bool> interrupted_ = false;
 };
@@ -326,13 +334,29 @@ void Run::hand_out() {
   std::size_t given = 0;
   for (Owned& b : waiting_) {
     if (given == first.size()) break;
-    const std::size_t n = std::min(b->parsed.count() - b->known(), first.size() - given);
+    const std::size_t known = b->known();
+    const std::size_t n = std::min(b->parsed.count() - known, first.size() - given);
     for (std::size_t c = 0; c < fresh_.size(); ++c) {
       b->outputs[c].insert(b->outputs[c].end(),
                            fresh_[c].begin() + static_cast<std::ptrdiff_t>(given),
                            fresh_[c].begin() + static_cast<std::ptrdiff_t>(given + n));
     }
+    count_beyond(*b, known);
     given += n;
+  }
+}
+
+// A block's outputs from its sample `from` on that are not finite, line by line.
+void Run::count_beyond(const Block& b, std::size_t from) {
+  for (std::size_t k = from; k < b.known(); ++k) {
+    for (std::size_t c = 0; c < b.outputs.size(); ++c) {
+      if (std::isfinite(b.outputs[c][k])) continue;
+      if (beyond_ == 0) {
+        beyond_line_ = b.first_line + line_in_block(b.bytes, b.parsed.columns[c], k) + 1;
+        beyond_column_ = layout_.columns[c] + 1;
+      }
+      ++beyond_;
+    }
   }
 }
 
@@ -591,7 +615,10 @@ Status Run::go(Input& input, Pass pass, std::vector<std::vector<double>>& tails)
   if (interrupted_) return INTERRUPTED;
   if (write_failed_) return OUTPUT_FAILED;
   if (problem_) return BAD_DATA;
-  return not_finite_ ? NOT_FINITE : OK;
+  if (not_finite_) return NOT_FINITE;
+  if (beyond_ == 0) return OK;
+  messages_.about_input(beyond_range(beyond_line_, beyond_column_, beyond_));
+  return NOT_FINITE;
 }
 
 // Wrap's first pass: the last samples, which its first outputs need; then

@@ -50,8 +50,7 @@ struct Block {
   bool complete() const { return outputs.values.size() == samples(); }
   // The line (from 1) of its sample k.
   std::size_t line_of(std::size_t k) const {
-    const auto at = bytes.begin() + parsed.columns.front().begins[k];
-    return first_line + static_cast<std::size_t>(std::count(bytes.begin(), at, '\n')) + 1;
+    return first_line + line_in_block(bytes, parsed.columns.front(), k) + 1;
   }
 };
 
@@ -141,6 +140,8 @@ class UnevenRun {
   bool consume(std::vector<Owned>& round);
   void hand_out(UnevenOutputs& fresh);
   void report(const UnevenFault& fault);
+  // Counts the block's output k, not finite from finite samples.
+  void count_beyond(const Block& b, std::size_t k);
   void report_unfit();
   // Formats and writes the blocks whose outputs are known; when stopping,
   // the first one that is not whole as far as its last output's line.
@@ -171,6 +172,8 @@ class UnevenRun {
   bool write_failed_ = false;
   bool interrupted_ = false;
   std::size_t unfit_line_ = 0;
+  std::size_t beyond_ = 0;  // outputs beyond the doubles' range
+  std::size_t beyond_line_ = 0;
 };
 
 bool UnevenRun::find_layout(Input& input, Block& block) {
@@ -265,8 +268,11 @@ void UnevenRun::hand_out(UnevenOutputs& fresh) {
     const std::size_t n = std::min(b->samples() - b->outputs.values.size(), fresh.values.size() - given);
     const auto from = static_cast<std::ptrdiff_t>(given);
     const auto to = static_cast<std::ptrdiff_t>(given + n);
-    for (auto v = fresh.values.begin() + from; v != fresh.values.begin() + to; ++v)
-      b->outputs.values.push_back(*v / uneven_.scale);
+    for (std::size_t k = given; k < given + n; ++k) {
+      const double v = fresh.values[k] / uneven_.scale;
+      if (!std::isfinite(v) && fresh.from_finite[k] != 0) count_beyond(*b, b->outputs.values.size());
+      b->outputs.values.push_back(v);
+    }
     if (uneven_.errors) {
       for (auto e = fresh.errors.begin() + from; e != fresh.errors.begin() + to; ++e)
         b->outputs.errors.push_back(*e / uneven_.scale);
@@ -275,6 +281,7 @@ void UnevenRun::hand_out(UnevenOutputs& fresh) {
   }
   fresh.values.clear();
   fresh.errors.clear();
+  fresh.from_finite.clear();
   // The first output with too few samples, while its block waits.
   if (stream_.first_unfit() && unfit_line_ == 0) {
     for (const Owned& b : waiting_) {
@@ -387,15 +394,17 @@ void UnevenRun::report(const UnevenFault& fault) {
   }
 }
 
+void UnevenRun::count_beyond(const Block& b, std::size_t k) {
+  if (beyond_ == 0) beyond_line_ = b.line_of(k);
+  ++beyond_;
+}
+
 void UnevenRun::report_unfit() {
   if (stream_.unfit() == 0) return;
   const int needed = std::max(uneven_.design.degree + 1, uneven_.design.min_points);
-  const std::size_t more = stream_.unfit() - 1;
   messages_.about_input("line " + std::to_string(unfit_line_) + ": fewer than " +
                         std::to_string(needed) + " present samples in the output's window: it is nan" +
-                        (more == 0   ? ""
-                         : more == 1 ? ", as is 1 more"
-                                     : ", as are " + std::to_string(more) + " more"));
+                        as_more(stream_.unfit()));
 }
 
 void UnevenRun::write_ready(bool stopping) {
@@ -453,7 +462,7 @@ Status UnevenRun::status() const {
   if (interrupted_) return INTERRUPTED;
   if (write_failed_) return OUTPUT_FAILED;
   if (problem_) return BAD_DATA;
-  return not_finite_ || stream_.unfit() > 0 ? NOT_FINITE : OK;
+  return not_finite_ || stream_.unfit() > 0 || beyond_ > 0 ? NOT_FINITE : OK;
 }
 
 Status UnevenRun::go(Input& input) {
@@ -487,7 +496,11 @@ Status UnevenRun::go(Input& input) {
     read_round(input, round);
   }
   if (!write_failed_ && !interrupted_) write_ready(true);
-  if (!problem_ && !write_failed_ && !interrupted_) report_unfit();
+  if (!problem_ && !write_failed_ && !interrupted_) {
+    report_unfit();
+    if (beyond_ > 0)
+      messages_.about_input(beyond_range(beyond_line_, layout_.columns.front() + 1, beyond_));
+  }
   return status();
 }
 

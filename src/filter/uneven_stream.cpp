@@ -199,21 +199,28 @@ void UnevenStream::keep(std::size_t from, std::size_t end, UnevenOutputs& out) {
   const auto last = static_cast<std::ptrdiff_t>(end - base_);
   out.values.insert(out.values.end(), values_.begin() + first, values_.begin() + last);
   if (errors_) out.errors.insert(out.errors.end(), errors_of_.begin() + first, errors_of_.begin() + last);
-  count_unfit(from, end);
+  judge_windows(from, end, out);
   next_ = end;
 }
 
 // Each output's window as talmo_filter_uneven places it in the samples held,
 // which are all it needs, and the present samples in it against the fewest
 // that it fits.
-void UnevenStream::count_unfit(std::size_t from, std::size_t end) {
+void UnevenStream::judge_windows(std::size_t from, std::size_t end, UnevenOutputs& out) {
   const std::size_t n = t_.size();
   present_.resize(n + 1);
+  infinite_.resize(n + 1);
   present_[0] = 0;
-  for (std::size_t j = 0; j < n; ++j) present_[j + 1] = present_[j] + (std::isnan(y_[j]) ? 0 : 1);
+  infinite_[0] = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    present_[j + 1] = present_[j] + (std::isnan(y_[j]) ? 0 : 1);
+    infinite_[j + 1] = infinite_[j] + (std::isinf(y_[j]) ? 1 : 0);
+  }
   const auto needed = static_cast<std::size_t>(std::max(design_.degree + 1, design_.min_points));
   for (std::size_t i = from - base_; i < end - base_; ++i) {
-    if (design_.keep_gaps && !running(design_) && std::isnan(y_[i])) continue;  // not fitted
+    const bool kept_gap = design_.keep_gaps && std::isnan(y_[i]);
+    out.from_finite.push_back(0);
+    if (kept_gap && !running(design_)) continue;  // not fitted
     std::size_t first = 0;
     std::size_t last = 0;
     if (by_span(design_)) {
@@ -225,7 +232,11 @@ void UnevenStream::count_unfit(std::size_t from, std::size_t end) {
       first = std::min(i > before(design_) ? i - before(design_) : 0, n - np);
       last = first + np;
     }
-    if (present_[last] - present_[first] >= needed) continue;
+    const bool fitted = present_[last] - present_[first] >= needed;
+    const bool finite = infinite_[last] == infinite_[first];
+    if (running(design_) && !(fitted && finite)) integral_spoiled_ = true;
+    out.from_finite.back() = fitted && finite && !kept_gap && !integral_spoiled_;
+    if (fitted) continue;
     ++unfit_;
     if (!first_unfit_) first_unfit_ = base_ + i;
   }

@@ -23,6 +23,10 @@ namespace talmo::filter {
 struct UnevenOutputs {
   std::vector<double> values;
   std::vector<double> errors;  // with standard errors only
+  // For each value, whether its window held enough present samples, all
+  // finite (with the running integral, every window up to it): a value that
+  // is not finite there is beyond the range of the doubles.
+  std::vector<char> from_finite;
 };
 
 // What stops the stream, at a sample counted from 0 in the series.
@@ -90,7 +94,9 @@ class UnevenStream {
   UnevenFault failed(int status, std::size_t where, UnevenOutputs& out);
   void go_on_from_total(std::size_t from, std::size_t end);
   void keep(std::size_t from, std::size_t end, UnevenOutputs& out);
-  void count_unfit(std::size_t from, std::size_t end);
+  // Counts the outputs first..end whose windows have too few present
+  // samples, and tells which are fitted from finite ones alone.
+  void judge_windows(std::size_t from, std::size_t end, UnevenOutputs& out);
   // Lets go of the samples that no output to come needs.
   void let_go();
 
@@ -108,9 +114,10 @@ class UnevenStream {
   bool stopped_ = false;
   std::size_t unfit_ = 0;
   std::optional<std::size_t> first_unfit_;
+  bool integral_spoiled_ = false;  // a window so far had too few samples, or an infinite one
   // Kept from call to call.
   std::vector<double> values_, errors_of_;
-  std::vector<std::size_t> present_;
+  std::vector<std::size_t> present_, infinite_;  // before each sample held
 };
 
 }  // namespace talmo::filter

@@ -480,6 +480,92 @@ INSTANTIATE_TEST_SUITE_P(
         usage("a negative count of points", {"--min-points", "-1", "--np", "3", "--degree", "1"},
               "--min-points must be a whole number from 0 on, not -1")));
 
+// The message of the first of `count` outputs beyond the doubles' range.
+std::string beyond(const std::string& where, int count) {
+  const std::string more = count == 1   ? ""
+                           : count == 2 ? ", as is 1 more"
+                                        : ", as are " + std::to_string(count - 1) + " more";
+  return "talmo: " + where + ": the output, from finite samples, is beyond the range of the doubles" +
+         more + "\n";
+}
+
+// A slope of 1e310 (and more) from samples 1e-310 apart, which no double holds.
+const std::vector<std::string> TINY_SLOPE = {"--np", "3", "--degree", "1", "--nd", "1",
+                                             "--spacing", "1e-310"};
+
+std::vector<std::string> with(std::vector<std::string> arguments, std::vector<std::string> more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// Outputs that are not finite though their windows' samples are: every one
+// written, the first named and the rest counted, status 4; those that other
+// messages account for (too few samples, a sample not finite, a gap kept)
+// are not counted again.
+INSTANTIATE_TEST_SUITE_P(
+    Overflow, Filter,
+    testing::Values(
+        Invocation{"evenly spaced samples whose slope is beyond the doubles",
+                   TINY_SLOPE,
+                   lines(1, 6),
+                   lines("inf", 6),
+                   beyond("line 1, column 1", 6),
+                   4},
+        Invocation{"the first output beyond them named by its line and column under a header",
+                   {"--np", "3", "--degree", "1", "--nd", "1", "--spacing", "1e-308", "--column",
+                    "all"},
+                   "a b\n1 2\n2 4\n3 6\n",
+                   "a b\n1e+308 inf\n1e+308 inf\n1e+308 inf\n",
+                   beyond("line 2, column 2", 3),
+                   4},
+        Invocation{"a running integral beyond them from its third sample",
+                   {"--np", "2", "--degree", "0", "--nd", "-1"},
+                   lines("1e308", 3),
+                   "0\n1e+308\nnan\n",
+                   beyond("line 3, column 1", 1),
+                   4},
+        Invocation{"evenly spaced samples, one of them not finite: its message alone",
+                   TINY_SLOPE,
+                   "1\nnan\n3\n4\n5\n6\n",
+                   "nan\nnan\nnan\ninf\ninf\ninf\n",
+                   "talmo: line 2, column 1: the sample is not a finite number, nor is any output "
+                   "whose window holds it\n",
+                   4},
+        Invocation{"abscissae 1e-300 apart under samples 1e10 apart",
+                   {"--x", "1", "--column", "2", "--np", "3", "--degree", "1", "--nd", "1"},
+                   "0 0\n1e-300 1e10\n2e-300 2e10\n3e-300 3e10\n",
+                   "0 inf\n1e-300 inf\n2e-300 inf\n3e-300 inf\n",
+                   beyond("line 1, column 2", 4),
+                   4},
+        Invocation{"numbered samples with a gap filled beyond them",
+                   with(TINY_SLOPE, {"--missing", "omit"}),
+                   "1\n2\nnan\n4\n5\n",
+                   lines("inf", 5),
+                   beyond("line 1, column 1", 5),
+                   4},
+        Invocation{"a gap kept is not counted",
+                   with(TINY_SLOPE, {"--missing", "omit", "--keep-gaps"}),
+                   "1\n2\nnan\n4\n5\n",
+                   "inf\ninf\nnan\ninf\ninf\n",
+                   beyond("line 1, column 1", 4),
+                   4},
+        Invocation{"windows with too few samples told apart from those beyond the doubles",
+                   with(TINY_SLOPE, {"--missing", "omit"}),
+                   "1\nnan\nnan\n4\n5\n6\n",
+                   "nan\nnan\nnan\ninf\ninf\ninf\n",
+                   "talmo: line 1: fewer than 2 present samples in the output's window: it is nan, "
+                   "as are 2 more\n" +
+                       beyond("line 4, column 1", 3),
+                   4},
+        Invocation{"the windows of an infinite sample told by its own message",
+                   with(TINY_SLOPE, {"--missing", "omit"}),
+                   "1\ninf\n3\n4\n5\n6\n7\n",
+                   "nan\nnan\n-inf\ninf\ninf\ninf\ninf\n",
+                   "talmo: line 2, column 1: the sample is not a finite number, nor is any output "
+                   "whose window holds it\n" +
+                       beyond("line 4, column 1", 4),
+                   4}));
+
 // The program with arguments, its standard input a file holding input or a
 // pipe fed with it.
 Result run_fed_with(const std::vector<std::string>& arguments, const std::string& input, Feed feed) {
