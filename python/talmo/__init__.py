@@ -262,7 +262,10 @@ def uneven_filter(y, t, window_length=None, polyorder=2, *, span=None, deriv=0, 
     -----
     RuntimeWarning
         When outputs are NaN because their windows hold too few present
-        samples, with their count and the first one's index.
+        samples, with their count and the first one's index; and, as an
+        overflow, when outputs are beyond the doubles' range (inf, or NaN
+        where infinities meet) though their windows held enough samples, all
+        finite, with their count and the first one's index.
 
     Notes
     -----
@@ -286,7 +289,9 @@ def uneven_filter(y, t, window_length=None, polyorder=2, *, span=None, deriv=0, 
     """
     got = _talmo.uneven_filter(y, t, window_length, span, polyorder, deriv, sigma, min_points,
                                keep_gaps, return_std)
-    _uneven.warn_unfit(got[0] if return_std else got, y, keep_gaps)
+    values = got[0] if return_std else got
+    windows = _uneven.windows_of(len(values), window_length, t, span)
+    _uneven.warn_outputs(y, values, 0, windows, max(polyorder + 1, min_points), True, keep_gaps)
     return got
 
 
@@ -397,7 +402,12 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     RuntimeWarning
         With nan_policy='omit', when outputs are NaN because their windows
         hold too few present samples, with their count and the first one's
-        index.
+        index. As an overflow, when outputs are beyond the range of their
+        type (inf, or NaN where infinities meet) though their windows'
+        samples are finite, with their count and the first one's index: with
+        t, nan_policy='omit' or sigma each output's window decides; without
+        them, only when every sample is finite. A dask array warns of each
+        chunk's outputs when it is computed.
 
     Notes
     -----
@@ -461,8 +471,8 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         got = _dask.fitted_filter(_sys.modules["dask.array"].asarray(x), r, sigma)
     else:
         got = [a for a in _uneven.fitted(r, x, r.t, sigma) if a is not None]
-        if r.omit and r.values != "uniform":
-            _uneven.warn_unfit(got[0], x, keep_gaps)
+        if r.values != "uniform":
+            _uneven.warn_fitted(r, x, got[0])
     if r.values == "uniform":
         got.insert(0, _uniform(x, window_length, polyorder, deriv, delta, axis, mode, cval,
                                method, threads))
@@ -484,8 +494,10 @@ def _uniform(x, window_length, polyorder, deriv, delta, axis, mode, cval, method
         from . import _dask
         return _dask.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,
                                    method, threads)
-    return _talmo.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,
-                                method, threads)
+    y = _talmo.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, method,
+                             threads)
+    _uneven.warn_beyond_uniform(x, y, mode, cval, stacklevel=4)
+    return y
 
 
 def _is_auto(value):

@@ -9,7 +9,7 @@ import dask.array
 import numpy
 
 from . import _talmo
-from ._uneven import checked_axis, fitted, reach
+from ._uneven import checked_axis, fitted, reach, warn_beyond_uniform, warn_fitted
 
 
 def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, method, threads):
@@ -22,10 +22,13 @@ def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, m
     dtype = numpy.float32 if x.dtype == numpy.float32 else numpy.float64
 
     def chunk(block, block_info=None):
-        start, kept = _placed(block_info, block_info[None]["array-location"], along, margin, wrap)
+        location = block_info[None]["array-location"]
+        start, kept = _placed(block_info, location, along, margin, wrap)
         y = _talmo.savgol_filter(block, window_length, polyorder, deriv, delta, along, mode,
                                  cval, method, threads, start, x.shape[along])
-        return y[kept(y.shape)]
+        y = y[kept(y.shape)]
+        warn_beyond_uniform(block, y, mode, cval, [where[0] for where in location])
+        return y
 
     return extended.map_blocks(chunk, dtype=dtype, chunks=x.chunks)
 
@@ -58,6 +61,8 @@ def fitted_filter(x, r, sigma):
         offset = [where[0] for where in location]
         offset[along] = start  # of the block's first element in x, for the messages
         got = [a for a in fitted(r, block, t, sigma, offset, n) if a is not None]
+        if r.values != "uniform":
+            warn_fitted(r, block, got[0], offset, kept(got[0].shape))
         return numpy.stack([a[kept(a.shape)] for a in got])
 
     both = dask.array.map_blocks(chunk, *arrays, dtype=numpy.float32 if single else numpy.float64,

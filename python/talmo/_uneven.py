@@ -160,20 +160,90 @@ def fitted(r, x, t, sigma=None, offset=None, length=None):
                  for a in (values, errors))
 
 
-def warn_unfit(values, samples, keep_gaps):
-    """A RuntimeWarning when outputs are NaN whose windows held too few
-    present samples (with keep_gaps, a NaN at a missing sample is the gap)."""
-    unfit = numpy.isnan(values)
-    if keep_gaps:
-        unfit &= ~numpy.isnan(numpy.asarray(samples, dtype=numpy.float64))
-    if unfit.any():
-        first = numpy.unravel_index(numpy.argmax(unfit), unfit.shape)
-        where = first[0] if len(first) == 1 else tuple(int(i) for i in first)
-        count = int(unfit.sum())
-        told = "1 output is" if count == 1 else f"{count} outputs are"
-        warnings.warn(f"{told} NaN, their windows holding too few present samples (or one "
-                      f"not finite); the first at index {where}",
-                      RuntimeWarning, stacklevel=3)
+def windows_of(n, length=None, t=None, span=None):
+    """The first and one past the last sample of each of n outputs' windows:
+    length samples, placed as mode='interp' places them, or every sample
+    within span / 2 of the output's abscissa t."""
+    if span is not None:
+        t = numpy.asarray(t, dtype=numpy.float64)
+        return (numpy.searchsorted(t, t - span / 2, "left"),
+                numpy.searchsorted(t, t + span / 2, "right"))
+    first = numpy.clip(numpy.arange(n) - (length - 1) // 2, 0, n - length)
+    return first, first + length
+
+
+def warn_fitted(r, x, values, offset=None, kept=None, stacklevel=3):
+    """warn_outputs of fitted's values of x."""
+    warn_outputs(x, values, r.axis, windows_of(numpy.shape(x)[r.axis], r.length),
+                 max(r.degree + 1, r.min_points), r.omit, r.keep_gaps, offset, kept,
+                 stacklevel + 1)
+
+
+def warn_outputs(x, values, axis, windows, needed, omit, keep_gaps, offset=None, kept=None,
+                 stacklevel=3):
+    """RuntimeWarnings, at stacklevel, of the values (of x's shape, the fits
+    of x's windows along axis) that are NaN for want of present samples,
+    with omit (with keep_gaps a NaN at a missing sample is its gap), and of
+    those that are not finite though their windows held enough samples, all
+    finite: beyond the range of their type. Of the values in kept (slices;
+    None: all), x lying at offset in the whole array, whose index of the
+    first one told each warning names."""
+    if _all_finite(values):
+        return
+    finite = numpy.isfinite(values)
+    x = numpy.asarray(x, dtype=numpy.float64)
+    missing = numpy.isnan(x)
+    gaps = missing & keep_gaps
+    fitted = _in_windows(numpy.isinf(x) if omit else ~numpy.isfinite(x), windows, axis) == 0
+    if omit:
+        fitted &= _in_windows(~missing, windows, axis) >= needed
+    beyond = ~finite & fitted & ~gaps
+    kept = kept or (slice(None),) * x.ndim
+    offset = [o + (k.start or 0) for o, k in zip(offset or (0,) * x.ndim, kept)]
+    if omit:
+        _warn((numpy.isnan(values) & ~gaps & ~beyond)[kept],
+              "NaN, their windows holding too few present samples (or one not finite)", offset,
+              stacklevel + 1)
+    _warn_beyond(beyond[kept], values.dtype, offset, stacklevel + 1)
+
+
+def warn_beyond_uniform(x, values, mode, cval, offset=None, stacklevel=3):
+    """A RuntimeWarning, as warn_outputs gives, of the uniform filter's values
+    that are not finite though every sample is (and the constant beyond the
+    ends)."""
+    if _all_finite(values) or not _all_finite(numpy.asarray(x)) \
+            or (mode == "constant" and not numpy.isfinite(cval)):
+        return
+    _warn_beyond(~numpy.isfinite(values), values.dtype, offset or (0,) * values.ndim,
+                 stacklevel + 1)
+
+
+def _all_finite(a):
+    """Whether every element of a is finite: by its sum, mostly, which takes
+    no mask of a's size."""
+    with numpy.errstate(over="ignore", invalid="ignore"):
+        total = numpy.sum(a)
+    return bool(numpy.isfinite(total)) or bool(numpy.isfinite(a).all())
+
+
+def _warn_beyond(outputs, dtype, offset, stacklevel):
+    kind = "the doubles'" if dtype == numpy.float64 else f"{dtype}'s"
+    _warn(outputs, f"beyond {kind} range, from finite samples", offset, stacklevel + 1,
+          "overflow: ")
+
+
+def _warn(outputs, told, offset, stacklevel, prefix=""):
+    """A RuntimeWarning at stacklevel of how many outputs are told, and the
+    first one's index from offset."""
+    if not outputs.any():
+        return
+    first = numpy.unravel_index(numpy.argmax(outputs), outputs.shape)
+    where = [int(i) + int(o) for i, o in zip(first, offset)]
+    shown = where[0] if len(where) == 1 else tuple(where)
+    count = int(outputs.sum())
+    what = "1 output is" if count == 1 else f"{count} outputs are"
+    warnings.warn(f"{prefix}{what} {told}; the first at index {shown}", RuntimeWarning,
+                  stacklevel=stacklevel)
 
 
 def _gappy(r, lines, start, length):
@@ -206,10 +276,19 @@ def _unrows(rows, shape, axis, single):
 
 def _windows_with_nan(rows, length):
     """Which outputs' windows (as mode='interp' places them) hold a NaN."""
-    n = rows.shape[1]
-    starting = numpy.lib.stride_tricks.sliding_window_view(numpy.isnan(rows), length, axis=1)
-    first = numpy.clip(numpy.arange(n) - (length - 1) // 2, 0, n - length)
-    return starting.any(axis=2)[:, first]
+    return _in_windows(numpy.isnan(rows), windows_of(rows.shape[1], length), 1) > 0
+
+
+def _in_windows(mask, windows, axis):
+    """How many of mask's true elements each output's window along axis holds."""
+    shape = list(mask.shape)
+    shape[axis] += 1
+    counts = numpy.zeros(shape, dtype=numpy.intp)
+    ahead = [slice(None)] * mask.ndim
+    ahead[axis] = slice(1, None)
+    numpy.cumsum(mask, axis=axis, out=counts[tuple(ahead)])
+    first, last = windows
+    return numpy.take(counts, last, axis=axis) - numpy.take(counts, first, axis=axis)
 
 
 def _check_sigma(r, lines, sigmas, shape, offset):

@@ -3,6 +3,7 @@ processes equal to the in-memory call on the whole array."""
 import os
 import subprocess
 import sys
+import warnings
 
 import numpy
 import pytest
@@ -119,6 +120,29 @@ def test_a_long_window_on_chunks_gives_the_in_memory_result(cluster, chunks, mod
     assert not numpy.array_equal(expected, talmo.savgol_filter(SERIES, method="direct", **kw),
                                  equal_nan=True)  # auto chose the FFT
     assert numpy.array_equal(got, expected, equal_nan=True)
+
+
+# Zeros but for 1e300 at index 26 (and a gap at 3): the slopes either side
+# of it at a spacing of 1e-10 are beyond the doubles.
+STEP = numpy.zeros(40)
+STEP[26] = 1e300
+GAPPY_STEP = STEP.copy()
+GAPPY_STEP[3] = numpy.nan
+
+
+@pytest.mark.parametrize("x, kw", [
+    (STEP, dict(delta=1e-10)),
+    (GAPPY_STEP, dict(delta=1e-10, nan_policy="omit")),
+    (GAPPY_STEP, dict(t=numpy.arange(40) * 1e-10)),
+], ids=["uniform", "gappy", "t"])
+def test_outputs_beyond_the_doubles_range_are_told_with_their_index_in_the_whole(x, kw):
+    lazy = talmo.savgol_filter(dask_array.from_array(x, chunks=10), 3, 1, deriv=1, **kw)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        lazy.compute(scheduler="sync")
+    assert [str(w.message) for w in caught if w.category is RuntimeWarning] == [
+        "overflow: 2 outputs are beyond the doubles' range, from finite samples; the first at "
+        "index 25"]
 
 
 def explode(block):

@@ -3,6 +3,7 @@
 NaN spread over its windows by default, and the uniform filter's fast path
 kept where none of them is asked for."""
 import re
+import warnings
 
 import numpy
 import pytest
@@ -145,6 +146,53 @@ def test_outputs_with_too_few_samples_are_told(call, told):
     x[[2, 4, 5]] = numpy.nan
     with pytest.warns(RuntimeWarning, match=told):
         call(x)
+
+
+# Zeros but for 1e300 at index 6: the slopes either side of it at a spacing
+# of 1e-10, -+5e309, are beyond the doubles; with gaps, the windows of the
+# last three outputs hold one sample.
+STEP = numpy.zeros(12)
+STEP[6] = 1e300
+GAPPY_STEP = STEP.copy()
+GAPPY_STEP[[1, 9, 10]] = numpy.nan
+SLOPE = dict(window_length=3, polyorder=1, deriv=1)
+BEYOND = "overflow: {} outputs are beyond {} range, from finite samples; the first at index {}"
+UNFIT = ("{} NaN, their windows holding too few present samples (or one not finite); the first "
+         "at index {}")
+
+
+@pytest.mark.parametrize("call, told", [
+    (lambda: talmo.savgol_filter(STEP, delta=1e-10, **SLOPE),
+     [BEYOND.format(2, "the doubles'", 5)]),
+    (lambda: talmo.savgol_filter((STEP * 1e-270).astype(numpy.float32), delta=1e-10, **SLOPE),
+     [BEYOND.format(2, "float32's", 5)]),
+    (lambda: talmo.savgol_filter(numpy.stack([STEP * 0, STEP]), delta=1e-10, **SLOPE),
+     [BEYOND.format(2, "the doubles'", (1, 5))]),
+    (lambda: talmo.savgol_filter(STEP, delta=1.0, **SLOPE), []),
+    # A sample that is not finite: the uniform filter tells nothing more.
+    (lambda: talmo.savgol_filter(GAPPY_STEP, delta=1e-10, **SLOPE), []),
+    (lambda: talmo.savgol_filter(GAPPY_STEP, t=numpy.arange(12) * 1e-10, **SLOPE),
+     [BEYOND.format(2, "the doubles'", 5)]),
+    (lambda: talmo.savgol_filter(STEP, delta=1e-10, sigma=numpy.ones(12), **SLOPE),
+     [BEYOND.format(2, "the doubles'", 5)]),
+    (lambda: talmo.savgol_filter(GAPPY_STEP, delta=1e-10, nan_policy="omit", **SLOPE),
+     [UNFIT.format("3 outputs are", 9), BEYOND.format(2, "the doubles'", 5)]),
+    (lambda: talmo.savgol_filter(GAPPY_STEP, delta=1e-10, nan_policy="omit", keep_gaps=True,
+                                 **SLOPE),
+     [UNFIT.format("1 output is", 11), BEYOND.format(2, "the doubles'", 5)]),
+    (lambda: talmo.uneven_filter(GAPPY_STEP, numpy.arange(12) * 1e-10, 3, 1, deriv=1),
+     [UNFIT.format("3 outputs are", 9), BEYOND.format(2, "the doubles'", 5)]),
+    (lambda: talmo.uneven_filter(GAPPY_STEP, numpy.arange(12) * 1e-10, span=2.5e-10,
+                                 polyorder=1, deriv=1),
+     [UNFIT.format("4 outputs are", 0), BEYOND.format(2, "the doubles'", 5)]),
+], ids=["uniform", "float32", "2-d", "in-range", "nan-sample", "t", "sigma", "gappy",
+        "kept-gaps", "uneven", "span"])
+def test_outputs_beyond_the_doubles_range_are_told_apart_from_those_with_too_few_samples(
+        call, told):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        call()
+    assert [str(w.message) for w in caught if w.category is RuntimeWarning] == told
 
 
 @pytest.mark.parametrize("deriv", [0, 1, 2])
