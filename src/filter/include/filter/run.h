@@ -24,8 +24,9 @@ enum Status {
                       // number, a line with other than the first data line's number
                       // of fields, or fewer samples than the window: the output
                       // stops before the first output that this touches
-  NOT_FINITE = 4,     // NaN or an infinity among the samples: every output
-                      // written, those whose windows hold one not finite
+  NOT_FINITE = 4,     // NaN or an infinity among the samples, outputs with too
+                      // few samples, or outputs beyond the doubles' range from
+                      // finite samples: every output written
   INTERRUPTED = 5,    // a signal that the Interrupts caught: the output ends
                       // with a whole line
 };
