@@ -260,8 +260,7 @@ TextRequest uneven_request_of(const std::uint8_t* header) {
     d.np = 2 + header[0] % 8;
     d.degree = ((header[0] >> 4) & 7) % d.np;
   }
-  d.nd = header[1] % 4 - 1;  // the running integral with NP windows only, without errors
-  if (d.nd < 0 && d.np == 0) d.nd = 0;
+  d.nd = header[1] % 4 - 1;  // the running integral without errors
   d.min_points = (header[1] >> 2) & 7;
   d.keep_gaps = (header[3] >> 5) & 1;
   u.errors = ((header[3] >> 6) & 1) != 0 && d.nd >= 0;
@@ -289,8 +288,7 @@ void gappy_outputs(const talmo_uneven_design& d, const std::vector<double>& y,
 
 // Whole lines, each message printable and the status the data's: a run
 // without standard errors gives the input with each sample's field replaced
-// by its output from the whole series in memory (but for the running
-// integral, which goes on from block to block to the rounding of its sum).
+// by its output from the whole series in memory.
 int check_uneven(const std::uint8_t* data, std::size_t size) {
   const TextRequest o = uneven_request_of(data);
   const UnevenRequest& u = *o.uneven;
@@ -338,7 +336,7 @@ int check_uneven(const std::uint8_t* data, std::size_t size) {
   const Status expected = bad ? BAD_DATA : infinite || unfit > 0 || beyond ? NOT_FINITE : OK;
   require(ran.status == expected, "another status than the uneven filter's data");
   check_messages(ran.err, expected != OK);
-  if (bad || u.errors || u.design.nd < 0) return 0;
+  if (bad || u.errors) return 0;
   const Parsed::Column& samples = parsed.columns.front();
   check_output(text, {samples.begins, samples.ends}, parsed.problem, out, {}, o.digits, ran.out,
                false, start.data);

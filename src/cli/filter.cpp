@@ -87,8 +87,7 @@ const char* const HELP_AFTER_MOST_SPAN =
     "under a header's NAME: propagated from sigma, or without --sigma from the\n"
     "window's residuals. An output whose window has fewer than\n"
     "max(D + 1, --min-points) present samples is nan, and they are counted on\n"
-    "standard error (status 4). Only --edges fit; --nd -1 with --np, without\n"
-    "--errors.\n"
+    "standard error (status 4). Only --edges fit; --nd -1 without --errors.\n"
     "\n";
 const char* const HELP_AFTER_STATUS =
     "Exit status: 0 every sample filtered, 1 the output could not be written\n"
@@ -214,11 +213,8 @@ void refuse_beside_uneven(const Options& options) {
   if (!options.position.empty()) refuse("no --position: each output is taken at its own abscissa,");
   if (!options.method.empty()) refuse("no --method");
   if (read_edges(options.edges) != TALMO_EDGES_FIT) refuse("--edges fit only");
-  if (!options.nd.empty() && read_nd(options.nd) < 0) {
-    if (!options.span.empty())
-      throw UsageError("--nd -1, the running integral, takes --np windows, not --span");
-    if (options.errors) throw UsageError("--nd -1, the running integral, has no --errors");
-  }
+  if (!options.nd.empty() && read_nd(options.nd) < 0 && options.errors)
+    throw UsageError("--nd -1, the running integral, has no --errors");
   if (!options.missing.empty() &&
       read_choice("--missing", MISSING, options.missing) != filter::Missing::OMIT)
     throw UsageError("--missing " + options.missing +

@@ -17,6 +17,7 @@
 #include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
 #include "uneven.h"
+#include "uneven_series.h"
 #include "workers.h"
 
 namespace talmo::filter {
@@ -231,23 +232,17 @@ class Block {
   WindowFit fit_;
 };
 
-// The running integral from the shares: output 0 is 0, output i the sum of
-// the steps from each sample to the next, the right share of the one and
-// the left share of the other.
-void sum_shares(double* out, const double* left, std::size_t n) {
-  RunningSum sum;
-  double right = out[0];
+// The running integral's steps from the shares, in place of the right ones:
+// step i, from sample i - 1 to sample i, is the right share of the one and
+// the left share of the other; step 0 is 0.
+void steps_of_shares(double* out, const double* left, std::size_t n) {
+  for (std::size_t i = n; i-- > 1;) out[i] = out[i - 1] + left[i];
   out[0] = 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const double next = out[i];
-    out[i] = sum.add(right + left[i]);
-    right = next;
-  }
 }
 
 Failure filter_series(const talmo_uneven_design& d, const Series& s, double* out,
                       double* std_error, std::size_t& unfit, std::size_t& where,
-                      std::size_t threads_wanted) {
+                      std::size_t threads_wanted, Running running) {
   if (std::string why = check_design(d); !why.empty()) return {TALMO_UNEVEN_BAD_DESIGN, why};
   if (d.nd < 0 && std_error)
     return {TALMO_UNEVEN_BAD_DESIGN, "the running integral (nd = -1) has no standard errors"};
@@ -272,8 +267,10 @@ Failure filter_series(const talmo_uneven_design& d, const Series& s, double* out
     }
   });
   if (std::find(no_memory.begin(), no_memory.end(), 1) != no_memory.end()) throw std::bad_alloc();
-  if (d.nd < 0 && s.n > 0) {
-    sum_shares(out, left.data(), s.n);
+  if (d.nd < 0 && s.n > 0) steps_of_shares(out, left.data(), s.n);
+  if (d.nd < 0 && running == Running::SUMMED) {
+    RunningSum sum;
+    sum_in_place(out, s.n, 1, sum);
     if (d.keep_gaps) {
       for (std::size_t i = 0; i < s.n; ++i) {
         if (std::isnan(s.y[i])) out[i] = NOT_A_NUMBER;
@@ -286,6 +283,33 @@ Failure filter_series(const talmo_uneven_design& d, const Series& s, double* out
 }
 
 }  // namespace
+
+int filter_uneven(const talmo_uneven_design* design, const double* t, const double* y,
+                  const double* sigma, std::size_t n, double* out, double* std_error,
+                  std::size_t* unfit, std::size_t* where, char* message, std::size_t message_size,
+                  int threads, Running running) {
+  if (design == nullptr || (n > 0 && (t == nullptr || y == nullptr || out == nullptr))) {
+    tell("the design, t, y or out is NULL", message, message_size);
+    return TALMO_UNEVEN_NULL;
+  }
+  std::size_t bad = 0;
+  std::size_t count = 0;
+  try {
+    const Failure f = filter_series(*design, Series{t, y, sigma, n}, out, std_error, count, bad,
+                                    Workers::wanted(threads), running);
+    if (unfit) *unfit = count;
+    if (where) *where = bad;
+    if (f.status != TALMO_UNEVEN_OK) tell(f.sentence, message, message_size);
+    return f.status;
+  } catch (const std::bad_alloc&) {
+    tell("out of memory", message, message_size);
+    return TALMO_UNEVEN_NO_MEMORY;
+  } catch (const std::system_error&) {  // no thread could be started
+    tell("no thread could be started", message, message_size);
+    return TALMO_UNEVEN_NO_MEMORY;
+  }
+}
+
 }  // namespace talmo::filter
 
 extern "C" int talmo_filter_uneven(const talmo_uneven_design* design, const double* t,
@@ -300,25 +324,6 @@ extern "C" int talmo_filter_uneven_on(const talmo_uneven_design* design, const d
                                       const double* y, const double* sigma, size_t n, double* out,
                                       double* std_error, size_t* unfit, size_t* where,
                                       char* message, size_t message_size, int threads) {
-  using namespace talmo::filter;
-  if (design == nullptr || (n > 0 && (t == nullptr || y == nullptr || out == nullptr))) {
-    tell("the design, t, y or out is NULL", message, message_size);
-    return TALMO_UNEVEN_NULL;
-  }
-  std::size_t bad = 0;
-  std::size_t count = 0;
-  try {
-    const Failure f = filter_series(*design, Series{t, y, sigma, n}, out, std_error, count, bad,
-                                    Workers::wanted(threads));
-    if (unfit) *unfit = count;
-    if (where) *where = bad;
-    if (f.status != TALMO_UNEVEN_OK) tell(f.sentence, message, message_size);
-    return f.status;
-  } catch (const std::bad_alloc&) {
-    tell("out of memory", message, message_size);
-    return TALMO_UNEVEN_NO_MEMORY;
-  } catch (const std::system_error&) {  // no thread could be started
-    tell("no thread could be started", message, message_size);
-    return TALMO_UNEVEN_NO_MEMORY;
-  }
+  return talmo::filter::filter_uneven(design, t, y, sigma, n, out, std_error, unfit, where,
+                                      message, message_size, threads, talmo::filter::Running::SUMMED);
 }

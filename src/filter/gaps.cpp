@@ -449,9 +449,9 @@ int apply_gappy(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t
                 std::size_t* unfit) {
   const auto sample = [&](std::size_t i) { return x[static_cast<std::ptrdiff_t>(i) * x_stride]; };
   const Gaps gaps(plan, x, n, x_stride, rule);
-  const int status = apply(plan, x, n, x_stride, y, y_stride, threads, {}, &gaps);
+  const int status = apply(plan, x, n, x_stride, y, y_stride, threads, {}, &gaps, rule.running);
   if (status != TALMO_FILTER_OK) return status;
-  if (plan.running && rule.keep_gaps) {
+  if (plan.running && rule.keep_gaps && rule.running == Running::SUMMED) {
     for (std::size_t i = 0; i < n; ++i) {
       if (std::isnan(sample(i))) y[static_cast<std::ptrdiff_t>(i) * y_stride] = NOT_A_NUMBER;
     }

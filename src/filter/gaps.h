@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "kernel.h"
 #include "plan.h"
 
 namespace talmo::filter {
@@ -12,6 +13,7 @@ namespace talmo::filter {
 struct GapRule {
   std::size_t min_points = 0;  // an output needs max(degree + 1, this) present samples
   bool keep_gaps = false;      // the output at a missing sample NaN
+  Running running = Running::SUMMED;
 };
 
 // Filters x[0], x[x_stride], ... into y[0], y[y_stride], ... as

@@ -54,4 +54,19 @@ class RunningSum {
   double carry_ = 0;
 };
 
+// Each of y[0], y[stride], ... (n of them) becomes the running sum of those
+// up to it, going on from sum's: a series summed a piece at a time, one sum
+// carried from piece to piece, adds as in one piece.
+inline void sum_in_place(double* y, std::size_t n, std::ptrdiff_t stride, RunningSum& sum) {
+  for (std::size_t i = 0; i < n; ++i) {
+    double& v = y[static_cast<std::ptrdiff_t>(i) * stride];
+    v = sum.add(v);
+  }
+}
+
+// What a running integral's outputs are left as: summed, or the steps they
+// sum (output i the integral from sample i - 1 to sample i, output 0 0, the
+// gaps not NaN), for a caller that sums them by sum_in_place.
+enum class Running { SUMMED, STEPS };
+
 }  // namespace talmo::filter

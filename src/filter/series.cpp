@@ -38,10 +38,7 @@ class Outputs {
   // Each of the first n outputs becomes the running sum of the steps to it.
   void sum_steps(std::size_t n) const {
     RunningSum sum;
-    for (std::size_t s = 0; s < n; ++s) {
-      double& v = y_[static_cast<std::ptrdiff_t>(s) * stride_];
-      v = sum.add(v);
-    }
+    sum_in_place(y_, n, stride_, sum);
   }
 
  private:
@@ -172,7 +169,8 @@ std::size_t chunk_of(const Plan& plan) {
 std::size_t reach(const Plan& plan) { return chunk_of(plan) + plan.centre.size(); }
 
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
-          std::ptrdiff_t y_stride, std::size_t threads, const Place& place, const Patch* patch) {
+          std::ptrdiff_t y_stride, std::size_t threads, const Place& place, const Patch* patch,
+          Running running) {
   const auto np = static_cast<std::size_t>(plan.np);
   const bool fit = fitted(plan.edges);
   if (fit && n < np) return TALMO_FILTER_TOO_SHORT;
@@ -188,7 +186,7 @@ int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_str
   }
   if (fit) edge(plan, true, samples, n - np, end, out);
   if (patch) patch->finish(y, y_stride);
-  if (plan.running) out.sum_steps(n);
+  if (plan.running && running == Running::SUMMED) out.sum_steps(n);
   return TALMO_FILTER_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel.h"
 #include "plan.h"
 
 namespace talmo::filter {
@@ -45,10 +46,11 @@ class Patch {
 // TALMO_FILTER_TOO_SHORT, with nothing written, when the edges are fit and
 // n is below the window. For a piece of a longer series the chunks lie
 // where they lie in it, and end where it ends (see reach). A patch, when
-// given, changes the outputs as they are made.
+// given, changes the outputs as they are made; a running integral is left
+// as running says.
 int apply(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t x_stride, double* y,
           std::ptrdiff_t y_stride, std::size_t threads = 1, const Place& place = {},
-          const Patch* patch = nullptr);
+          const Patch* patch = nullptr, Running running = Running::SUMMED);
 
 // The samples beyond a piece's outputs, either side, by which they are the
 // longer series' outputs: a chunk and a window.

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <system_error>
+
+#include "filter/workers.h"
+#include "gaps.h"
+#include "uneven_series.h"
 
 namespace talmo::filter {
 namespace {
@@ -43,9 +49,16 @@ UnevenStream::UnevenStream(const talmo_uneven_design& design, bool weighted, boo
   if (numbered && !weighted && !errors && !by_span(design_)) {
     // Summed directly, so that each output is the whole series' own whatever
     // the blocks; a design the filter refuses (its cost) stays with the fits.
-    const talmo_filter_design even{design_.np, design_.degree, design_.nd, 1.0, 0.0,
-                                   TALMO_EDGES_FIT, 0.0, TALMO_METHOD_DIRECT};
-    even_.reset(talmo_filter_new(&even, nullptr, 0));
+    Request even;
+    even.np = design_.np;
+    even.degree = design_.degree;
+    even.nd = design_.nd;
+    even.method = TALMO_METHOD_DIRECT;
+    try {
+      even_ = make_plan(even).plan;
+    } catch (const std::bad_alloc&) {
+      even_.reset();
+    }
   }
 }
 
@@ -53,19 +66,22 @@ int UnevenStream::fit_held(std::size_t& where) {
   const std::size_t n = t_.size();
   values_.resize(n);
   if (errors_) errors_of_.resize(n);
+  // The running integral as its steps, which sum_steps sums block after block.
   if (!even_)
-    return talmo_filter_uneven(&fitted_, t_.data(), y_.data(), weighted_ ? sigma_.data() : nullptr,
-                               n, values_.data(), errors_ ? errors_of_.data() : nullptr, nullptr,
-                               &where, nullptr, 0);
-  switch (talmo_filter_gappy(even_.get(), y_.data(), n, 1, values_.data(), 1, 0,
-                             static_cast<std::size_t>(fitted_.min_points), fitted_.keep_gaps,
-                             nullptr)) {
-    case TALMO_FILTER_OK:
-      return TALMO_UNEVEN_OK;
-    case TALMO_FILTER_TOO_SHORT:
-      return TALMO_UNEVEN_TOO_SHORT;
-    default:
-      return TALMO_UNEVEN_NO_MEMORY;
+    return filter_uneven(&fitted_, t_.data(), y_.data(), weighted_ ? sigma_.data() : nullptr, n,
+                         values_.data(), errors_ ? errors_of_.data() : nullptr, nullptr, &where,
+                         nullptr, 0, 0, Running::STEPS);
+  const GapRule rule{static_cast<std::size_t>(fitted_.min_points), fitted_.keep_gaps != 0,
+                      Running::STEPS};
+  try {
+    return apply_gappy(*even_, y_.data(), n, 1, values_.data(), 1, Workers::wanted(0), rule,
+                       nullptr) == TALMO_FILTER_TOO_SHORT
+               ? TALMO_UNEVEN_TOO_SHORT
+               : TALMO_UNEVEN_OK;
+  } catch (const std::bad_alloc&) {
+    return TALMO_UNEVEN_NO_MEMORY;
+  } catch (const std::system_error&) {  // no thread could be started
+    return TALMO_UNEVEN_NO_MEMORY;
   }
 }
 
@@ -149,7 +165,7 @@ UnevenFault UnevenStream::compute(bool ends, bool now, UnevenOutputs& out) {
   std::size_t where = 0;
   if (const int status = fit_held(where); status != TALMO_UNEVEN_OK)
     return failed(status, where, out);
-  if (running(design_)) go_on_from_total(next_, end);
+  if (running(design_)) sum_steps(next_, end);
   keep(next_, end, out);
   let_go();
   return {};
@@ -176,17 +192,12 @@ UnevenFault UnevenStream::failed(int status, std::size_t where, UnevenOutputs& o
   }
 }
 
-// The samples held start their own running integral from 0: from the last
-// output on, it goes on from the series' total there (a sum of its own
-// steps, so to the rounding of the whole series' running sum, not bit for
-// bit). The last output's window is held whole, as its step to the next needs.
-void UnevenStream::go_on_from_total(std::size_t from, std::size_t end) {
+// The running integral's steps of the samples held, from the next output
+// on, summed on from the outputs before: the whole series' additions, in
+// its order. The step to the next output needs the last one's window held.
+void UnevenStream::sum_steps(std::size_t from, std::size_t end) {
   const std::size_t at = from - base_;
-  if (from > 0) {
-    const double anchor = values_[at - 1];
-    for (std::size_t i = at; i < end - base_; ++i) values_[i] = total_ + (values_[i] - anchor);
-  }
-  if (end > from) total_ = values_[end - base_ - 1];
+  sum_in_place(values_.data() + at, end - from, 1, sum_);
   if (design_.keep_gaps) {
     for (std::size_t i = at; i < end - base_; ++i) {
       if (std::isnan(y_[i])) values_[i] = std::numeric_limits<double>::quiet_NaN();

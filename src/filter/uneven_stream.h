@@ -6,16 +6,17 @@
 // windows lie inside them: an NP window holds every one of its samples, a
 // span window has a sample beyond each of its ends (or the series' own
 // end), so that each output is the whole series' own, bit for bit (the
-// running integral to the rounding of its sum, see go_on_from_total).
+// running integral too: its sum goes on from block to block).
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "filter/uneven.h"
+#include "kernel.h"
+#include "plan.h"
 #include "talmo/filter.hpp"
 
 namespace talmo::filter {
@@ -92,7 +93,7 @@ class UnevenStream {
   // A refusal of talmo_filter_uneven's at the sample held `where`: the
   // outputs before it, and the fault.
   UnevenFault failed(int status, std::size_t where, UnevenOutputs& out);
-  void go_on_from_total(std::size_t from, std::size_t end);
+  void sum_steps(std::size_t from, std::size_t end);
   void keep(std::size_t from, std::size_t end, UnevenOutputs& out);
   // Counts the outputs first..end whose windows have too few present
   // samples, and tells which are fitted from finite ones alone.
@@ -104,13 +105,13 @@ class UnevenStream {
   talmo_uneven_design fitted_;  // what the samples held are filtered with
   // For numbered samples without weights or errors: the evenly spaced filter
   // of the same window, which talmo_filter_gappy applies.
-  std::unique_ptr<talmo_filter, decltype(&talmo_filter_free)> even_{nullptr, &talmo_filter_free};
+  std::optional<Plan> even_;
   bool weighted_;
   bool errors_;
   std::vector<double> t_, y_, sigma_;  // the samples from base_ on
   std::size_t base_ = 0;
   std::size_t next_ = 0;  // the next output
-  double total_ = 0;      // the running integral at the last output
+  RunningSum sum_;        // the running integral's, to the last output
   bool stopped_ = false;
   std::size_t unfit_ = 0;
   std::optional<std::size_t> first_unfit_;

@@ -50,8 +50,10 @@ Whole whole(const talmo_uneven_design& d, const Series& s, std::size_t n, bool w
   Whole w;
   w.values.resize(n);
   w.errors.resize(n);
+  // The running integral has no standard errors.
+  double* errors = d.nd < 0 ? nullptr : w.errors.data();
   w.status = talmo_filter_uneven(&d, s.t.data(), s.y.data(), weighted ? s.sigma.data() : nullptr,
-                                 n, w.values.data(), w.errors.data(), &w.unfit, nullptr, nullptr, 0);
+                                 n, w.values.data(), errors, &w.unfit, nullptr, nullptr, 0);
   return w;
 }
 
@@ -162,20 +164,24 @@ TEST(UnevenStream, TellsTheOutputsFittedFromFiniteSamples) {
 
 // Numbered samples (no abscissae of their own) go through the evenly spaced
 // filter with its gaps left out: any blocks give talmo_filter_gappy's
-// outputs of the whole series, bit for bit.
+// outputs of the whole series, bit for bit, its running integral too.
 TEST(UnevenStream, NumberedSamplesInAnyBlocksGiveTheGappyFiltersOutputs) {
   Series s = series(300, 5);
   for (std::size_t i = 0; i < s.t.size(); ++i) s.t[i] = static_cast<double>(i);
-  for (const talmo_uneven_design& d : {by_np(7, 2), by_np(6, 3, 0, 0, 1), by_np(21, 4, 2, 8)}) {
+  for (const talmo_uneven_design& d : {by_np(7, 2), by_np(6, 3, 0, 0, 1), by_np(21, 4, 2, 8),
+                                       by_np(7, 2, -1), by_np(6, 3, -1, 0, 1), by_np(9, 3, -1, 9)}) {
     const talmo_filter_design even{d.np, d.degree, d.nd, 1.0, 0.0, TALMO_EDGES_FIT, 0.0,
                                    TALMO_METHOD_DIRECT};
     const talmo::filter::Filter filter(even);
     std::vector<double> want(s.y.size());
-    const std::size_t unfit = filter.apply_gappy(s.y.data(), s.y.size(), 1, want.data(), 1,
-                                                 static_cast<std::size_t>(d.min_points),
-                                                 d.keep_gaps != 0);
+    std::size_t unfit = filter.apply_gappy(s.y.data(), s.y.size(), 1, want.data(), 1,
+                                           static_cast<std::size_t>(d.min_points), d.keep_gaps != 0);
+    // The gappy filter counts a running integral's steps, each of two
+    // windows; the stream counts the windows, as talmo_filter_uneven does.
+    if (d.nd < 0) unfit = whole(d, s, s.y.size(), false).unfit;
     for (const std::size_t block : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{300}}) {
-      SCOPED_TRACE("np " + std::to_string(d.np) + ", blocks of " + std::to_string(block));
+      SCOPED_TRACE("np " + std::to_string(d.np) + ", nd " + std::to_string(d.nd) + ", blocks of " +
+                   std::to_string(block));
       UnevenStream stream(d, false, false, true);
       UnevenOutputs out;
       for (std::size_t i = 0; i < s.y.size(); i += block)
@@ -189,39 +195,36 @@ TEST(UnevenStream, NumberedSamplesInAnyBlocksGiveTheGappyFiltersOutputs) {
   }
 }
 
-// The running integral goes on from each block's last output: to the
-// rounding of its sum, NaN from the first window with too few samples on,
-// and with kept gaps NaN at them alone.
-TEST(UnevenStream, RunningIntegralGoesOnAcrossBlocks) {
+// The running integral's sum goes on from block to block: any blocks give
+// the whole series' bits, NaN from the first window with too few samples
+// on, and with kept gaps NaN at them alone.
+TEST(UnevenStream, RunningIntegralInAnyBlocksIsTheWholeSeriesOwn) {
   const Series s = series(300, 11);
-  for (const talmo_uneven_design& d :
-       {by_np(7, 2, -1), by_np(4, 1, -1, 0, 1), by_np(9, 3, -1, 9), by_np(2, 1, -1)}) {
-    for (const bool weighted : {false, true}) {
-      Whole w;
-      w.values.resize(s.t.size());
-      ASSERT_EQ(talmo_filter_uneven(&d, s.t.data(), s.y.data(), weighted ? s.sigma.data() : nullptr,
-                                    s.t.size(), w.values.data(), nullptr, &w.unfit, nullptr, nullptr, 0),
-                TALMO_UNEVEN_OK);
-      double scale = 0;
-      for (const double v : w.values) scale = std::isfinite(v) ? std::max(scale, std::abs(v)) : scale;
-      for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{50}, std::size_t{300}}) {
-        SCOPED_TRACE("np " + std::to_string(d.np) + ", blocks of " + std::to_string(block));
-        UnevenStream stream(d, weighted, false);
-        UnevenOutputs out;
-        for (std::size_t i = 0; i < s.t.size(); i += block) {
-          const std::size_t count = std::min(block, s.t.size() - i);
-          ASSERT_EQ(stream.push(&s.t[i], &s.y[i], &s.sigma[i], count, out).kind, UnevenFault::NONE);
-        }
-        ASSERT_EQ(stream.finish(out).kind, UnevenFault::NONE);
-        ASSERT_EQ(out.values.size(), s.t.size());
-        EXPECT_EQ(stream.unfit(), w.unfit);
-        for (std::size_t i = 0; i < s.t.size(); ++i) {
-          ASSERT_EQ(std::isnan(out.values[i]), std::isnan(w.values[i])) << i;
-          if (!std::isnan(w.values[i])) {
-            ASSERT_NEAR(out.values[i], w.values[i], 1e-14 * scale) << i;
-          }
-        }
+  const Case cases[] = {
+      {"odd window", by_np(7, 2, -1), false},
+      {"even window, gaps kept", by_np(4, 1, -1, 0, 1), true},
+      {"window wanting all its points", by_np(9, 3, -1, 9), false},
+      {"window of 2, weighted", by_np(2, 1, -1), true},
+      {"span", by_span(2.5, 2, -1), false},
+      {"span, weighted, gaps kept", by_span(4, 3, -1, 0, 1), true},
+      {"narrow span: many unfit", by_span(1.2, 2, -1), false},
+  };
+  for (const Case& c : cases) {
+    const Whole w = whole(c.design, s, s.t.size(), c.weighted);
+    ASSERT_EQ(w.status, TALMO_UNEVEN_OK) << c.what;
+    for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{50},
+                                     std::size_t{300}}) {
+      SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block));
+      UnevenStream stream(c.design, c.weighted, false);
+      UnevenOutputs out;
+      for (std::size_t i = 0; i < s.t.size(); i += block) {
+        const std::size_t count = std::min(block, s.t.size() - i);
+        ASSERT_EQ(stream.push(&s.t[i], &s.y[i], &s.sigma[i], count, out).kind, UnevenFault::NONE);
       }
+      ASSERT_EQ(stream.finish(out).kind, UnevenFault::NONE);
+      ASSERT_EQ(out.values.size(), s.t.size());
+      EXPECT_EQ(stream.unfit(), w.unfit);
+      for (std::size_t i = 0; i < s.t.size(); ++i) ASSERT_TRUE(same(out.values[i], w.values[i])) << i;
     }
   }
 }
