@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "filter/weights_held.h"
+
 namespace talmo::python {
 namespace {
 
@@ -18,13 +20,6 @@ bool same(const filter::Design& a, const filter::Design& b) {
   return a.np == b.np && a.degree == b.degree && a.nd == b.nd && same(a.spacing, b.spacing) &&
          same(a.position, b.position) && a.edges == b.edges && same(a.cval, b.cval) &&
          a.method == b.method;
-}
-
-// About how many weights a filter holds: a row for every position of the
-// window when the edges are fitted, else one.
-std::size_t weights_of(const filter::Design& d) {
-  const auto np = static_cast<std::size_t>(d.np);
-  return d.edges == TALMO_EDGES_FIT ? np * np : np;
 }
 
 }  // namespace
@@ -42,7 +37,7 @@ std::shared_ptr<const filter::Filter> RecentFilters::find(const filter::Design& 
 
 void RecentFilters::keep(const filter::Design& design,
                          std::shared_ptr<const filter::Filter> filter) {
-  const std::size_t weights = weights_of(design);
+  const std::size_t weights = filter::weights_held(design);
   if (weights > MOST_WEIGHTS) return;
   const std::lock_guard<std::mutex> lock(mutex_);
   entries_.push_front({design, std::move(filter), weights});

@@ -375,7 +375,7 @@ bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::s
   Rows rows(r);
   const std::size_t centre = rows.at(position);
   std::vector<std::size_t> head, tail;
-  const bool projected = fitted(r.edges) && r.nd == 0 && r.np > ROWS_UP_TO_NP;
+  const bool projected = edges_projected(r.edges, r.nd, r.np);
   if (fitted(r.edges) && !projected) {
     for (int q = 1; q <= head_end; ++q) head.push_back(rows.at(q));
     for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.at(q));

@@ -11,6 +11,7 @@
 
 #include "fft.h"
 #include "filter/request.h"
+#include "filter/weights_held.h"
 #include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
 
@@ -40,13 +41,6 @@ double one_norm(const std::vector<double>& row);
 // norm, for the sums of finite samples that the kernel takes beyond the
 // doubles' range.
 inline constexpr std::size_t SMALL_ROW_BYTES = std::size_t{16} << 10;
-
-// Up to this NP the fitted edges keep their rows, NP - 1 of NP doubles; above
-// it those of a value keep none: the first and last windows are projected
-// on an orthonormal basis of the polynomials of the degree on the window's
-// samples, whose fit at each edge sample is the output. Its memory is
-// (degree + 1) · NP doubles, 0.3 MB at NP 10001, degree 3, instead of 800 MB.
-inline constexpr int ROWS_UP_TO_NP = 1001;
 
 // For a series x(0..n-1), output s is the sum of centre[k]·x(s - left + k)
 // over k, with the samples beyond either end supplied as the edges say;
