@@ -206,18 +206,28 @@ TALMO_API int talmo_choose(const double* x, size_t n, ptrdiff_t stride, const in
  * of its own window's present samples, each weighed by 1/sigma^2, taken at
  * the output's own abscissa: fitted on the window's present abscissae,
  * centred on the middle of their range and scaled to [-1, 1], by
- * orthonormal polynomials (Gram-Schmidt, a vector orthogonalised once more
- * where the first pass took most of it away; never the normal equations).
+ * orthonormal polynomials (Gram-Schmidt, each vector orthogonalised twice;
+ * where the window's sigma lie more than 1e4 apart, Householder reflections
+ * of its rows in order of decreasing weight, which keep the digits of the
+ * samples of large sigma however light; never the normal equations).
  * Up to degree 6 each output agrees with the exact fit of the same doubles
  * to 1e-12 of the samples' largest magnitude on the tested series (uneven,
- * clustered and nearly repeated abscissae, gaps, weights; a derivative to
+ * clustered and nearly repeated abscissae, gaps, weights, sigma up to 1e300
+ * apart in a window; a derivative to
  * 1e-12 of the sum of the magnitudes of the weighted samples it sums where
  * that is larger, the running integral to 1e-12 of the largest magnitude
  * times the length integrated or of that sum), and each standard error
  * to 1e-7 of itself (nearly repeated abscissae cost it digits). A window
  * whose nearly repeated abscissae leave hardly degree + 1 distinct places
  * is badly conditioned and loses digits, as do higher degrees on clustered
- * points. */
+ * points. A sample whose sigma is more than 1e140 times its window's least
+ * weighs less than 1e-280 of it, beyond what the fit's doubles resolve: it
+ * is left out where the others fit the degree, else fitted as if its sigma
+ * were 1e140 times the least, which is the exact fit to about 1e-280 where
+ * such samples share one sigma and not where their sigma differ. The
+ * standard error holds while the window's sigma lie within 1e250 of its
+ * least; beyond, the share of the samples so held outweighs its own at the
+ * outputs that the better samples settle. */
 typedef struct talmo_uneven_design {
   int np;      /* samples in a window, 2 to 10001, placed as TALMO_EDGES_FIT places
                   them (missing ones count); 0 for a span */

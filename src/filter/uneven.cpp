@@ -2,7 +2,8 @@
 // window's points are centred on the middle of their range and scaled by
 // half of it, u = (t - c)/s in [-1, 1]. Orthonormal vectors q_k at the points (in the fit weights' inner
 // product) come from u·q_(k-1) orthogonalised twice against every one before
-// it; the steps, kept in r, carry a take's view of
+// it, or reflected where the weights lie far apart; the steps, kept in r,
+// carry a take's view of
 // the polynomials along: their Taylor coefficients at the place of a
 // derivative, their values at Gauss-Legendre nodes for an integral.
 // Then
@@ -23,6 +24,14 @@ namespace {
 // and the products with it of the values of the polynomials, as large as
 // 1/ratio, stay normal numbers.
 constexpr double LEAST_RATIO = 1e-140;
+
+// The least ratio at which Gram-Schmidt keeps the exact fit's digits. Below
+// it a sample of a small weight would be fitted only to within the rounding
+// of the heavier ones, its own digits lost: Gram-Schmidt leaves a residue
+// of about 2^-53 of the heavy samples on each vector, so that the error
+// grows as the square of 2^-53/ratio, 1e-12 of the scale near a ratio of
+// 1e-10.
+constexpr double LEAST_GRAM_SCHMIDT_RATIO = 1e-4;
 
 // The sum of term(j) over j < n in four interleaved parts; term may also
 // store what it computes, being called once for each j, in order.
@@ -63,6 +72,18 @@ template <bool WEIGHTED>
   return sum4(n, [&](std::size_t j) { return weight<WEIGHTED>(w, j) * a[j] * b[j]; });
 }
 
+// The Euclidean norm of x[0..count), scaled by its largest magnitude so that
+// squares of the smallest weights' rows stay normal numbers.
+double norm_of(const double* x, std::size_t count) {
+  double most = 0;
+  for (std::size_t j = 0; j < count; ++j) most = std::max(most, std::abs(x[j]));
+  if (!(most > 0)) return 0;
+  const double inverse = 1 / most;
+  double squares = 0;
+  for (std::size_t j = 0; j < count; ++j) squares += (x[j] * inverse) * (x[j] * inverse);
+  return most * std::sqrt(squares);
+}
+
 // Nodes and weights of the Gauss-Legendre rule of `count` points on [-1, 1],
 // exact for polynomials of degree 2·count - 1.
 void gauss_legendre(std::size_t count, std::vector<double>& nodes, std::vector<double>& weights) {
@@ -98,12 +119,10 @@ template <bool WEIGHTED>
 void WindowFit::build(const double* y) {
   const std::size_t n = points_.n;
   const double* w = w_.data();
-  u_.resize(n);
   q_.resize(m_ * n);  // every element is written before it is read
   r_.assign(m_ * m_, 0.0);
   g_.assign(m_, 0.0);
-  const double inverse_scale = 1 / scale_;
-  for (std::size_t j = 0; j < n; ++j) u_[j] = (points_.t[j] - centre_) * inverse_scale;
+  scale_abscissae();
   // q_0, constant; r[k·m + k] holds each q_k's norm before it was scaled.
   const double norm0 = std::sqrt(sum4(n, [&](std::size_t j) { return weight<WEIGHTED>(w, j); }));
   r_[0] = norm0;
@@ -133,6 +152,110 @@ void WindowFit::build(const double* y) {
     const double inverse = 1 / norm;
     for (std::size_t j = 0; j < n; ++j) v[j] *= inverse;
     if (y) g_[k] = dot<WEIGHTED>(y, v, w, n);
+  }
+}
+
+void WindowFit::scale_abscissae() {
+  const std::size_t n = points_.n;
+  u_.resize(n);
+  const double inverse_scale = 1 / scale_;
+  for (std::size_t j = 0; j < n; ++j) u_[j] = (points_.t[j] - centre_) * inverse_scale;
+}
+
+// The same vectors by Householder reflections of the rows scaled by the
+// square roots of their weights, sorted by decreasing weight, the vectors
+// built as by Gram-Schmidt, each from u times the one before (Walker's
+// Householder Arnoldi). The reflections zero the heavy rows below the
+// diagonal outright, where Gram-Schmidt cancels them down to a residue of
+// their rounding, so that each row keeps its own digits however light
+// (Cox and Higham: row sorting makes Householder QR stable row by row).
+void WindowFit::build_by_reflections(const double* y) {
+  const std::size_t n = points_.n;
+  q_.resize(m_ * n);
+  r_.assign(m_ * m_, 0.0);
+  g_.assign(m_, 0.0);
+  scale_abscissae();
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](std::size_t a, std::size_t b) { return w_[a] > w_[b]; });
+  root_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) root_[i] = std::sqrt(w_[order_[i]]);
+  reflector_.assign(m_ * n, 0.0);
+  tau_.assign(m_, 0.0);
+  scaled_q_.resize(m_ * n);
+  work_.resize(n);
+  double* x = work_.data();
+  for (std::size_t k = 0; k < m_; ++k) {
+    if (k == 0) {
+      for (std::size_t i = 0; i < n; ++i) x[i] = root_[i];
+    } else {
+      const double* before = &scaled_q_[(k - 1) * n];
+      for (std::size_t i = 0; i < n; ++i) x[i] = u_[order_[i]] * before[i];
+    }
+    for (std::size_t i = 0; i < k; ++i) reflect(i, x);
+    double* r = &r_[k * m_];
+    for (std::size_t i = 0; i < k; ++i) r[i] = x[i];
+    r[k] = make_reflector(k, x);
+    // The scaled q_k: H_0 ... H_k applied to e_k.
+    double* e = &scaled_q_[k * n];
+    std::fill(e, e + n, 0.0);
+    e[k] = 1;
+    for (std::size_t i = k + 1; i-- > 0;) reflect(i, e);
+  }
+  unscale_vectors();
+  if (!y) return;
+  for (std::size_t k = 0; k < m_; ++k) {
+    const double* e = &scaled_q_[k * n];
+    g_[k] = sum4(n, [&](std::size_t i) { return root_[i] * y[order_[i]] * e[i]; });
+  }
+}
+
+// x = H_i x, H_i = I - tau_i·v·v' with v_i = 1 and v zero before i.
+void WindowFit::reflect(std::size_t i, double* x) const {
+  const std::size_t n = points_.n;
+  const double* v = &reflector_[i * n];
+  double s = x[i];
+  for (std::size_t j = i + 1; j < n; ++j) s += v[j] * x[j];
+  s *= tau_[i];
+  x[i] -= s;
+  for (std::size_t j = i + 1; j < n; ++j) x[j] -= s * v[j];
+}
+
+// The reflection H_k that takes x[k..n) to beta·e_k, kept as v and tau;
+// returns beta, x's component along q_k.
+double WindowFit::make_reflector(std::size_t k, const double* x) {
+  const std::size_t n = points_.n;
+  const double alpha = x[k];
+  const double rest = norm_of(x + k + 1, n - k - 1);
+  double* v = &reflector_[k * n];
+  v[k] = 1;
+  if (rest == 0) return alpha;  // H_k = I, tau_k = 0
+  const double beta = -std::copysign(std::hypot(alpha, rest), alpha);
+  tau_[k] = (beta - alpha) / beta;
+  const double inverse = 1 / (alpha - beta);
+  for (std::size_t j = k + 1; j < n; ++j) v[j] = x[j] * inverse;
+  return beta;
+}
+
+// q_k at each point, in the points' order: its scaled value over the root
+// of its weight, or where the weight is 0 the recurrence of the build.
+void WindowFit::unscale_vectors() {
+  const std::size_t n = points_.n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = order_[i];
+    for (std::size_t k = 0; k < m_; ++k) {
+      const double* r = &r_[k * m_];
+      double p = 0;
+      if (root_[i] > 0) {
+        p = scaled_q_[k * n + i] / root_[i];
+      } else {
+        p = k == 0 ? 1 : u_[j] * q_[(k - 1) * n + j];
+        for (std::size_t l = 0; l < k; ++l) p -= r[l] * q_[l * n + j];
+        p /= r[k];
+      }
+      q_[k * n + j] = p;
+    }
   }
 }
 
@@ -209,6 +332,7 @@ void WindowFit::images(std::span<const Take> takes) {
 
 void WindowFit::scale_samples(const double* y) {
   const std::size_t n = points_.n;
+  wide_ = false;
   if (points_.sigma) {
     sigma_min_ = *std::min_element(points_.sigma, points_.sigma + n);
     w_.resize(n);
@@ -222,6 +346,7 @@ void WindowFit::scale_samples(const double* y) {
     for (std::size_t j = 0; j < n; ++j) {
       double ratio = sigma_min_ / points_.sigma[j];
       if (ratio < LEAST_RATIO) ratio = held_ ? LEAST_RATIO : 0;
+      wide_ = wide_ || (ratio > 0 && ratio < LEAST_GRAM_SCHMIDT_RATIO);
       w_[j] = ratio * ratio;
     }
   }
@@ -246,7 +371,9 @@ void WindowFit::fit(const Points& points, const double* y, int degree, std::span
   if (!(scale_ > 0)) scale_ = 1;
   scale_samples(y);
   const double* scaled = y ? y_.data() : nullptr;
-  if (points.sigma) {
+  if (wide_) {
+    build_by_reflections(scaled);
+  } else if (points.sigma) {
     build<true>(scaled);
   } else {
     build<false>(scaled);

@@ -1,8 +1,9 @@
 // The least-squares fit of one window of samples at any abscissae, each of
 // its own weight: orthonormal polynomials of the window's points, centred
-// and scaled to [-1, 1], built by Gram-Schmidt
-// (each vector orthogonalised against all before it, and once more where
-// that cancelled most of it; never the normal equations).
+// and scaled to [-1, 1], built by Gram-Schmidt (each vector orthogonalised
+// twice against all before it), or where the weights lie far apart by
+// Householder reflections of the rows in order of decreasing weight; never
+// the normal equations.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +51,13 @@ class WindowFit {
   void row(std::size_t f, double* row) const;
 
  private:
+  void scale_abscissae();
   template <bool WEIGHTED>
   void build(const double* y);
+  void build_by_reflections(const double* y);
+  void reflect(std::size_t i, double* x) const;
+  double make_reflector(std::size_t k, const double* x);
+  void unscale_vectors();
   void images(std::span<const Take> takes);
   void scale_samples(const double* y);
   // Sum over k of L(q_k)^2, for samples of variance 1/w.
@@ -72,12 +78,18 @@ class WindowFit {
   std::vector<double> w_, y_;
   double sigma_min_ = 1;
   bool held_ = false;  // some weights held at the least ratio
+  bool wide_ = false;  // weights too far apart for Gram-Schmidt
   mutable std::vector<double> terms_;
   int y_exponent_ = 0;
   std::vector<double> u_;      // the scaled abscissae
   std::vector<double> q_;      // m_ vectors of n values, one after the other
   std::vector<double> g_;      // <y, q_k>
   std::vector<double> r_;      // a vector's components along those before it
+  // The reflections' working vectors, rows sorted by decreasing weight: the
+  // order, the roots of the weights, each reflection's v and tau, the q_k
+  // scaled by the roots.
+  std::vector<std::size_t> order_;
+  std::vector<double> root_, reflector_, tau_, scaled_q_, work_;
   // Each take's image of the q_k: m_ values each, for the scaled abscissae;
   // a derivative's own factor order!/scale^order is kept apart, as a
   // mantissa and a power of 2, so that it cannot overflow on its own.

@@ -159,7 +159,8 @@ double scale_of(const Series& s) {
 
 // Every output of the design on s, and its standard error where s has
 // sigmas, against the exact fit of its window.
-void expect_the_exact_fits(const Series& s, const talmo_uneven_design& d, const char* how) {
+void expect_the_exact_fits(const Series& s, const talmo_uneven_design& d, const char* how,
+                           bool errors = true) {
   const double scale = scale_of(s);
   const Filtered f = run(d, s);
   ASSERT_EQ(f.status, TALMO_UNEVEN_OK) << f.message;
@@ -179,7 +180,7 @@ void expect_the_exact_fits(const Series& s, const talmo_uneven_design& d, const 
     // A derivative's scale is that of the terms it is the sum of.
     const double tolerance = 1e-12 * (d.nd == 0 ? scale : e.terms);
     ASSERT_NEAR(f.out[i], e.value, tolerance);
-    if (!s.sigma.empty()) {
+    if (errors && !s.sigma.empty()) {
       // Nearly repeated abscissae cost the standard error digits that the
       // value keeps.
       ASSERT_NEAR(f.std_error[i], e.std_error, 1e-7 * e.std_error);
@@ -275,6 +276,51 @@ TEST(Uneven, TakesTheDerivativeOfTinyAbscissae) {
   }
   for (int degree = 1; degree <= 2; ++degree) {
     expect_the_exact_fits(s, design_of(false, degree, 1, 5), " np");
+  }
+}
+
+// One window of 13 samples, a few of them of σ 1 and the others of σ
+// `ratio`, or σ from 1 to `ratio` evenly in their logarithm: past a ratio of
+// about 1e10 Gram-Schmidt alone fitted the samples of small σ only to the
+// rounding of the others, once they were too few to settle the degree.
+Series sigmas_apart(double ratio, int small, bool spread) {
+  constexpr int n = 13;  // a prime: i·small mod n < small picks `small` samples
+  Series s{"sigmas apart", {}, {}, {}};
+  for (int i = 0; i < n; ++i) {
+    s.t.push_back(i + 0.3 * std::sin(1.7 * i));
+    s.y.push_back(0.5 + 0.4 * std::cos(0.7 * i) + 0.05 * std::sin(5.1 * i));
+    if (spread) {
+      s.sigma.push_back(std::pow(ratio, static_cast<double>(5 * i % n) / (n - 1)));
+    } else {
+      s.sigma.push_back(i * small % n < small ? 1 : ratio);
+    }
+  }
+  return s;
+}
+
+TEST(Uneven, AgreesWithTheExactFitHoweverFarApartTheSigmas) {
+  for (const double ratio : {1e10, 1e30, 1e60, 1e150, 1e300}) {
+    for (int degree = 1; degree <= 6; ++degree) {
+      // Fewer samples of the small σ than the degree needs, as many, more.
+      for (const int small : {degree, degree + 1, degree + 2}) {
+        const Series s = sigmas_apart(ratio, small, false);
+        const std::string how = " sigmas 1 and " + std::to_string(std::log10(ratio)) +
+                                " (log), " + std::to_string(small) + " of 1";
+        for (const int nd : {0, 1}) {
+          // Beyond 1e250 the standard error's share of the samples held at
+          // 1e140 outweighs its own, where the better ones settle the fit.
+          expect_the_exact_fits(s, design_of(false, degree, nd, 13), how.c_str(), ratio < 1e250);
+        }
+      }
+    }
+  }
+  for (const double ratio : {1e20, 1e130, 1e200}) {
+    const Series s = sigmas_apart(ratio, 0, true);
+    for (int degree = 1; degree <= 6; ++degree) {
+      for (const int nd : {0, 1}) {
+        expect_the_exact_fits(s, design_of(false, degree, nd, 13), " sigmas spread");
+      }
+    }
   }
 }
 
@@ -479,6 +525,7 @@ TEST(Uneven, RefusesWhatItCannotFit) {
   const Series gap{"", {0, 1, 2, 3}, {1, NaN, 3, 4}, {1, NaN, 1, 1}};
   EXPECT_EQ(run({3, 0, 1, 0, 0, 0}, gap).status, TALMO_UNEVEN_OK);
 }
+
 
 }  // namespace
 }  // namespace talmo::filter
