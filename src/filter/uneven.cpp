@@ -163,12 +163,12 @@ void WindowFit::scale_abscissae() {
 }
 
 // The same vectors by Householder reflections of the rows scaled by the
-// square roots of their weights, sorted by decreasing weight, the vectors
-// built as by Gram-Schmidt, each from u times the one before (Walker's
-// Householder Arnoldi). The reflections zero the heavy rows below the
-// diagonal outright, where Gram-Schmidt cancels them down to a residue of
-// their rounding, so that each row keeps its own digits however light
-// (Cox and Higham: row sorting makes Householder QR stable row by row).
+// square roots of their weights, sorted by decreasing weight, each vector
+// built as by Gram-Schmidt from u times the one before. The reflections
+// zero the heavy rows below the diagonal outright, where Gram-Schmidt
+// cancels them down to a residue of their rounding, so that each row keeps
+// its own digits however light (sorted rows make Householder QR stable row
+// by row, not only in norm).
 void WindowFit::build_by_reflections(const double* y) {
   const std::size_t n = points_.n;
   q_.resize(m_ * n);
