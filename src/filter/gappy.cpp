@@ -30,12 +30,10 @@ struct Failure {
   std::string sentence;
 };
 
-// An output's fit takes about (degree + 1)^2 operations a sample of its
-// window, a span's window counted at the most samples it may hold; a design
-// whose outputs would take more than TALMO_UNEVEN_COST_BUDGET is refused.
+// A design whose outputs would take more than TALMO_UNEVEN_COST_BUDGET, a
+// span's window counted at the most samples it may hold, is refused.
 std::string too_costly(const talmo_uneven_design& d) {
-  const double samples = d.np != 0 ? d.np : static_cast<double>(MOST_SPAN_SAMPLES);
-  const double cost = samples * (d.degree + 1.0) * (d.degree + 1.0);
+  const double cost = fit_cost(d, static_cast<double>(MOST_SPAN_SAMPLES));
   if (cost <= static_cast<double>(TALMO_UNEVEN_COST_BUDGET)) return {};
   const std::string window = d.np != 0 ? "np " + std::to_string(d.np)
                                        : "a span of up to " + std::to_string(MOST_SPAN_SAMPLES) + " samples";
@@ -95,10 +93,6 @@ struct Series {
   const double* sigma;
   std::size_t n;
 };
-
-// Outputs a block of the series: the blocks, and so every output, are the
-// same on any number of threads.
-constexpr std::size_t BLOCK = 1 << 12;
 
 // What the filter asks of each window: its value or derivative at the
 // output's own abscissa; for the running integral, the integral over the
@@ -240,7 +234,7 @@ void steps_of_shares(double* out, const double* left, std::size_t n) {
   out[0] = 0;
 }
 
-Failure filter_series(const talmo_uneven_design& d, const Series& s, double* out,
+Failure filter_series(const talmo_uneven_design& d, const Series& s, Outputs range, double* out,
                       double* std_error, std::size_t& unfit, std::size_t& where,
                       std::size_t threads_wanted, Running running) {
   if (std::string why = check_design(d); !why.empty()) return {TALMO_UNEVEN_BAD_DESIGN, why};
@@ -251,7 +245,8 @@ Failure filter_series(const talmo_uneven_design& d, const Series& s, double* out
     return {TALMO_UNEVEN_TOO_SHORT, "the series has " + std::to_string(s.n) +
                                         " samples, fewer than the window's " + std::to_string(d.np)};
   std::vector<double> left(d.nd < 0 ? s.n : 0);
-  const std::size_t blocks = (s.n + BLOCK - 1) / BLOCK;
+  const std::size_t size = block_outputs(d, s.t, s.n);
+  const std::size_t blocks = (range.end - range.first + size - 1) / size;
   std::vector<std::size_t> unfit_of(blocks, 0);  // each block's, written by its thread alone
   std::vector<char> no_memory(blocks, 0);
   const std::size_t threads = std::min(threads_wanted, blocks);
@@ -259,20 +254,21 @@ Failure filter_series(const talmo_uneven_design& d, const Series& s, double* out
   workers.run(blocks, [&](std::size_t b) {
     try {
       Block block(d, s);
-      const std::size_t first = b * BLOCK;
-      unfit_of[b] = block.run(first, std::min(s.n, first + BLOCK), out,
+      const std::size_t first = range.first + b * size;
+      unfit_of[b] = block.run(first, std::min(range.end, first + size), out,
                               d.nd < 0 ? left.data() : nullptr, std_error);
     } catch (const std::bad_alloc&) {
       no_memory[b] = 1;
     }
   });
   if (std::find(no_memory.begin(), no_memory.end(), 1) != no_memory.end()) throw std::bad_alloc();
-  if (d.nd < 0 && s.n > 0) steps_of_shares(out, left.data(), s.n);
+  const std::size_t count = range.end - range.first;
+  if (d.nd < 0 && count > 0) steps_of_shares(out + range.first, left.data() + range.first, count);
   if (d.nd < 0 && running == Running::SUMMED) {
     RunningSum sum;
-    sum_in_place(out, s.n, 1, sum);
+    sum_in_place(out + range.first, count, 1, sum);
     if (d.keep_gaps) {
-      for (std::size_t i = 0; i < s.n; ++i) {
+      for (std::size_t i = range.first; i < range.end; ++i) {
         if (std::isnan(s.y[i])) out[i] = NOT_A_NUMBER;
       }
     }
@@ -282,12 +278,37 @@ Failure filter_series(const talmo_uneven_design& d, const Series& s, double* out
   return {TALMO_UNEVEN_OK, {}};
 }
 
+// A block's fits take about this many operations, a few milliseconds, and
+// its outputs are at most MOST_BLOCK_OUTPUTS, so that a cheap design's
+// blocks are long enough to be worth a thread's turn.
+constexpr double BLOCK_WORK = 1 << 22;
+constexpr std::size_t MOST_BLOCK_OUTPUTS = 1 << 12;
+
+// The samples a span's window holds on average over t[0..n-1]; abscissae
+// that do not increase count as one.
+double mean_span_samples(double span, const double* t, std::size_t n) {
+  const double samples = n < 2 ? 1 : static_cast<double>(n) * span / (t[n - 1] - t[0]);
+  return samples >= 1 ? std::min(samples, static_cast<double>(std::min(n, MOST_SPAN_SAMPLES))) : 1;
+}
+
 }  // namespace
 
+double fit_cost(const talmo_uneven_design& design, double span_samples) {
+  const double samples = design.np != 0 ? design.np : span_samples;
+  return samples * (design.degree + 1.0) * (design.degree + 1.0);
+}
+
+std::size_t block_outputs(const talmo_uneven_design& design, const double* t, std::size_t n) {
+  const double span_samples = design.np != 0 ? 0 : mean_span_samples(design.span, t, n);
+  const double outputs = BLOCK_WORK / fit_cost(design, span_samples);
+  if (outputs >= static_cast<double>(MOST_BLOCK_OUTPUTS)) return MOST_BLOCK_OUTPUTS;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(outputs));
+}
+
 int filter_uneven(const talmo_uneven_design* design, const double* t, const double* y,
-                  const double* sigma, std::size_t n, double* out, double* std_error,
-                  std::size_t* unfit, std::size_t* where, char* message, std::size_t message_size,
-                  int threads, Running running) {
+                  const double* sigma, std::size_t n, Outputs outputs, double* out,
+                  double* std_error, std::size_t* unfit, std::size_t* where, char* message,
+                  std::size_t message_size, int threads, Running running) {
   if (design == nullptr || (n > 0 && (t == nullptr || y == nullptr || out == nullptr))) {
     tell("the design, t, y or out is NULL", message, message_size);
     return TALMO_UNEVEN_NULL;
@@ -295,8 +316,8 @@ int filter_uneven(const talmo_uneven_design* design, const double* t, const doub
   std::size_t bad = 0;
   std::size_t count = 0;
   try {
-    const Failure f = filter_series(*design, Series{t, y, sigma, n}, out, std_error, count, bad,
-                                    Workers::wanted(threads), running);
+    const Failure f = filter_series(*design, Series{t, y, sigma, n}, outputs, out, std_error, count,
+                                    bad, Workers::wanted(threads), running);
     if (unfit) *unfit = count;
     if (where) *where = bad;
     if (f.status != TALMO_UNEVEN_OK) tell(f.sentence, message, message_size);
@@ -324,6 +345,6 @@ extern "C" int talmo_filter_uneven_on(const talmo_uneven_design* design, const d
                                       const double* y, const double* sigma, size_t n, double* out,
                                       double* std_error, size_t* unfit, size_t* where,
                                       char* message, size_t message_size, int threads) {
-  return talmo::filter::filter_uneven(design, t, y, sigma, n, out, std_error, unfit, where,
+  return talmo::filter::filter_uneven(design, t, y, sigma, n, {0, n}, out, std_error, unfit, where,
                                       message, message_size, threads, talmo::filter::Running::SUMMED);
 }

@@ -19,6 +19,7 @@
 #include "io/fd.h"
 #include "io/number.h"
 #include "reader.h"
+#include "uneven_series.h"
 #include "uneven_stream.h"
 #include "workers.h"
 #include "writer.h"
@@ -28,8 +29,10 @@ namespace {
 
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
-// A round's blocks for each thread: as many samples a call as the library
-// shares out well (its blocks are 16384 samples).
+// A round's blocks for each thread: the blocks of lines read and parsed at
+// once, and the library's blocks of outputs in each piece of the round that
+// goes through the stream, which it shares out well; a signal stops the run
+// between pieces.
 constexpr std::size_t ROUND_BLOCKS_A_THREAD = 8;
 
 // What a header's name of the samples' field becomes for their standard errors.
@@ -134,17 +137,23 @@ class UnevenRun {
   std::size_t sigma_index() const { return uneven_.x_column ? 2 : 1; }
   std::string same_columns() const;
   void take_samples(Block& b);
-  // Pushes a round of parsed blocks through the stream at once, so that
+  // Pushes a round of parsed blocks through the stream, so that
   // talmo_filter_uneven shares it out between its threads; false when the
   // run stops there.
   bool consume(std::vector<Owned>& round);
+  // The round's samples through the stream in pieces of about the same work
+  // whatever the design, the blocks whose outputs are known written after
+  // each, until a fault, a failed write or a signal.
+  UnevenFault push_round();
+  bool signalled() const { return interrupts_ != nullptr && interrupts_->signal() != 0; }
   void hand_out(UnevenOutputs& fresh);
   void report(const UnevenFault& fault);
   // Counts the block's output k, not finite from finite samples.
   void count_beyond(const Block& b, std::size_t k);
   void report_unfit();
-  // Formats and writes the blocks whose outputs are known; when stopping,
-  // the first one that is not whole as far as its last output's line.
+  // Formats and writes the blocks whose outputs are known, up to one that
+  // stops the reading; when stopping, the first one that is not whole (or
+  // stops the reading) as far as its last output's line.
   void write_ready(bool stopping);
   bool stopped(const Input& input);
   Status status() const;
@@ -323,9 +332,8 @@ bool UnevenRun::consume(std::vector<Owned>& round) {
     }
   }
   round.clear();
-  UnevenFault fault = stream_.push(round_t_.data(), round_y_.data(), round_sigma_.data(),
-                                   round_t_.size(), fresh_);
-  if (fault.kind == UnevenFault::NONE && stops != nullptr) {
+  UnevenFault fault = push_round();
+  if (fault.kind == UnevenFault::NONE && stops != nullptr && !interrupted_ && !write_failed_) {
     fault = stream_.stop(fresh_);
     if (fault.kind == UnevenFault::NONE) {
       problem_ = true;
@@ -335,7 +343,26 @@ bool UnevenRun::consume(std::vector<Owned>& round) {
   }
   hand_out(fresh_);
   report(fault);
-  return !problem_;
+  return !problem_ && !interrupted_ && !write_failed_;
+}
+
+UnevenFault UnevenRun::push_round() {
+  const std::size_t n = round_t_.size();
+  const std::size_t piece = round_size_ * block_outputs(uneven_.design, round_t_.data(), n);
+  for (std::size_t at = 0; at < n; at += piece) {
+    const double* sigma = round_sigma_.empty() ? nullptr : round_sigma_.data() + at;
+    const UnevenFault fault = stream_.push(round_t_.data() + at, round_y_.data() + at, sigma,
+                                           std::min(piece, n - at), fresh_);
+    if (fault.kind != UnevenFault::NONE) return fault;
+    hand_out(fresh_);
+    write_ready(false);
+    if (write_failed_) break;
+    if (signalled()) {
+      interrupted_ = true;
+      break;
+    }
+  }
+  return {};
 }
 
 // The sample's block, which waits for it: its output is not yet known.
@@ -411,7 +438,7 @@ void UnevenRun::write_ready(bool stopping) {
   std::vector<Block*> ready;
   std::vector<std::pair<std::size_t, std::size_t>> pieces;  // samples, and bytes' end
   for (const Owned& b : waiting_) {
-    if (b->complete() && !(stopping && b->parsed.problem.kind != Problem::NONE)) {
+    if (b->complete() && b->parsed.problem.kind == Problem::NONE) {
       ready.push_back(b.get());
       pieces.emplace_back(b->samples(), b->bytes.size());
       continue;
@@ -476,7 +503,7 @@ Status UnevenRun::go(Input& input) {
       parse_block(round[i]->bytes, round[i]->from, layout_, round[i]->parsed);
     });
     const bool going = consume(round);
-    if (interrupts_ != nullptr && interrupts_->signal() != 0) interrupted_ = true;
+    if (signalled()) interrupted_ = true;
     if (!going || interrupted_) break;
     if (!more_) {
       // A line too long or a failed read ends the series where it stops.

@@ -62,15 +62,15 @@ UnevenStream::UnevenStream(const talmo_uneven_design& design, bool weighted, boo
   }
 }
 
-int UnevenStream::fit_held(std::size_t& where) {
+int UnevenStream::fit_held(std::size_t first, std::size_t end, std::size_t& where) {
   const std::size_t n = t_.size();
   values_.resize(n);
   if (errors_) errors_of_.resize(n);
   // The running integral as its steps, which sum_steps sums block after block.
   if (!even_)
     return filter_uneven(&fitted_, t_.data(), y_.data(), weighted_ ? sigma_.data() : nullptr, n,
-                         values_.data(), errors_ ? errors_of_.data() : nullptr, nullptr, &where,
-                         nullptr, 0, 0, Running::STEPS);
+                         {first, end}, values_.data(), errors_ ? errors_of_.data() : nullptr,
+                         nullptr, &where, nullptr, 0, 0, Running::STEPS);
   const GapRule rule{static_cast<std::size_t>(fitted_.min_points), fitted_.keep_gaps != 0,
                       Running::STEPS};
   try {
@@ -159,11 +159,15 @@ UnevenFault UnevenStream::compute(bool ends, bool now, UnevenOutputs& out) {
   const std::size_t end = decided(ends);
   if (end <= next_ && !ends) return {};
   const std::size_t n = t_.size();
-  // Every call fits every sample held: it waits until the outputs it keeps
-  // are at least as many as those it fits only as the others' margins.
-  if (!now && end - next_ < n - (end - next_)) return {};
+  // The evenly spaced filter takes every sample held: it waits until the
+  // outputs it keeps are at least as many as those it takes only as the
+  // others' margins. The fits take the outputs kept alone, and for the
+  // running integral the last one's, whose share of the step to the next
+  // it needs.
+  if (!now && even_ && end - next_ < n - (end - next_)) return {};
+  const std::size_t first = next_ - base_ - (running(design_) && next_ > base_ ? 1 : 0);
   std::size_t where = 0;
-  if (const int status = fit_held(where); status != TALMO_UNEVEN_OK)
+  if (const int status = fit_held(first, end - base_, where); status != TALMO_UNEVEN_OK)
     return failed(status, where, out);
   if (running(design_)) sum_steps(next_, end);
   keep(next_, end, out);

@@ -59,9 +59,8 @@ class UnevenStream {
   UnevenFault push(const double* t, const double* y, const double* sigma, std::size_t count,
                    UnevenOutputs& out);
 
-  // Appends every output that the samples so far decide (push waits for
-  // enough of them to be worth a fit of the samples held): for input that
-  // comes slowly.
+  // Appends every output that the samples so far decide (push may wait for
+  // enough of them to be worth a call): for input that comes slowly.
   UnevenFault flush(UnevenOutputs& out);
 
   // The series has ended: appends the remaining outputs.
@@ -77,9 +76,10 @@ class UnevenStream {
   std::optional<std::size_t> first_unfit() const { return first_unfit_; }
 
  private:
-  // Fits the samples held into values_ (and errors_of_): a talmo_filter_uneven
-  // status, and in where the sample it names.
-  int fit_held(std::size_t& where);
+  // Fits the samples held into values_ (and errors_of_), of the fits the
+  // outputs first..end - 1 of them alone: a talmo_filter_uneven status, and
+  // in where the sample it names.
+  int fit_held(std::size_t first, std::size_t end, std::size_t& where);
   // One past the last output that the samples held decide.
   std::size_t decided(bool ends) const;
   // Fits the samples held and keeps the outputs they decide, at once or

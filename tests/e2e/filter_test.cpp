@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -814,60 +815,112 @@ TEST(FilterLongLine, IsToldWithItsNumberAfterTheLinesBefore) {
 
 // A signal stops a run into a file after a whole line, with 128 + the
 // signal.
+// A run stopped by a signal: what it wrote, and whether it ended in time.
+struct Stopped {
+  Result result;
+  std::string written;
+  bool ended = false;  // within STOP_WAIT of the signal
+};
+
+// How long a run may take to end after a signal.
+constexpr std::chrono::seconds STOP_WAIT{5};
+
+// Runs talmo with the arguments, fed next() after next() until it stops
+// reading, its output to a file; sends it the signal once that holds
+// `bytes`, or after `most`; kills it when it goes on STOP_WAIT after.
+Stopped stopped_run(const std::vector<std::string>& arguments,
+                    const std::function<std::string()>& next, int signal, off_t bytes,
+                    std::chrono::milliseconds most) {
+  Stopped stopped;
+  char path[] = "/tmp/talmo-filter-out-XXXXXX";
+  const int out = ::mkostemp(path, O_CLOEXEC);
+  if (out < 0) {
+    ADD_FAILURE() << "no output file";
+    return stopped;
+  }
+  ::unlink(path);
+  int in[2], err[2];
+  if ((::pipe2(in, O_CLOEXEC) | ::pipe2(err, O_CLOEXEC)) != 0) {
+    ADD_FAILURE() << "no pipes";
+    return stopped;
+  }
+  // Caught by the program even where the tests run with it ignored.
+  const sighandler_t before = std::signal(signal, SIG_DFL);
+  const pid_t pid = spawn(in[0], out, err[1], arguments);
+  std::signal(signal, before);
+  ::close(in[0]);
+  ::close(err[1]);
+  std::thread feeder([fd = in[1], &next] {
+    while (write_all(fd, next())) {
+    }
+    ::close(fd);
+  });
+  const auto clock = std::chrono::steady_clock::now;
+  struct stat st {};
+  for (const auto until = clock() + most;
+       clock() < until && (::fstat(out, &st) != 0 || st.st_size < bytes);)
+    ::usleep(5000);
+  ::kill(pid, signal);
+  siginfo_t info{};
+  for (const auto until = clock() + STOP_WAIT; info.si_pid == 0 && clock() < until;) {
+    ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG);
+    if (info.si_pid == 0) ::usleep(10000);
+  }
+  stopped.ended = info.si_pid != 0;
+  if (!stopped.ended) ::kill(pid, SIGKILL);
+  stopped.result.err = read_all(err[0]);
+  ::close(err[0]);
+  reap(pid, stopped.result);
+  feeder.join();
+  ::lseek(out, 0, SEEK_SET);
+  stopped.written = read_all(out);
+  ::close(out);
+  return stopped;
+}
+
 TEST(FilterSignal, LeavesWholeLinesAndEndsWithItsStatus) {
+  // One number, which comes out as it is, without end until the program
+  // stops reading.
+  const std::string line = "1234.25\n";
+  std::string block;
+  while (block.size() < (1u << 16)) block += line;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    char path[] = "/tmp/talmo-filter-out-XXXXXX";
-    const int out = ::mkostemp(path, O_CLOEXEC);
-    ASSERT_GE(out, 0);
-    ::unlink(path);
-    int in[2], err[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC) | ::pipe2(err, O_CLOEXEC), 0);
-    // Caught by the program even where the tests run with it ignored.
-    const sighandler_t before = std::signal(signal, SIG_DFL);
-    const pid_t pid =
-        spawn(in[0], out, err[1], {"filter", "--np", "5", "--degree", "2", "--digits", "6"});
-    std::signal(signal, before);
-    ::close(in[0]);
-    ::close(err[1]);
-    // One number, which comes out as it is, without end until the program
-    // stops reading.
-    const std::string line = "1234.25\n";
-    std::thread feeder([fd = in[1], &line] {
-      std::string block;
-      while (block.size() < (1u << 16)) block += line;
-      while (write_all(fd, block)) {
-      }
-      ::close(fd);
-    });
-    struct stat st {};
-    for (int i = 0; i < 400 && (::fstat(out, &st) != 0 || st.st_size < (1 << 20)); ++i)
-      ::usleep(5000);
-    ::kill(pid, signal);
+    const Stopped stopped =
+        stopped_run({"filter", "--np", "5", "--degree", "2", "--digits", "6"},
+                    [&block] { return block; }, signal, 1 << 20, std::chrono::seconds(2));
     // A run that goes on after the signal is stopped, and fails.
-    siginfo_t info{};
-    for (int i = 0; i < 500 && info.si_pid == 0; ++i) {
-      ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG);
-      if (info.si_pid == 0) ::usleep(10000);
-    }
-    if (info.si_pid == 0) {
-      ADD_FAILURE() << "the run went on after signal " << signal;
-      ::kill(pid, SIGKILL);
-    }
-    Result result;
-    result.err = read_all(err[0]);
-    ::close(err[0]);
-    reap(pid, result);
-    feeder.join();
-    ::lseek(out, 0, SEEK_SET);
-    const std::string written = read_all(out);
-    ::close(out);
-    EXPECT_EQ(result.status, 128 + signal);
-    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(stopped.ended) << "the run went on after signal " << signal;
+    EXPECT_EQ(stopped.result.status, 128 + signal);
+    EXPECT_EQ(stopped.result.err, "");
+    const std::string& written = stopped.written;
     ASSERT_GE(written.size(), std::size_t{1} << 20) << signal;
     std::string whole;
     while (whole.size() < written.size()) whole += line;
     EXPECT_TRUE(written == whole) << signal << ": " << written.substr(written.size() - 20);
   }
+}
+
+// A design near the cost budget, some milliseconds of fits an output, stops
+// between the library's calls on a few outputs each, not after the
+// thousands of a round of lines. Its long lines make blocks of few of them,
+// written soon, so that the signal comes after whole lines (or, on a slow
+// machine, before any).
+TEST(FilterSignal, StopsACostlyUnevenRunSoon) {
+  const std::string digits = "1." + std::string(300, '5');
+  std::size_t sample = 0;
+  const auto next = [&] {
+    std::string block;
+    for (int i = 0; i < 100; ++i, ++sample)
+      block += std::to_string(sample) + " " + digits + " " + std::to_string(sample % 7) + "\n";
+    return block;
+  };
+  const Stopped stopped = stopped_run({"filter", "--x", "1", "--np", "1001", "--degree", "98"},
+                                      next, SIGTERM, 1, std::chrono::seconds(3));
+  EXPECT_TRUE(stopped.ended) << "the run went on for more than " << STOP_WAIT.count()
+                             << " s after the signal";
+  EXPECT_EQ(stopped.result.status, 128 + SIGTERM);
+  EXPECT_EQ(stopped.result.err, "");
+  EXPECT_TRUE(stopped.written.empty() || stopped.written.back() == '\n');
 }
 
 // Writes the input in pieces of a few lines with pauses between them, some

@@ -2,7 +2,8 @@
 // than a window among them, gives the very doubles of talmo_filter_uneven
 // on the whole series, and counts the same outputs as having too few
 // samples; a bad sample stops it with the outputs that the samples before
-// it decide, and a span that holds too many is refused.
+// it decide, and a span that holds too many is refused. Any range of the
+// outputs, computed alone, is the whole series' own.
 #include "uneven_stream.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "uneven_series.h"
 
 namespace talmo::filter {
 namespace {
@@ -293,6 +296,36 @@ TEST(UnevenStream, SpanHoldingTooManySamplesIsRefused) {
 TEST(UnevenStream, DesignRefusedInTheLibrarysWords) {
   EXPECT_EQ(uneven_design_problem(by_np(7, 2)), "");
   EXPECT_NE(uneven_design_problem(by_np(7, 7)).find("degree"), std::string::npos);
+}
+
+// Any range of outputs computed alone gives the whole series' very doubles,
+// and leaves the others as they were: the stream's calls rely on it, and so
+// do the blocks a thread takes, a few outputs of a costly design.
+TEST(UnevenOutputs, AnyRangeGivesTheWholeSeriesOwn) {
+  const Series s = series(400, 3);
+  const std::size_t n = s.t.size();
+  const talmo_uneven_design costly = by_np(301, 60, 1);
+  ASSERT_LT(block_outputs(costly, s.t.data(), n), 10U);
+  for (const talmo_uneven_design& d : {costly, by_span(40, 20, 0, 0, 1), by_np(7, 2)}) {
+    const Whole w = whole(d, s, n, true);
+    ASSERT_EQ(w.status, TALMO_UNEVEN_OK);
+    for (const auto& [first, end] : {std::pair<std::size_t, std::size_t>{0, 1}, {1, 5}, {150, 151},
+                                     {152, 400}}) {
+      SCOPED_TRACE("np " + std::to_string(d.np) + ", outputs " + std::to_string(first) + " to " +
+                   std::to_string(end));
+      std::vector<double> values(n, 7), errors(n, 7);
+      std::size_t where = 0;
+      ASSERT_EQ(filter_uneven(&d, s.t.data(), s.y.data(), s.sigma.data(), n, {first, end},
+                              values.data(), errors.data(), nullptr, &where, nullptr, 0, 0,
+                              Running::SUMMED),
+                TALMO_UNEVEN_OK);
+      for (std::size_t i = 0; i < n; ++i) {
+        const bool computed = i >= first && i < end;
+        ASSERT_TRUE(same(values[i], computed ? w.values[i] : 7)) << i;
+        ASSERT_TRUE(same(errors[i], computed ? w.errors[i] : 7)) << i;
+      }
+    }
+  }
 }
 
 }  // namespace
