@@ -322,6 +322,16 @@ TEST(Uneven, AgreesWithTheExactFitHoweverFarApartTheSigmas) {
       }
     }
   }
+  // Windows of every mix along a gappy series, σ over 40 decades.
+  Series s = make("uneven, gappy, sigmas over 40 decades", 8, 0, 0.15, true);
+  for (double& sigma : s.sigma) sigma = std::pow(10.0, 40 * (sigma - 0.1) / 3);
+  for (const bool by_span : {false, true}) {
+    for (int degree = 0; degree <= 6; ++degree) {
+      for (const int nd : {0, 1}) {
+        expect_the_exact_fits(s, design_of(by_span, degree, nd), by_span ? " span" : " np");
+      }
+    }
+  }
 }
 
 // The exact integral of the window's fit over [a, b]; terms gains the sum
