@@ -108,7 +108,9 @@ TALMO_API void talmo_filter_free(talmo_filter* filter);
  * whose window holds it NaN or infinite (with nd = -1, every output after
  * it too). An output of finite samples is finite unless it is beyond the
  * range of the doubles (a derivative at a tiny spacing): then it is +-inf,
- * or NaN where infinities of its sums meet. */
+ * or NaN where infinities of its sums meet. The same filter (with a cval
+ * of 0) of the marks of the samples, NaN where one is not finite and 0
+ * elsewhere, is NaN exactly at the outputs whose windows hold one. */
 TALMO_API int talmo_filter_apply(const talmo_filter* filter, const double* x, size_t n,
                                  ptrdiff_t x_stride, double* y, ptrdiff_t y_stride);
 

@@ -404,10 +404,9 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         hold too few present samples, with their count and the first one's
         index. As an overflow, when outputs are beyond the range of their
         type (inf, or NaN where infinities meet) though their windows'
-        samples are finite, with their count and the first one's index: with
-        t, nan_policy='omit' or sigma each output's window decides; without
-        them, only when every sample is finite. A dask array warns of each
-        chunk's outputs when it is computed.
+        samples are finite (and present), with their count and the first
+        one's index. A dask array warns of each chunk's outputs when it is
+        computed.
 
     Notes
     -----
@@ -494,9 +493,12 @@ def _uniform(x, window_length, polyorder, deriv, delta, axis, mode, cval, method
         from . import _dask
         return _dask.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval,
                                    method, threads)
-    y = _talmo.savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, method,
-                             threads)
-    _uneven.warn_beyond_uniform(x, y, mode, cval, stacklevel=4)
+    def filtered(samples, beyond=cval):
+        return _talmo.savgol_filter(samples, window_length, polyorder, deriv, delta, axis, mode,
+                                    beyond, method, threads)
+
+    y = filtered(x)
+    _uneven.warn_beyond_uniform(x, y, lambda marks: filtered(marks, 0.0), stacklevel=4)
     return y
 
 

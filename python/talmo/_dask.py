@@ -24,10 +24,15 @@ def savgol_filter(x, window_length, polyorder, deriv, delta, axis, mode, cval, m
     def chunk(block, block_info=None):
         location = block_info[None]["array-location"]
         start, kept = _placed(block_info, location, along, margin, wrap)
-        y = _talmo.savgol_filter(block, window_length, polyorder, deriv, delta, along, mode,
-                                 cval, method, threads, start, x.shape[along])
-        y = y[kept(y.shape)]
-        warn_beyond_uniform(block, y, mode, cval, [where[0] for where in location])
+
+        def filtered(samples, beyond=cval):
+            y = _talmo.savgol_filter(samples, window_length, polyorder, deriv, delta, along, mode,
+                                     beyond, method, threads, start, x.shape[along])
+            return y[kept(y.shape)]
+
+        y = filtered(block)
+        warn_beyond_uniform(block, y, lambda marks: filtered(marks, 0.0),
+                            [where[0] for where in location])
         return y
 
     return extended.map_blocks(chunk, dtype=dtype, chunks=x.chunks)

@@ -207,15 +207,19 @@ def warn_outputs(x, values, axis, windows, needed, omit, keep_gaps, offset=None,
     _warn_beyond(beyond[kept], values.dtype, offset, stacklevel + 1)
 
 
-def warn_beyond_uniform(x, values, mode, cval, offset=None, stacklevel=3):
+def warn_beyond_uniform(x, values, filtered, offset=None, stacklevel=3):
     """A RuntimeWarning, as warn_outputs gives, of the uniform filter's values
-    that are not finite though every sample is (and the constant beyond the
-    ends)."""
-    if _all_finite(values) or not _all_finite(numpy.asarray(x)) \
-            or (mode == "constant" and not numpy.isfinite(cval)):
+    of x that are not finite though their windows' samples are: where a
+    sample is not, filtered(marks), the same filter of the marks of x (NaN
+    where a sample is not finite, 0 elsewhere) with 0 beyond the ends, at
+    the values' places, is NaN exactly where a window holds one."""
+    if _all_finite(values):
         return
-    _warn_beyond(~numpy.isfinite(values), values.dtype, offset or (0,) * values.ndim,
-                 stacklevel + 1)
+    x = numpy.asarray(x)
+    beyond = ~numpy.isfinite(values)
+    if not _all_finite(x):
+        beyond &= ~numpy.isnan(filtered(numpy.where(numpy.isfinite(x), 0.0, numpy.nan)))
+    _warn_beyond(beyond, values.dtype, offset or (0,) * values.ndim, stacklevel + 1)
 
 
 def _all_finite(a):

@@ -105,8 +105,7 @@ const char* const HELP_AFTER_LONGEST_LINE =
     "written, and those whose windows hold one are not finite, with --nd -1\n"
     "every one from there on), outputs whose windows hold too few samples, or\n"
     "outputs beyond the range of the doubles from finite samples (written as\n"
-    "inf or nan; the first is named, without the uneven options only when\n"
-    "every sample is finite),\n"
+    "inf or nan; the first is named),\n"
     "128 + the signal SIGINT, SIGTERM or SIGHUP stopped it after a whole line.\n";
 
 // The edge modes' lines of the help, each mode's name before its help.

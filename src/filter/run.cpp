@@ -16,8 +16,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,6 +46,12 @@ namespace {
 constexpr std::size_t MOST_BLOCKS = 8;
 // How often a thread without a step lets others run before it sleeps.
 constexpr int TURNS = 64;
+
+// The most zeros that a probe started late takes at once for the samples before.
+constexpr std::size_t PROBE_ZEROS = 1 << 16;
+
+// A sample's mark for the probes: NaN when it is not finite, else 0.
+double mark(double v) { return std::isfinite(v) ? 0 : std::numeric_limits<double>::quiet_NaN(); }
 
 constexpr std::string_view COPY_FAILED = "cannot keep a copy of the input in a temporary file";
 
@@ -153,7 +161,12 @@ class Run {
   void consume(Owned block, Pass pass, std::vector<Stream>& streams,
                std::vector<std::vector<double>>& tails, Blocks& spent);
   void hand_out();
-  void count_beyond(const Block& b, std::size_t from);
+  // Counts a block's outputs from its sample `from` on, the first of them
+  // fresh_'s `given`, that are not finite though their windows' samples are.
+  void count_beyond(const Block& b, std::size_t from, std::size_t given);
+  // Starts the probes, `before` samples having come, all finite.
+  void start_probes(const std::vector<std::vector<double>>& tails, std::size_t before);
+  void push_probes(const Parsed& parsed);
   // What can be written of the blocks that wait: those whose outputs are
   // all known; then, when stopping (and nothing more after it) or when the
   // input comes slowly, the next one up to its last output's line.
@@ -220,9 +233,16 @@ class Run {
   // data, the writing fails, a signal comes.
   std::atomic<bool> problem_ = false;
   bool not_finite_ = false;
-  // The outputs that are not finite, and the first one's line and column
-  // (from 1): beyond the doubles' range when every sample is finite; where
-  // one is not, its message alone says why outputs are not finite.
+  // From the first sample that is not finite on: for each column, the
+  // filter of its marks, NaN where a sample is not finite and 0 elsewhere,
+  // whose outputs are NaN exactly where the windows hold such a sample. Its
+  // outputs come as the column's do, for as many samples.
+  std::optional<Plan> probe_plan_;  // with 0 in place of a constant beyond the ends
+  std::vector<Stream> probes_;
+  std::vector<std::vector<double>> probed_;  // their outputs beside fresh_'s
+  std::vector<double> marks_;
+  // The outputs beyond the doubles' range, not finite though their windows'
+  // samples are, and the first one's line and column (from 1).
   std::size_t beyond_ = 0;
   std::size_t beyond_line_ = 0;
   std::size_t beyond_column_ = 0;
@@ -296,6 +316,7 @@ void Run::consume(Owned block, Pass pass, std::vector<Stream>& streams,
   last_line_open_ = !block->bytes.empty() && block->bytes.back() != '\n';
   if (pass == Pass::FILTER && parsed.not_finite && !not_finite_) {
     not_finite_ = true;
+    if (probes_.empty()) start_probes(tails, samples_ - parsed.count());
     messages_.about_input(
         at(block->first_line + parsed.not_finite->line + 1, parsed.not_finite->column + 1) +
         std::string(NOT_FINITE_SAMPLE));
@@ -320,6 +341,7 @@ void Run::consume(Owned block, Pass pass, std::vector<Stream>& streams,
     fresh_[c].clear();
     streams[c].push(parsed.columns[c].values.data(), parsed.count(), fresh_[c]);
   }
+  push_probes(parsed);
   block->outputs.resize(parsed.columns.size());
   // A piece of the block may be formatted while its outputs come: they stay where they are.
   for (std::vector<double>& column : block->outputs) column.reserve(parsed.count());
@@ -341,22 +363,55 @@ void Run::hand_out() {
                            fresh_[c].begin() + static_cast<std::ptrdiff_t>(given),
                            fresh_[c].begin() + static_cast<std::ptrdiff_t>(given + n));
     }
-    count_beyond(*b, known);
+    count_beyond(*b, known, given);
     given += n;
   }
 }
 
-// A block's outputs from its sample `from` on that are not finite, line by line.
-void Run::count_beyond(const Block& b, std::size_t from) {
+void Run::count_beyond(const Block& b, std::size_t from, std::size_t given) {
   for (std::size_t k = from; k < b.known(); ++k) {
     for (std::size_t c = 0; c < b.outputs.size(); ++c) {
       if (std::isfinite(b.outputs[c][k])) continue;
+      if (!probes_.empty() && std::isnan(probed_[c][given + k - from])) continue;
       if (beyond_ == 0) {
         beyond_line_ = b.first_line + line_in_block(b.bytes, b.parsed.columns[c], k) + 1;
         beyond_column_ = layout_.columns[c] + 1;
       }
       ++beyond_;
     }
+  }
+}
+
+void Run::start_probes(const std::vector<std::vector<double>>& tails, std::size_t before) {
+  const Plan* plan = &plan_;
+  if (plan_.cval != 0) {
+    probe_plan_ = plan_;
+    probe_plan_->cval = 0;
+    plan = &*probe_plan_;
+  }
+  probed_.resize(layout_.columns.size());
+  for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
+    std::vector<double> tail = c < tails.size() ? tails[c] : std::vector<double>{};
+    std::transform(tail.begin(), tail.end(), tail.begin(), mark);
+    probes_.emplace_back(*plan, std::move(tail));
+  }
+  // The outputs of the samples before are known already, and so dropped.
+  marks_.assign(std::min(before, PROBE_ZEROS), 0.0);
+  for (Stream& probe : probes_) {
+    for (std::size_t pushed = 0; pushed < before; pushed += marks_.size()) {
+      probe.push(marks_.data(), std::min(marks_.size(), before - pushed), probed_.front());
+      probed_.front().clear();
+    }
+  }
+}
+
+void Run::push_probes(const Parsed& parsed) {
+  for (std::size_t c = 0; c < probes_.size(); ++c) {
+    const std::vector<double>& values = parsed.columns[c].values;
+    marks_.resize(values.size());
+    std::transform(values.begin(), values.end(), marks_.begin(), mark);
+    probed_[c].clear();
+    probes_[c].push(marks_.data(), marks_.size(), probed_[c]);
   }
 }
 
@@ -561,14 +616,16 @@ void Run::flow(const Work& w, std::unique_lock<std::mutex>& lock) {
 
 void Run::end(const Work& w, bool cut) {
   if (!cut && samples_ < static_cast<std::size_t>(plan_.np)) too_few(samples_);
-  for (std::size_t c = 0; c < w.streams.size(); ++c) {
-    fresh_[c].clear();
+  const auto end_stream = [&](Stream& stream, std::vector<double>& out) {
+    out.clear();
     if (cut || problem_) {
-      w.streams[c].stop(fresh_[c]);
+      stream.stop(out);
     } else {
-      w.streams[c].finish(fresh_[c]);
+      stream.finish(out);
     }
-  }
+  };
+  for (std::size_t c = 0; c < w.streams.size(); ++c) end_stream(w.streams[c], fresh_[c]);
+  for (std::size_t c = 0; c < probes_.size(); ++c) end_stream(probes_[c], probed_[c]);
   hand_out();
 }
 
@@ -610,15 +667,18 @@ Status Run::go(Input& input, Pass pass, std::vector<std::vector<double>>& tails)
   std::vector<Stream> streams;
   for (std::size_t c = 0; c < layout_.columns.size(); ++c)
     streams.emplace_back(plan_, c < tails.size() ? tails[c] : std::vector<double>{});
+  // A wrap's first windows hold the last samples.
+  const bool tail_not_finite = std::any_of(tails.begin(), tails.end(), [](const std::vector<double>& tail) {
+    return std::any_of(tail.begin(), tail.end(), [](double v) { return !std::isfinite(v); });
+  });
+  if (pass == Pass::FILTER && tail_not_finite) start_probes(tails, 0);
   const Work w{input, pass, streams, tails};
   workers_.run(threads_, [this, &w](std::size_t) { work(w); });
   if (interrupted_) return INTERRUPTED;
   if (write_failed_) return OUTPUT_FAILED;
   if (problem_) return BAD_DATA;
-  if (not_finite_) return NOT_FINITE;
-  if (beyond_ == 0) return OK;
-  messages_.about_input(beyond_range(beyond_line_, beyond_column_, beyond_));
-  return NOT_FINITE;
+  if (beyond_ > 0) messages_.about_input(beyond_range(beyond_line_, beyond_column_, beyond_));
+  return not_finite_ || beyond_ > 0 ? NOT_FINITE : OK;
 }
 
 // Wrap's first pass: the last samples, which its first outputs need; then

@@ -537,12 +537,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "0\n1e+308\nnan\n",
                    beyond("line 3, column 1", 1),
                    4},
-        Invocation{"evenly spaced samples, one of them not finite: its message alone",
+        Invocation{"evenly spaced samples, one of them not finite, whose windows it tells",
                    TINY_SLOPE,
                    "1\nnan\n3\n4\n5\n6\n",
                    "nan\nnan\nnan\ninf\ninf\ninf\n",
                    "talmo: line 2, column 1: the sample is not a finite number, nor is any output "
-                   "whose window holds it\n",
+                   "whose window holds it\n" +
+                       beyond("line 4, column 1", 3),
+                   4},
+        Invocation{"a wrap's first window holding the last sample, which is not finite",
+                   with(TINY_SLOPE, {"--edges", "wrap"}),
+                   "1\n2\n3\n4\n5\ninf\n",
+                   "nan\ninf\ninf\ninf\nnan\nnan\n",
+                   "talmo: line 6, column 1: the sample is not a finite number, nor is any output "
+                   "whose window holds it\n" +
+                       beyond("line 2, column 1", 3),
                    4},
         Invocation{"abscissae 1e-300 apart under samples 1e10 apart",
                    {"--x", "1", "--column", "2", "--np", "3", "--degree", "1", "--nd", "1"},

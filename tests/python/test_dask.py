@@ -122,21 +122,21 @@ def test_a_long_window_on_chunks_gives_the_in_memory_result(cluster, chunks, mod
     assert numpy.array_equal(got, expected, equal_nan=True)
 
 
-# Zeros but for 1e300 at index 26 (and a gap at 3): the slopes either side
-# of it at a spacing of 1e-10 are beyond the doubles.
+# Zeros but for 1e300 at index 26, and gaps at 3 and 29: the slopes either
+# side of it at a spacing of 1e-10 are beyond the doubles, their windows
+# without a gap.
 STEP = numpy.zeros(40)
 STEP[26] = 1e300
-GAPPY_STEP = STEP.copy()
-GAPPY_STEP[3] = numpy.nan
+STEP[[3, 29]] = numpy.nan
 
 
-@pytest.mark.parametrize("x, kw", [
-    (STEP, dict(delta=1e-10)),
-    (GAPPY_STEP, dict(delta=1e-10, nan_policy="omit")),
-    (GAPPY_STEP, dict(t=numpy.arange(40) * 1e-10)),
+@pytest.mark.parametrize("kw", [
+    dict(delta=1e-10),
+    dict(delta=1e-10, nan_policy="omit"),
+    dict(t=numpy.arange(40) * 1e-10),
 ], ids=["uniform", "gappy", "t"])
-def test_outputs_beyond_the_doubles_range_are_told_with_their_index_in_the_whole(x, kw):
-    lazy = talmo.savgol_filter(dask_array.from_array(x, chunks=10), 3, 1, deriv=1, **kw)
+def test_outputs_beyond_the_doubles_range_are_told_with_their_index_in_the_whole(kw):
+    lazy = talmo.savgol_filter(dask_array.from_array(STEP, chunks=10), 3, 1, deriv=1, **kw)
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         lazy.compute(scheduler="sync")

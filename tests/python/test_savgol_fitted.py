@@ -169,8 +169,12 @@ UNFIT = ("{} NaN, their windows holding too few present samples (or one not fini
     (lambda: talmo.savgol_filter(numpy.stack([STEP * 0, STEP]), delta=1e-10, **SLOPE),
      [BEYOND.format(2, "the doubles'", (1, 5))]),
     (lambda: talmo.savgol_filter(STEP, delta=1.0, **SLOPE), []),
-    # A sample that is not finite: the uniform filter tells nothing more.
-    (lambda: talmo.savgol_filter(GAPPY_STEP, delta=1e-10, **SLOPE), []),
+    (lambda: talmo.savgol_filter(GAPPY_STEP, delta=1e-10, **SLOPE),
+     [BEYOND.format(2, "the doubles'", 5)]),
+    (lambda: talmo.savgol_filter(GAPPY_STEP, delta=1e-10, mode="wrap", **SLOPE),
+     [BEYOND.format(2, "the doubles'", 5)]),
+    (lambda: talmo.savgol_filter(STEP, delta=1e-10, mode="constant", cval=1e300, **SLOPE),
+     [BEYOND.format(4, "the doubles'", 0)]),
     (lambda: talmo.savgol_filter(GAPPY_STEP, t=numpy.arange(12) * 1e-10, **SLOPE),
      [BEYOND.format(2, "the doubles'", 5)]),
     (lambda: talmo.savgol_filter(STEP, delta=1e-10, sigma=numpy.ones(12), **SLOPE),
@@ -185,7 +189,8 @@ UNFIT = ("{} NaN, their windows holding too few present samples (or one not fini
     (lambda: talmo.uneven_filter(GAPPY_STEP, numpy.arange(12) * 1e-10, span=2.5e-10,
                                  polyorder=1, deriv=1),
      [UNFIT.format("4 outputs are", 0), BEYOND.format(2, "the doubles'", 5)]),
-], ids=["uniform", "float32", "2-d", "in-range", "nan-sample", "t", "sigma", "gappy",
+], ids=["uniform", "float32", "2-d", "in-range", "nan-samples", "wrap", "constant", "t", "sigma",
+        "gappy",
         "kept-gaps", "uneven", "span"])
 def test_outputs_beyond_the_doubles_range_are_told_apart_from_those_with_too_few_samples(
         call, told):
