@@ -4,20 +4,23 @@
 // that window's present samples, fitted by orthonormal polynomials
 // (uneven.h) on the samples' numbers in the window. A row depends only on which of the
 // window's samples are missing, so each thread keeps the rows it has made:
-// a gap of one sample costs the rows of its np places once.
+// the rows of one missing sample, made at once for its np places, sum all
+// the outputs that see it alone side by side (correlate_rows); the others
+// are found by their missing samples' offsets.
 #include "gaps.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 #include "edges.h"
+#include "exact_sum.h"
 #include "kernel.h"
 #include "series.h"
 #include "uneven.h"
@@ -30,42 +33,6 @@ constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 // Rows kept for windows of two missing samples or more; past this many a
 // thread starts again.
 constexpr std::size_t MOST_ROWS = 1 << 14;
-
-// Whether x[0..n) may hold a missing sample: the products with 0 of four
-// interleaved parts (in vector registers) sum to 0 unless one is NaN or an
-// infinity.
-bool any_missing(const double* x, std::size_t n) {
-  double part[4] = {0, 0, 0, 0};
-  const double zero = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (std::size_t l = 0; l < 4; ++l) part[l] += x[i + l] * zero;
-  }
-  for (; i < n; ++i) part[0] += x[i] * zero;
-  return std::isnan((part[0] + part[1]) + (part[2] + part[3]));
-}
-
-// The offsets of the missing samples (NaN) among x[0..n), in order, into
-// missing. A product with 0 is 0 for a finite sample and NaN for the others,
-// so that a block of eight whose products sum to 0 (in a tree the compiler
-// takes in vector registers) holds none; the others are looked at one by one.
-void find_missing(const double* x, std::size_t n, std::vector<std::size_t>& missing) {
-  missing.clear();
-  std::size_t i = 0;
-  const auto look = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
-      if (std::isnan(x[k])) missing.push_back(k);
-    }
-  };
-  for (; i + 8 <= n; i += 8) {
-    const double* b = x + i;
-    const double zero = 0;
-    const double probe = ((b[0] * zero + b[1] * zero) + (b[2] * zero + b[3] * zero)) +
-                         ((b[4] * zero + b[5] * zero) + (b[6] * zero + b[7] * zero));
-    if (std::isnan(probe)) look(i, i + 8);
-  }
-  look(i, n);
-}
 
 // A window's row of weights with its missing samples left out: fitted on
 // the numbers 1..np of its present samples.
@@ -139,23 +106,103 @@ class RowMaker {
   std::vector<double> t_, part_, step_;
 };
 
-// An output with gaps, and its row of weights.
+// The rows of windows with two missing samples or more, found by their
+// missing samples' offsets: open addressing in a table of slots, a power of
+// two of them at least twice the rows, the rows' offsets and weights each in
+// one array.
+class RowCache {
+ public:
+  explicit RowCache(std::size_t m) : m_(m) {}
+
+  // The number of the row of these offsets, made by make(row) if it is new.
+  template <typename Make>
+  std::size_t find(const std::size_t* offsets, std::size_t count, const Make& make) {
+    if (slots_.empty()) slots_.assign(FIRST_SLOTS, 0);
+    std::size_t slot = slot_of(offsets, count);
+    for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+      const std::size_t e = slots_[slot] - 1;
+      if (holds(e, offsets, count)) return e;
+    }
+    const std::size_t e = entries_.size();
+    entries_.push_back({keys_.size(), count});
+    keys_.insert(keys_.end(), offsets, offsets + count);
+    rows_.resize(rows_.size() + m_);
+    make(rows_.data() + e * m_);
+    slots_[slot] = e + 1;
+    if (2 * entries_.size() > slots_.size()) grow();
+    return e;
+  }
+
+  const double* row(std::size_t e) const { return rows_.data() + e * m_; }
+  std::size_t size() const { return entries_.size(); }
+
+  void clear() {
+    std::fill(slots_.begin(), slots_.end(), 0);
+    entries_.clear();
+    keys_.clear();
+    rows_.clear();
+  }
+
+ private:
+  static constexpr std::size_t FIRST_SLOTS = 256;
+
+  struct Entry {
+    std::size_t first;  // its offsets in keys_
+    std::size_t count;
+  };
+
+  // Where the search for these offsets starts: a multiplicative hash.
+  std::size_t slot_of(const std::size_t* offsets, std::size_t count) const {
+    std::uint64_t h = count;
+    for (std::size_t i = 0; i < count; ++i) h = (h ^ offsets[i]) * 0x9e3779b97f4a7c15U;
+    return static_cast<std::size_t>(h ^ (h >> 32)) & (slots_.size() - 1);
+  }
+
+  bool holds(std::size_t e, const std::size_t* offsets, std::size_t count) const {
+    const Entry& entry = entries_[e];
+    if (entry.count != count) return false;
+    // By hand: a library comparison calls memcmp, slow for a few offsets.
+    for (std::size_t i = 0; i < count; ++i) {
+      if (keys_[entry.first + i] != offsets[i]) return false;
+    }
+    return true;
+  }
+
+  void grow() {
+    slots_.assign(2 * slots_.size(), 0);
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+      std::size_t slot = slot_of(keys_.data() + entries_[e].first, entries_[e].count);
+      while (slots_[slot] != 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = e + 1;
+    }
+  }
+
+  std::size_t m_;
+  std::vector<std::size_t> slots_;  // an entry's number + 1, 0 when free
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> keys_;
+  std::vector<double> rows_;
+};
+
+// An output whose window holds two missing samples or more, and the number
+// of its row.
 struct Pending {
   std::size_t output;
-  const double* row;
+  std::size_t row;
 };
 
 // Each pending output's sum of its row's products with its window of x (the
 // missing samples 0), in the order of the row: four at a time, so that
 // their chains of additions overlap.
-void sum_rows(const std::vector<Pending>& pending, const double* x, std::size_t m, double* sums) {
+void sum_rows(const std::vector<Pending>& pending, const RowCache& rows, const double* x,
+              std::size_t m, double* sums) {
   std::size_t i = 0;
   for (; i + 4 <= pending.size(); i += 4) {
     const Pending* p = &pending[i];
-    const double* r0 = p[0].row;
-    const double* r1 = p[1].row;
-    const double* r2 = p[2].row;
-    const double* r3 = p[3].row;
+    const double* r0 = rows.row(p[0].row);
+    const double* r1 = rows.row(p[1].row);
+    const double* r2 = rows.row(p[2].row);
+    const double* r3 = rows.row(p[3].row);
     const double* x0 = x + p[0].output;
     const double* x1 = x + p[1].output;
     const double* x2 = x + p[2].output;
@@ -176,36 +223,20 @@ void sum_rows(const std::vector<Pending>& pending, const double* x, std::size_t 
     sums[p[3].output] = a3;
   }
   for (; i < pending.size(); ++i) {
-    sums[pending[i].output] = dot(pending[i].row, m, x + pending[i].output);
-  }
-}
-
-// The m outputs whose windows hold one missing sample, the same one, and no
-// other: output idx takes row m - 1 - idx of the rows of one missing sample,
-// held by its weights' places (one[k·m + idx] is that row's weight k), over
-// x[idx..idx + m) with that sample 0. Each in the order of its row, as
-// sum_rows sums it, all of them at once weight by weight.
-void sum_run(const double* one, std::size_t m, const double* x, double* out) {
-  for (std::size_t idx = 0; idx < m; ++idx) out[idx] = one[idx] * x[idx];
-  for (std::size_t k = 1; k < m; ++k) {
-    const double* w = one + k * m;
-    const double* xk = x + k;
-    for (std::size_t idx = 0; idx < m; ++idx) out[idx] += w[idx] * xk[idx];
+    sums[pending[i].output] = dot(rows.row(pending[i].row), m, x + pending[i].output);
   }
 }
 
 // One thread's working vectors and the rows it has made.
 struct Scratch {
-  explicit Scratch(const Plan& plan) : one(plan.centre.size()), maker(plan) {}
-  std::vector<double> clean;            // the same, the missing ones 0
-  std::vector<std::size_t> missing;     // their offsets in the chunk
-  std::vector<std::size_t> offsets;     // a window's missing samples' offsets
-  std::vector<std::vector<double>> one; // the rows of one missing sample, by its offset
-  std::vector<double> by_place;         // the same for sum_run, once all are made
-  std::unordered_map<std::string, std::vector<double>> more;
-  std::string key;                      // of a row in more
-  std::vector<Pending> rows;            // a chunk's outputs with gaps
-  std::vector<char> alone;              // which missing samples sum_run took
+  explicit Scratch(const Plan& plan) : more(plan.centre.size()), maker(plan) {}
+  std::vector<double> clean;         // a chunk's samples, the missing ones 0
+  std::vector<std::size_t> offsets;  // a window's missing samples' offsets
+  // The rows of one missing sample by place, as correlate_rows takes them:
+  // weight k of the row of offset o at k·m + m - 1 - o.
+  std::vector<double> by_place;
+  RowCache more;
+  std::vector<Pending> rows;  // a chunk's outputs with two missing samples or more
   RowMaker maker;
 };
 
@@ -216,8 +247,7 @@ class Gaps final : public Patch {
     needed_ = std::max(static_cast<std::size_t>(plan.degree) + 1, rule.min_points);
   }
 
-  void chunk(std::size_t s0, std::size_t count, const double* window,
-             double* sums) const override;
+  std::unique_ptr<Patch::Part> part() const override;
   void finish(double* y, std::ptrdiff_t stride) const override;
 
   std::size_t unfit() const { return unfit_; }
@@ -236,7 +266,31 @@ class Gaps final : public Patch {
            np - (count - (first_missing ? 1 : 0)) < needed_;
   }
 
-  const std::vector<double>& row_of(Scratch& s, const std::size_t* missing, std::size_t count) const;
+  // The first output whose window holds this sample of a chunk.
+  std::size_t first_holding(std::size_t sample) const {
+    const std::size_t m = plan_.centre.size();
+    return sample + 1 >= m ? sample + 1 - m : 0;
+  }
+
+  // Whether output j is at a missing sample whose output stays NaN.
+  bool kept(std::size_t j, const double* window) const {
+    return keep_gaps_ && !plan_.running && std::isnan(window[j + plan_.left]);
+  }
+
+  // The outputs of a chunk whose samples window[0..count + m - 1) are
+  // missing at the offsets missing (in order, one at least).
+  void chunk_with_gaps(Scratch& s, const std::vector<std::size_t>& missing, std::size_t count,
+                       const double* window, double* sums) const;
+  // Outputs first..end - 1, whose windows hold the missing sample e alone.
+  void alone(Scratch& s, std::size_t e, std::size_t first, std::size_t end, const double* window,
+             double* sums, std::size_t& unfit) const;
+  // Output j, whose window holds the missing samples at these offsets, two
+  // at least: a row to sum, or NaN if it has too few.
+  void pending(Scratch& s, std::size_t j, const double* window, double* sums,
+               std::size_t& unfit) const;
+  // The direct sums of the chunk's whole windows settled (exact_sum.h).
+  void settle_whole(const std::vector<std::size_t>& missing, std::size_t count,
+                    const double* window, double* sums) const;
   const double* rows_by_place(Scratch& s) const;
 
   // The first or last window's own rows, head or tail, where it has gaps.
@@ -244,6 +298,7 @@ class Gaps final : public Patch {
             double* y, std::ptrdiff_t stride) const;
 
   class Lease;
+  class Chunks;
 
   const Plan& plan_;
   const double* x_;
@@ -281,115 +336,141 @@ class Gaps::Lease {
   std::unique_ptr<Scratch> scratch_;
 };
 
-const std::vector<double>& Gaps::row_of(Scratch& s, const std::size_t* missing,
-                                        std::size_t count) const {
-  const std::size_t m = plan_.centre.size();
-  if (count == 1) {
-    std::vector<double>& row = s.one[missing[0]];
-    if (row.empty()) {
-      row.resize(m);
-      s.maker.interior(missing, 1, row.data());
+// One thread's chunks; its scratch leased at the first that has gaps.
+class Gaps::Chunks final : public Patch::Part {
+ public:
+  explicit Chunks(const Gaps& gaps) : gaps_(gaps) {}
+
+  void chunk(std::size_t /*s0*/, std::size_t count, const double* window, double* sums) override {
+    const Plan& plan = gaps_.plan_;
+    const std::size_t m = plan.centre.size();
+    // The direct sums first, straight from the samples, which they read from
+    // memory as they go; a missing sample changes only the outputs summed
+    // again below. The FFT spreads a NaN over its block: it sums the samples
+    // with the missing ones 0.
+    const bool direct = !plan.overlap;
+    if (direct) correlate(plan.centre.data(), m, window, count, sums);
+    find_nans(window, count + m - 1, missing_);
+    if (missing_.empty()) {
+      if (direct) {
+        settle(plan, window, count, sums);
+      } else {
+        centre_sums(plan, window, count, sums);
+      }
+      return;
     }
-    return row;
+    if (!lease_) lease_.emplace(gaps_);
+    gaps_.chunk_with_gaps(**lease_, missing_, count, window, sums);
   }
-  // Two bytes an offset (np is below 65536): a short key stays in the string.
-  s.key.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    s.key.push_back(static_cast<char>(missing[i] & 0xff));
-    s.key.push_back(static_cast<char>(missing[i] >> 8));
-  }
-  const auto found = s.more.find(s.key);
-  if (found != s.more.end()) return found->second;
-  std::vector<double> row(m);
-  s.maker.interior(missing, count, row.data());
-  return s.more.emplace(s.key, std::move(row)).first->second;
-}
+
+ private:
+  const Gaps& gaps_;
+  std::vector<std::size_t> missing_;
+  std::optional<Lease> lease_;
+};
+
+std::unique_ptr<Patch::Part> Gaps::part() const { return std::make_unique<Chunks>(*this); }
 
 const double* Gaps::rows_by_place(Scratch& s) const {
   const std::size_t m = plan_.centre.size();
   if (s.by_place.empty()) {
-    s.by_place.resize(m * m);
+    // correlate_rows reads up to a group beyond the last outputs.
+    s.by_place.assign(m * m + ROW_GROUP - 1, 0);
+    std::vector<double> row(m);
     for (std::size_t off = 0; off < m; ++off) {
-      const std::vector<double>& row = row_of(s, &off, 1);
+      s.maker.interior(&off, 1, row.data());
       for (std::size_t k = 0; k < m; ++k) s.by_place[k * m + (m - 1 - off)] = row[k];
     }
   }
   return s.by_place.data();
 }
 
-void Gaps::chunk(std::size_t /*s0*/, std::size_t count, const double* window,
-                 double* sums) const {
+void Gaps::alone(Scratch& s, std::size_t e, std::size_t first, std::size_t end,
+                 const double* window, double* sums, std::size_t& unfit) const {
+  const std::size_t m = plan_.centre.size();
+  if (static_cast<std::size_t>(plan_.np) - 1 >= needed_) {
+    // Output j takes the row of offset e - j, held at place j + m - 1 - e.
+    correlate_rows(rows_by_place(s) + (first + m - 1 - e), m, m, s.clean.data() + first,
+                   end - first, sums + first);
+    return;
+  }
+  for (std::size_t j = first; j < end; ++j) {
+    if (kept(j, window)) continue;
+    ++unfit;
+    sums[j] = NOT_A_NUMBER;
+  }
+}
+
+void Gaps::pending(Scratch& s, std::size_t j, const double* window, double* sums,
+                   std::size_t& unfit) const {
+  if (kept(j, window)) return;
+  if (too_few(s.offsets.data(), s.offsets.size())) {
+    ++unfit;
+    sums[j] = NOT_A_NUMBER;
+    return;
+  }
+  const std::size_t row = s.more.find(s.offsets.data(), s.offsets.size(), [&](double* r) {
+    s.maker.interior(s.offsets.data(), s.offsets.size(), r);
+  });
+  s.rows.push_back({j, row});
+}
+
+void Gaps::chunk_with_gaps(Scratch& s, const std::vector<std::size_t>& missing,
+                           std::size_t count, const double* window, double* sums) const {
   const std::size_t m = plan_.centre.size();
   const std::size_t width = count + m - 1;
-  if (!any_missing(window, width)) {
-    centre_sums(plan_, window, count, sums);
-    return;
-  }
-  Lease lease(*this);
-  Scratch& s = *lease;
-  find_missing(window, width, s.missing);
-  if (s.missing.empty()) {  // an infinity, no missing sample
-    centre_sums(plan_, window, count, sums);
-    return;
-  }
-  // The centre row's sums with the missing samples 0; then each output
-  // whose window holds one of them from its own row.
+  // The samples with the missing ones 0, a group beyond them as
+  // correlate_rows reads; each output whose window holds a missing one is
+  // summed from its own row over them.
   s.clean.assign(window, window + width);
-  for (const std::size_t i : s.missing) s.clean[i] = 0;
-  centre_sums(plan_, s.clean.data(), count, sums);
-  // Every row found below stays where it is until the chunk is summed.
+  s.clean.resize(width + ROW_GROUP - 1);
+  for (const std::size_t i : missing) s.clean[i] = 0;
+  if (plan_.overlap) {
+    centre_sums(plan_, s.clean.data(), count, sums);
+  } else {
+    settle_whole(missing, count, window, sums);
+  }
   if (s.more.size() >= MOST_ROWS) s.more.clear();
   s.rows.clear();
-  const auto np = static_cast<std::size_t>(plan_.np);
-  const bool one_too_few = np - 1 < needed_;
   std::size_t unfit = 0;
-  const std::size_t* missing = s.missing.data();
-  const std::size_t gaps = s.missing.size();
-  // A missing sample m or more from any other, whose m outputs lie in the
-  // chunk, takes them all at once.
-  s.alone.assign(gaps, 0);
-  for (std::size_t i = 0; i < gaps && !one_too_few; ++i) {
+  const std::size_t gaps = missing.size();
+  std::size_t lo = 0;  // the first missing sample of the window at hand
+  for (std::size_t i = 0; i < gaps; ++i) {
+    // The outputs whose windows end at or after missing sample e and before
+    // the next: those from after the one before see it alone.
     const std::size_t e = missing[i];
-    if (e + 1 < m || e >= count) continue;
-    if ((i > 0 && e - missing[i - 1] < m) || (i + 1 < gaps && missing[i + 1] - e < m)) continue;
-    sum_run(rows_by_place(s), m, s.clean.data() + (e + 1 - m), sums + (e + 1 - m));
-    s.alone[i] = 1;
-    if (keep_gaps_ && !plan_.running) sums[e - plan_.left] = NOT_A_NUMBER;
-  }
-  std::size_t lo = 0;
-  std::size_t hi = 0;
-  for (std::size_t j = 0; j < count; ++j) {
-    while (lo < gaps && missing[lo] < j) ++lo;
-    while (hi < gaps && missing[hi] < j + m) ++hi;
-    if (lo == hi) {
-      // Whole windows up to the next one that reaches a missing sample.
-      if (hi == gaps) break;
-      j = missing[hi] - m;  // the loop's step takes it to missing[hi] - m + 1
-      continue;
-    }
-    if (hi - lo == 1 && s.alone[lo]) continue;
-    if (keep_gaps_ && !plan_.running && std::isnan(window[j + plan_.left])) {
-      sums[j] = NOT_A_NUMBER;
-      continue;
-    }
-    bool fitted = false;
-    if (hi - lo == 1) {
-      const std::size_t k = missing[lo] - j;
-      fitted = !one_too_few;
-      if (fitted) s.rows.push_back({j, row_of(s, &k, 1).data()});
-    } else {
-      s.offsets.assign(missing + lo, missing + hi);
+    const std::size_t first = first_holding(e);
+    const std::size_t end =
+        std::min({i + 1 < gaps ? first_holding(missing[i + 1]) : count, e + 1, count});
+    if (first >= end) continue;
+    const std::size_t sole = i > 0 ? std::clamp(missing[i - 1] + 1, first, end) : first;
+    for (std::size_t j = first; j < sole; ++j) {
+      while (missing[lo] < j) ++lo;
+      s.offsets.assign(missing.begin() + static_cast<std::ptrdiff_t>(lo),
+                       missing.begin() + static_cast<std::ptrdiff_t>(i + 1));
       for (std::size_t& k : s.offsets) k -= j;
-      fitted = !too_few(s.offsets.data(), s.offsets.size());
-      if (fitted) s.rows.push_back({j, row_of(s, s.offsets.data(), s.offsets.size()).data()});
+      pending(s, j, window, sums, unfit);
     }
-    if (!fitted) {
-      ++unfit;
-      sums[j] = NOT_A_NUMBER;
+    if (sole < end) alone(s, e, sole, end, window, sums, unfit);
+  }
+  sum_rows(s.rows, s.more, s.clean.data(), m, sums);
+  for (const std::size_t e : missing) {
+    if (e >= plan_.left && e - plan_.left < count && kept(e - plan_.left, window)) {
+      sums[e - plan_.left] = NOT_A_NUMBER;
     }
   }
-  sum_rows(s.rows, s.clean.data(), m, sums);
   if (unfit > 0) unfit_ += unfit;
+}
+
+void Gaps::settle_whole(const std::vector<std::size_t>& missing, std::size_t count,
+                        const double* window, double* sums) const {
+  std::size_t from = 0;
+  for (const std::size_t e : missing) {
+    const std::size_t to = std::min(first_holding(e), count);
+    if (to > from) settle(plan_, window + from, to - from, sums + from);
+    from = std::max(from, e + 1);
+  }
+  if (count > from) settle(plan_, window + from, count - from, sums + from);
 }
 
 void Gaps::edge(std::size_t begin, std::size_t rows, std::size_t first_output,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 namespace talmo::filter {
 
@@ -13,12 +14,30 @@ namespace talmo::filter {
 // overlap it.
 void correlate(const double* w, std::size_t m, const double* x, std::size_t n, double* y);
 
+// The outputs correlate_rows takes at once: it reads its weights and
+// samples in whole groups of this many.
+constexpr std::size_t ROW_GROUP = 8;
+
+// y[i] = w[i]·x[i] + w[stride + i]·x[i + 1] + ... + w[(m - 1)·stride + i]·x[i + m - 1]
+// for i < n: each output its own row of m weights, held by place (weight k
+// of every output side by side, from w + k·stride), each sum taken in the
+// order of its row. w and x are read for i up to n rounded up to a multiple
+// of ROW_GROUP: the caller's arrays reach that far.
+void correlate_rows(const double* w, std::size_t stride, std::size_t m, const double* x,
+                    std::size_t n, double* y);
+
+// The offsets of the NaN among x[0..n), in order, into at.
+void find_nans(const double* x, std::size_t n, std::vector<std::size_t>& at);
+
 // The weighted sums built for one instruction set; every version gives the
 // same bits.
 struct KernelVersion {
   const char* name;   // the instruction set, as GCC's -march names it
   bool (*runs_here)();  // whether this CPU has it
   void (*correlate)(const double* w, std::size_t m, const double* x, std::size_t n, double* y);
+  void (*correlate_rows)(const double* w, std::size_t stride, std::size_t m, const double* x,
+                         std::size_t n, double* y);
+  void (*find_nans)(const double* x, std::size_t n, std::vector<std::size_t>& at);
 };
 
 // Every version built in, the baseline first and each next one needing more

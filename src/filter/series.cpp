@@ -4,6 +4,7 @@
 #include "series.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -80,6 +81,7 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
   const std::size_t used = std::min(chunk, end - begin);
   std::vector<double> in(used + m - 1);
   std::vector<double> results(out.direct(begin) != nullptr ? 0 : used);
+  const std::unique_ptr<Patch::Part> part = patch ? patch->part() : nullptr;
   for (std::size_t s0 = begin; s0 < end; s0 += std::min(grid.next(s0), end) - s0) {
     const std::size_t count = std::min(grid.next(s0), end) - s0;
     const std::ptrdiff_t t0 =
@@ -97,8 +99,8 @@ void interior(const Plan& plan, const Samples& x, std::size_t begin, std::size_t
     }
     double* direct = out.direct(s0);
     double* sums = direct != nullptr ? direct : results.data();
-    if (patch) {
-      patch->chunk(s0, count, window, sums);
+    if (part) {
+      part->chunk(s0, count, window, sums);
     } else {
       centre_sums(plan, window, count, sums);
     }

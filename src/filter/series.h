@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "kernel.h"
 #include "plan.h"
@@ -27,16 +28,22 @@ struct Place {
 };
 
 // How a caller takes the filter's outputs in its own hands before a running
-// sum is taken of them (talmo_filter_gappy's windows with gaps): called from
-// any of the threads.
+// sum is taken of them (talmo_filter_gappy's windows with gaps).
 class Patch {
  public:
+  // One thread's share of the interior, its chunks in turn.
+  class Part {
+   public:
+    virtual ~Part() = default;
+    // The interior's outputs s0..s0 + count - 1 into sums, from the samples
+    // window[0..count + m - 1) as the centre row's m weights take them (the
+    // series extended by the edges), through centre_sums or in their stead.
+    virtual void chunk(std::size_t s0, std::size_t count, const double* window, double* sums) = 0;
+  };
+
   virtual ~Patch() = default;
-  // The interior's outputs s0..s0 + count - 1 into sums, from the samples
-  // window[0..count + m - 1) as the centre row's m weights take them (the
-  // series extended by the edges), through centre_sums or in their stead.
-  virtual void chunk(std::size_t s0, std::size_t count, const double* window,
-                     double* sums) const = 0;
+  // A share's part, made and used on its own thread.
+  virtual std::unique_ptr<Part> part() const = 0;
   // Every output in place, y[0], y[stride], ... (steps of a running sum).
   virtual void finish(double* y, std::ptrdiff_t stride) const = 0;
 };
