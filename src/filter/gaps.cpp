@@ -31,7 +31,7 @@ namespace {
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
 // Rows kept for windows of two missing samples or more; past this many a
-// thread starts again.
+// thread starts again, and the threads share no more.
 constexpr std::size_t MOST_ROWS = 1 << 14;
 
 // A window's row of weights with its missing samples left out: fitted on
@@ -114,21 +114,27 @@ class RowCache {
  public:
   explicit RowCache(std::size_t m) : m_(m) {}
 
-  // The number of the row of these offsets, made by make(row) if it is new.
-  template <typename Make>
-  std::size_t find(const std::size_t* offsets, std::size_t count, const Make& make) {
-    if (slots_.empty()) slots_.assign(FIRST_SLOTS, 0);
-    std::size_t slot = slot_of(offsets, count);
-    for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+  static constexpr std::size_t NONE = SIZE_MAX;
+
+  // The number of the row of these offsets, or NONE.
+  std::size_t look(const std::size_t* offsets, std::size_t count) const {
+    if (slots_.empty()) return NONE;
+    for (std::size_t slot = slot_of(offsets, count); slots_[slot] != 0;
+         slot = (slot + 1) & (slots_.size() - 1)) {
       const std::size_t e = slots_[slot] - 1;
       if (holds(e, offsets, count)) return e;
     }
+    return NONE;
+  }
+
+  // Keeps the row of m weights of these offsets, not kept yet; its number.
+  std::size_t add(const std::size_t* offsets, std::size_t count, const double* row) {
+    if (slots_.empty()) slots_.assign(FIRST_SLOTS, 0);
     const std::size_t e = entries_.size();
     entries_.push_back({keys_.size(), count});
     keys_.insert(keys_.end(), offsets, offsets + count);
-    rows_.resize(rows_.size() + m_);
-    make(rows_.data() + e * m_);
-    slots_[slot] = e + 1;
+    rows_.insert(rows_.end(), row, row + m_);
+    put(e);
     if (2 * entries_.size() > slots_.size()) grow();
     return e;
   }
@@ -168,13 +174,15 @@ class RowCache {
     return true;
   }
 
+  void put(std::size_t e) {
+    std::size_t slot = slot_of(keys_.data() + entries_[e].first, entries_[e].count);
+    while (slots_[slot] != 0) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = e + 1;
+  }
+
   void grow() {
     slots_.assign(2 * slots_.size(), 0);
-    for (std::size_t e = 0; e < entries_.size(); ++e) {
-      std::size_t slot = slot_of(keys_.data() + entries_[e].first, entries_[e].count);
-      while (slots_[slot] != 0) slot = (slot + 1) & (slots_.size() - 1);
-      slots_[slot] = e + 1;
-    }
+    for (std::size_t e = 0; e < entries_.size(); ++e) put(e);
   }
 
   std::size_t m_;
@@ -229,13 +237,15 @@ void sum_rows(const std::vector<Pending>& pending, const RowCache& rows, const d
 
 // One thread's working vectors and the rows it has made.
 struct Scratch {
-  explicit Scratch(const Plan& plan) : more(plan.centre.size()), maker(plan) {}
+  explicit Scratch(const Plan& plan)
+      : more(plan.centre.size()), made(plan.centre.size()), maker(plan) {}
   std::vector<double> clean;         // a chunk's samples, the missing ones 0
   std::vector<std::size_t> offsets;  // a window's missing samples' offsets
   // The rows of one missing sample by place, as correlate_rows takes them:
   // weight k of the row of offset o at k·m + m - 1 - o.
   std::vector<double> by_place;
   RowCache more;
+  std::vector<double> made;   // a row for more
   std::vector<Pending> rows;  // a chunk's outputs with two missing samples or more
   RowMaker maker;
 };
@@ -243,7 +253,12 @@ struct Scratch {
 class Gaps final : public Patch {
  public:
   Gaps(const Plan& plan, const double* x, std::size_t n, std::ptrdiff_t stride, const GapRule& rule)
-      : plan_(plan), x_(x), n_(n), stride_(stride), keep_gaps_(rule.keep_gaps) {
+      : plan_(plan),
+        x_(x),
+        n_(n),
+        stride_(stride),
+        keep_gaps_(rule.keep_gaps),
+        shared_(plan.centre.size()) {
     needed_ = std::max(static_cast<std::size_t>(plan.degree) + 1, rule.min_points);
   }
 
@@ -292,6 +307,9 @@ class Gaps final : public Patch {
   void settle_whole(const std::vector<std::size_t>& missing, std::size_t count,
                     const double* window, double* sums) const;
   const double* rows_by_place(Scratch& s) const;
+  // The row of the window with the missing samples s.offsets into s.made:
+  // from the rows the threads share, else made and shared.
+  void take_shared_row(Scratch& s) const;
 
   // The first or last window's own rows, head or tail, where it has gaps.
   void edge(std::size_t begin, std::size_t rows, std::size_t first_output, std::size_t first_place,
@@ -309,6 +327,8 @@ class Gaps final : public Patch {
   mutable std::atomic<std::size_t> unfit_{0};
   mutable std::mutex mutex_;
   mutable std::vector<std::unique_ptr<Scratch>> idle_;
+  mutable std::mutex rows_mutex_;
+  mutable RowCache shared_;  // the rows of windows of two missing samples or more, up to MOST_ROWS
 };
 
 // A thread's scratch for one call, back to the idle ones after it.
@@ -401,6 +421,26 @@ void Gaps::alone(Scratch& s, std::size_t e, std::size_t first, std::size_t end,
   }
 }
 
+void Gaps::take_shared_row(Scratch& s) const {
+  const std::size_t* offsets = s.offsets.data();
+  const std::size_t count = s.offsets.size();
+  // A thread never waits for the rows: while another holds them it makes
+  // its own, with the same bits.
+  {
+    const std::unique_lock<std::mutex> lock(rows_mutex_, std::try_to_lock);
+    const std::size_t e = lock ? shared_.look(offsets, count) : RowCache::NONE;
+    if (e != RowCache::NONE) {
+      std::copy_n(shared_.row(e), s.made.size(), s.made.begin());
+      return;
+    }
+  }
+  s.maker.interior(offsets, count, s.made.data());
+  const std::unique_lock<std::mutex> lock(rows_mutex_, std::try_to_lock);
+  if (lock && shared_.size() < MOST_ROWS && shared_.look(offsets, count) == RowCache::NONE) {
+    shared_.add(offsets, count, s.made.data());
+  }
+}
+
 void Gaps::pending(Scratch& s, std::size_t j, const double* window, double* sums,
                    std::size_t& unfit) const {
   if (kept(j, window)) return;
@@ -409,9 +449,11 @@ void Gaps::pending(Scratch& s, std::size_t j, const double* window, double* sums
     sums[j] = NOT_A_NUMBER;
     return;
   }
-  const std::size_t row = s.more.find(s.offsets.data(), s.offsets.size(), [&](double* r) {
-    s.maker.interior(s.offsets.data(), s.offsets.size(), r);
-  });
+  std::size_t row = s.more.look(s.offsets.data(), s.offsets.size());
+  if (row == RowCache::NONE) {
+    take_shared_row(s);
+    row = s.more.add(s.offsets.data(), s.offsets.size(), s.made.data());
+  }
   s.rows.push_back({j, row});
 }
 
