@@ -115,9 +115,12 @@ bool centre_exact(const Plan& plan) {
 }
 
 void settle(const Plan& plan, const double* x, std::size_t n, double* y) {
-  const bool conditioned = centre_exact(plan);
+  settle(plan, centre_exact(plan), x, n, y);
+}
+
+void settle(const Plan& plan, bool exactly, const double* x, std::size_t n, double* y) {
   for (std::size_t j = 0; j < n; ++j) {
-    if (conditioned || !std::isfinite(y[j])) {
+    if (exactly || !std::isfinite(y[j])) {
       y[j] = row_sum(plan.centre, plan.exact_centre, x + j);
     }
   }

@@ -29,4 +29,8 @@ bool centre_exact(const Plan& plan);
 // settled as row_sum would give each.
 void settle(const Plan& plan, const double* x, std::size_t n, double* y);
 
+// The same with centre_exact(plan) given, for a caller that settles a chunk
+// in pieces.
+void settle(const Plan& plan, bool exactly, const double* x, std::size_t n, double* y);
+
 }  // namespace talmo::filter

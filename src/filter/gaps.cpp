@@ -506,13 +506,14 @@ void Gaps::chunk_with_gaps(Scratch& s, const std::vector<std::size_t>& missing,
 
 void Gaps::settle_whole(const std::vector<std::size_t>& missing, std::size_t count,
                         const double* window, double* sums) const {
+  const bool exactly = centre_exact(plan_);
   std::size_t from = 0;
   for (const std::size_t e : missing) {
     const std::size_t to = std::min(first_holding(e), count);
-    if (to > from) settle(plan_, window + from, to - from, sums + from);
+    if (to > from) settle(plan_, exactly, window + from, to - from, sums + from);
     from = std::max(from, e + 1);
   }
-  if (count > from) settle(plan_, window + from, count - from, sums + from);
+  if (count > from) settle(plan_, exactly, window + from, count - from, sums + from);
 }
 
 void Gaps::edge(std::size_t begin, std::size_t rows, std::size_t first_output,

@@ -2,11 +2,13 @@
 // uniform filter's bits whatever the design; with them, the uniform
 // filter's bits wherever a window is whole and the exact fit of the same
 // doubles wherever it is not, at every edge mode, position, derivative and
-// the running integral; then the windows with too few samples, the kept
+// the running integral; each window with gaps summed in the order of its own
+// row, however its gaps lie; then the windows with too few samples, the kept
 // gaps, and the same bits on any number of threads.
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -270,6 +272,104 @@ TEST(Gappy, TakesTheUniformSumOfWholeWindowsAndTheExactFitOfTheOthers) {
       }
       const double tolerance = 1e-12 * (d.nd == 0 ? scale : exact::to_double(sum.terms));
       ASSERT_NEAR(f.y[s], exact::to_double(sum.value), tolerance);
+    }
+  }
+}
+
+// Series whose gaps lie every way the sums of a chunk meet them: alone or
+// near others, in runs, across the chunks' ends and at the series' ends.
+struct Gappy {
+  const char* what;
+  std::vector<double> x;
+};
+
+const std::vector<Gappy>& gappy_series() {
+  static const std::vector<Gappy> all = [] {
+    constexpr std::size_t n = 9000;  // chunks of 2048 outputs and a part
+    // Windows of many gaps, each its own row: fewer of them.
+    std::vector<Gappy> s = {{"1 % missing", series(n, 0.01, 11)},
+                            {"10 % missing", series(3000, 0.1, 12)}};
+    std::vector<double> runs = series(n, 0, 13);
+    for (std::size_t at = 40, length = 1; at + length < n; at += 60 + 7 * length, length = length % 30 + 1) {
+      for (std::size_t i = at; i < at + length; ++i) runs[i] = NaN;
+    }
+    s.push_back({"runs of 1 to 30 missing", runs});
+    // The kernel sums chunks of 2048 outputs: gaps at either side of their ends.
+    std::vector<double> ends = series(n, 0, 14);
+    for (std::size_t end = 2048; end + 30 < n; end += 2048) {
+      for (const std::size_t i : {end - 12, end - 1, end, end + 3, end + 25}) ends[i] = NaN;
+    }
+    ends[0] = ends[2] = ends[n - 1] = NaN;
+    s.push_back({"at the chunks' and the series' ends", ends});
+    return s;
+  }();
+  return all;
+}
+
+TEST(Gappy, SumsEachWindowWithGapsInTheOrderOfItsRow) {
+  // Each output is linear in the samples: the series with 1 at every np-th
+  // present sample and 0 at the others (its gaps where they are) gives every
+  // window's weight of the one it holds, and np such series give the rows.
+  for (const Case& c : cases()) {
+    const talmo_filter_design& d = c.design;
+    if (d.nd == -1 || std::isnan(d.cval)) continue;  // a running sum; gaps beyond the ends
+    const Owned owned(d);
+    ASSERT_NE(owned.filter, nullptr);
+    const auto np = static_cast<std::size_t>(d.np);
+    const int middle = (d.np + 1) / 2;
+    // Output s takes the window from sample s - left, as windows_of places it.
+    const auto left = static_cast<std::size_t>(d.position != 0 ? d.position : middle) - 1;
+    for (const Gappy& g : gappy_series()) {
+      SCOPED_TRACE(std::string(c.what) + ", " + g.what);
+      const std::vector<double>& x = g.x;
+      const Filtered f = gappy(*owned.filter, x);
+      std::vector<std::vector<double>> impulses;
+      for (std::size_t r = 0; r < np; ++r) {
+        std::vector<double> one = x;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+          if (!std::isnan(one[i])) one[i] = i % np == r ? 1 : 0;
+        }
+        impulses.push_back(gappy(*owned.filter, one).y);
+      }
+      std::size_t checked = 0;
+      for (std::size_t s = left; s + np - left <= x.size(); ++s) {
+        const double* window = x.data() + (s - left);
+        if (std::none_of(window, window + np, [](double v) { return std::isnan(v); })) continue;
+        if (std::isnan(f.y[s])) continue;  // too few samples
+        double sum = 0;
+        for (std::size_t k = 0; k < np; ++k) {
+          const double weight = impulses[(s - left + k) % np][s];
+          const double term = weight * (std::isnan(window[k]) ? 0 : window[k]);
+          sum = k == 0 ? term : sum + term;
+        }
+        ASSERT_TRUE(same_bits(f.y[s], sum)) << "output " << s << ": " << f.y[s] << " " << sum;
+        ++checked;
+      }
+      EXPECT_GT(checked, 0U);
+    }
+  }
+}
+
+TEST(Gappy, LeavesEveryWindowWithAGapUnfitWhenItNeedsAllItsSamples) {
+  const talmo_filter_design mirror = design(21, 3, 1, TALMO_EDGES_MIRROR);
+  const Owned owned(mirror);
+  for (const Gappy& g : gappy_series()) {
+    SCOPED_TRACE(g.what);
+    const std::vector<double>& x = g.x;
+    for (const int keep : {0, 1}) {
+      const Filtered f = gappy(*owned.filter, x, 0, 21, keep);
+      std::size_t gaps = 0;
+      std::size_t kept = 0;
+      for (std::size_t s = 0; s < x.size(); ++s) {
+        bool gap = false;
+        for (long k = -10; k <= 10; ++k) {
+          gap = gap || std::isnan(extended(x, static_cast<long>(s) + k, mirror));
+        }
+        ASSERT_EQ(std::isnan(f.y[s]), gap) << "output " << s;
+        gaps += gap ? 1 : 0;
+        kept += keep != 0 && std::isnan(x[s]) ? 1 : 0;
+      }
+      EXPECT_EQ(f.unfit, gaps - kept);
     }
   }
 }

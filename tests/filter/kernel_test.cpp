@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,57 @@ TEST(Kernel, EveryVersionThisCpuRunsGivesThePlainSumsBits) {
   }
   EXPECT_GE(compared, 1);
   RecordProperty("versions_compared", compared);
+}
+
+TEST(Kernel, EveryVersionSumsRowsHeldByPlaceInTheOrderOfEachRow) {
+  struct Case {
+    std::size_t m;
+    std::size_t n;
+    std::size_t stride;
+  };
+  // Fewer outputs than a group, a group and a part, the 21 of a common
+  // window, beyond the widest tile; rows wider apart than the outputs.
+  const Case cases[] = {{1, 1, 1}, {3, 5, 5}, {21, 21, 21}, {21, 9, 21}, {21, 17, 30},
+                        {101, 101, 101}, {5, 131, 140}, {7, 0, 7}};
+  for (const KernelVersion& version : kernel_versions()) {
+    if (!version.runs_here()) continue;
+    for (const Case& c : cases) {
+      // Read a group beyond the last output, as correlate_rows may.
+      const std::vector<double> w = mixed(c.m * c.stride + ROW_GROUP, 0.75);
+      const std::vector<double> x = mixed(c.n + c.m + ROW_GROUP, 2.5);
+      std::vector<double> plain(c.n);
+      for (std::size_t i = 0; i < c.n; ++i) {
+        plain[i] = w[i] * x[i];
+        for (std::size_t k = 1; k < c.m; ++k) plain[i] += w[k * c.stride + i] * x[i + k];
+      }
+      std::vector<double> y(c.n);
+      version.correlate_rows(w.data(), c.stride, c.m, x.data(), c.n, y.data());
+      EXPECT_TRUE(same_bits(y, plain)) << version.name << ", " << c.m << " weights, " << c.n
+                                       << " outputs";
+    }
+  }
+}
+
+TEST(Kernel, EveryVersionFindsEachNaNAndNoInfinity) {
+  const double nan = std::nan("");
+  const double infinity = HUGE_VAL;
+  std::vector<double> x = mixed(300, 1.5);
+  // Alone and side by side, at the ends of groups and blocks, the last one.
+  const std::vector<std::size_t> at = {0, 7, 8, 31, 32, 33, 100, 101, 102, 103, 255, 299};
+  for (const std::size_t i : at) x[i] = nan;
+  x[50] = infinity;
+  x[51] = -infinity;
+  for (const KernelVersion& version : kernel_versions()) {
+    if (!version.runs_here()) continue;
+    for (const std::size_t n : {std::size_t{300}, std::size_t{299}, std::size_t{40}, std::size_t{0}}) {
+      std::vector<std::size_t> expected;
+      std::copy_if(at.begin(), at.end(), std::back_inserter(expected),
+                   [&](std::size_t i) { return i < n; });
+      std::vector<std::size_t> found = {7};  // replaced, not added to
+      version.find_nans(x.data(), n, found);
+      EXPECT_EQ(found, expected) << version.name << ", " << n << " samples";
+    }
+  }
 }
 
 TEST(Kernel, TheVersionInUseIsTheLastThisCpuRunsAndIsNamedByTheLibrary) {
