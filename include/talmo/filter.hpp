@@ -9,7 +9,10 @@
  * order of the window's samples, except where the weights' 1-norm is above
  * 1024: there, and where finite samples give a sum beyond the doubles' range,
  * the output is the exact sum of the exact weights times the samples,
- * rounded once.
+ * rounded once. The fitted edges of a window of more than 1001 samples
+ * keep no rows but where the manual page says: their outputs are taken from
+ * the window's least-squares fit in doubles, within np * 2^-52 of the sum of
+ * |weight * sample|.
  *
  * Usable from C and from C++: the functions have C linkage, and C++ gets a
  * small owning wrapper, talmo::filter::Filter, at the end.

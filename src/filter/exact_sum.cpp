@@ -9,7 +9,9 @@
 #include <climits>
 #include <cmath>
 
+#include "chebyshev.h"
 #include "kernel.h"
+#include "orthonormal.h"
 #include "talmo/exact.hpp"
 
 namespace talmo::filter {
@@ -75,16 +77,45 @@ double row_sum(const std::vector<double>& w, const std::optional<ExactRow>& exac
 
 namespace {
 
-// The fit at the edge's samples of x projected on the basis.
-std::vector<double> projected(const Plan& plan, bool tail, const double* x) {
+// The fit of x projected on the basis, as its Chebyshev coefficients.
+Chebyshev fit_of(const Plan& plan, const double* x) {
   const auto np = static_cast<std::size_t>(plan.np);
-  const std::size_t count = tail ? plan.tail_fit : plan.head_fit;
-  const std::size_t from = tail ? np - count : 0;
-  std::vector<double> y(count, 0.0);
-  for (const std::vector<double>& p : plan.basis) {
-    const double a = dot(p.data(), np, x);
-    for (std::size_t j = 0; j < count; ++j) y[j] += a * p[from + j];
+  Chebyshev f(plan.basis.size(), 0.0);
+  for (std::size_t k = 0; k < plan.basis.size(); ++k) {
+    const double a = dot(plan.basis[k].data(), np, x);
+    const Chebyshev& q = plan.chebyshev[k];
+    for (std::size_t l = 0; l < q.size(); ++l) f[l] += a * q[l];
   }
+  return f;
+}
+
+// The fit of x projected on the basis at the edge's outputs, from the
+// window's sample `from` on: its value or derivative there, or its integral
+// over the spacing before it, in the spacing's units as the rows are.
+std::vector<double> projected(const Plan& plan, std::size_t from, std::size_t count,
+                              const double* x) {
+  const auto np = static_cast<std::size_t>(plan.np);
+  std::vector<double> y(count, 0.0);
+  if (plan.chebyshev.empty()) {
+    for (const std::vector<double>& p : plan.basis) {
+      const double a = dot(p.data(), np, x);
+      for (std::size_t j = 0; j < count; ++j) y[j] += a * p[from + j];
+    }
+    return y;
+  }
+  // The samples, and the abscissae, in a unit of the scaled samples.
+  const double half = (plan.np - 1) / 2.0;
+  const double unit = half * plan.spacing;
+  Chebyshev f = fit_of(plan, x);
+  if (plan.running) {
+    const Chebyshev g = antiderivative(f);
+    for (std::size_t j = 0; j < count; ++j) {
+      y[j] = integral_over(g, scaled_sample(plan.np, from + j - 1), 1 / half) * unit;
+    }
+    return y;
+  }
+  for (int d = 0; d < plan.nd; ++d) f = derivative(f, 1 / unit);
+  for (std::size_t j = 0; j < count; ++j) y[j] = value_at(f, scaled_sample(plan.np, from + j));
   return y;
 }
 
@@ -99,13 +130,16 @@ std::vector<double> edge_outputs(const Plan& plan, bool tail, const double* x) {
     return y;
   }
   const auto np = static_cast<std::size_t>(plan.np);
-  std::vector<double> y = projected(plan, tail, x);
+  // A step of the running integral ends at its sample.
+  const std::size_t count = tail ? plan.tail_fit : plan.head_fit;
+  const std::size_t from = tail ? np - count : plan.first();
+  std::vector<double> y = projected(plan, from, count, x);
   const bool finite = std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
   if (finite || !all_finite(x, np)) return y;
   // Finite samples whose sums overflowed: again at a scale that cannot.
   std::vector<double> scaled(x, x + np);
   for (double& v : scaled) v = std::ldexp(v, -RESCALE);
-  y = projected(plan, tail, scaled.data());
+  y = projected(plan, from, count, scaled.data());
   for (double& v : y) v = std::ldexp(v, RESCALE);
   return y;
 }

@@ -17,8 +17,9 @@ namespace talmo::filter {
 double row_sum(const std::vector<double>& w, const std::optional<ExactRow>& exact, const double* x);
 
 // The outputs of the first (tail false) or the last window's fitted edge,
-// from its np samples x: its rows' sums, or the fit at its samples of the
-// window projected on the plan's basis.
+// from its np samples x: its rows' sums, or what they take of the window
+// projected on the plan's basis (its value or derivative at their samples,
+// its integral over their steps).
 std::vector<double> edge_outputs(const Plan& plan, bool tail, const double* x);
 
 // Whether every output of the centre row is an exact dot product, whatever

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "edges.h"
 #include "exact_sum.h"
@@ -77,6 +79,10 @@ class Rows {
   std::size_t over(const mpq_class& a, const mpq_class& b, bool kept_exactly = false) {
     return want({a, b, true, kept_exactly});
   }
+
+  // The engine's word on the design's numbers, before any row is computed:
+  // false, with error() saying why, when it refuses them.
+  bool accepted();
 
   // Computes every row asked for; false, with error() saying why, when the
   // engine refuses them or they would cost more than COST_BUDGET.
@@ -290,12 +296,15 @@ void Rows::compute_share(std::size_t first, std::size_t step, bool exactly,
   }
 }
 
+bool Rows::accepted() {
+  const auto why = takes_.empty() ? std::nullopt : exact::refusal(request_of(takes_[0]));
+  if (why) error_ = why->sentence;
+  return !why;
+}
+
 bool Rows::compute() {
   // The engine's word on the design's numbers comes before what they cost.
-  if (const auto why = takes_.empty() ? std::nullopt : exact::refusal(request_of(takes_[0]))) {
-    error_ = why->sentence;
-    return false;
-  }
+  if (!accepted()) return false;
   const auto first = static_cast<std::size_t>(std::count_if(
       takes_.begin(), takes_.end(), [this](const Take& t) { return doubles_first(t); }));
   // A value's rows at the samples are rows of a projection, of 2-norm at
@@ -367,6 +376,18 @@ void put(Rows& rows, const std::vector<std::size_t>& asked,
   for (std::size_t j = 0; j < asked.size(); ++j) put(rows, asked[j], values[j], exact[j]);
 }
 
+// Projects the first and last windows of a fit on an orthonormal basis
+// where edges_projected says, the outputs of either being head and tail;
+// false, with the plan as it was, where the edges keep rows or where the
+// engine refuses the design (whose rows then say why).
+bool project_edges(const Request& r, Rows& rows, std::size_t head, std::size_t tail, Plan& plan) {
+  if (!edges_projected(r.edges, r.nd, r.np, r.degree) || !rows.accepted()) return false;
+  plan.basis = orthonormal(r.np, r.degree, r.nd == 0 ? nullptr : &plan.chebyshev);
+  plan.head_fit = head;
+  plan.tail_fit = tail;
+  return true;
+}
+
 // The value or the derivative: the interior at the position, the edges of a
 // fit at the samples' own places.
 bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::string& error) {
@@ -375,7 +396,8 @@ bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::s
   Rows rows(r);
   const std::size_t centre = rows.at(position);
   std::vector<std::size_t> head, tail;
-  const bool projected = edges_projected(r.edges, r.nd, r.np);
+  const bool projected = project_edges(r, rows, static_cast<std::size_t>(head_end),
+                                       static_cast<std::size_t>(r.np - a), plan);
   if (fitted(r.edges) && !projected) {
     for (int q = 1; q <= head_end; ++q) head.push_back(rows.at(q));
     for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.at(q));
@@ -386,11 +408,6 @@ bool plan_values(const Request& r, const mpq_class& position, Plan& plan, std::s
   }
   put(rows, centre, plan.centre, plan.exact_centre);
   plan.left = static_cast<std::size_t>(a - 1);
-  if (projected) {
-    plan.basis = orthonormal(r.np, r.degree);
-    plan.head_fit = static_cast<std::size_t>(head_end);
-    plan.tail_fit = static_cast<std::size_t>(r.np - a);
-  }
   put(rows, head, plan.head, plan.exact_head);
   put(rows, tail, plan.tail, plan.exact_tail);
   return true;
@@ -408,7 +425,9 @@ bool plan_integral(const Request& r, int a, Plan& plan, std::string& error) {
   const std::size_t right = rows.over(a, a + half, true);
   const std::size_t left = rows.over(a - half, a, true);
   std::vector<std::size_t> head, tail;
-  if (fitted(r.edges)) {
+  const bool projected = project_edges(r, rows, static_cast<std::size_t>(a - 1),
+                                       static_cast<std::size_t>(r.np - a), plan);
+  if (fitted(r.edges) && !projected) {
     for (int q = 2; q <= a; ++q) head.push_back(rows.over(q - 1, q));
     for (int q = a + 1; q <= r.np; ++q) tail.push_back(rows.over(q - 1, q));
   }

@@ -59,10 +59,15 @@ struct Plan {
   std::optional<ExactRow> exact_centre;
   std::vector<std::optional<ExactRow>> exact_head;
   std::vector<std::optional<ExactRow>> exact_tail;
-  // The fitted edges of a value above ROWS_UP_TO_NP, without rows: degree + 1
+  // The fitted edges above ROWS_UP_TO_NP, without rows: degree + 1
   // orthonormal vectors of np values, the polynomials of the degree on the
   // window's samples, and the number of outputs at either edge.
   std::vector<std::vector<double>> basis;
+  // Beside the basis, for a derivative or the running integral: each basis
+  // polynomial's Chebyshev coefficients in the window's samples scaled to
+  // [-1, 1] (orthonormal.h), of which the fit's are differentiated or
+  // integrated.
+  std::vector<std::vector<double>> chebyshev;
   std::size_t head_fit = 0;
   std::size_t tail_fit = 0;
   bool running = false;

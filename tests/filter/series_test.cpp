@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "exact_sum.h"
+#include "filter/weights_held.h"
+#include "orthonormal.h"
+#include "plan.h"
 #include "talmo/exact.hpp"
 #include "talmo/filter.hpp"
 #include "workers.h"
@@ -274,6 +278,100 @@ TEST(Series, WideFittedEdgesWithoutRowsAgainstTheExactSum) {
         EXPECT_NEAR(y[s], exact::to_double(sum), static_cast<double>(np) * 0x1p-52 * bound)
             << c.np << " " << c.degree << " at " << s;
       }
+    }
+  }
+}
+
+// Above NP 1001 the fitted edges of a derivative and of the running integral
+// are taken from the projected fit too, up to degree² =
+// SQUARED_DEGREE_PER_POINT · NP: each edge output of the first and the
+// last window (a derivative at its sample, or a step of the integral over
+// the spacing up to it) against the exact sum of its exact row, within
+// NP · 2^-52 · the sum of |weight · sample|.
+TEST(Series, WideFittedEdgesOfDerivativesAndIntegralsAgainstTheExactSum) {
+  struct Case {
+    int np;
+    int degree;
+    int nd;
+    bool rows;  // whether the edges keep their rows
+  };
+  const Case cases[] = {{1002, 141, 1, false},  {1002, 142, 1, true},  {1201, 0, -1, false},
+                        {1201, 2, 1, false},    {1201, 50, 2, false},  {2001, 3, 1, false},
+                        {2001, 3, -1, false},   {2001, 50, -1, false}, {2001, 200, 1, false},
+                        {10001, 3, 1, false},   {10001, 3, 2, false},  {10001, 3, -1, false},
+                        {10001, 50, -1, false}, {10001, 265, 1, false}};
+  const mpq_class spacing(1, 4);
+  exact::Tables tables;
+  for (const Case& c : cases) {
+    const std::string what =
+        std::to_string(c.np) + " " + std::to_string(c.degree) + " " + std::to_string(c.nd);
+    Request request;
+    request.np = c.np;
+    request.degree = c.degree;
+    request.nd = c.nd;
+    request.spacing = spacing;
+    const Planned planned = make_plan(request);
+    ASSERT_TRUE(planned.plan) << planned.error;
+    const Plan& plan = *planned.plan;
+    EXPECT_EQ(plan.basis.empty(), c.rows) << what;
+    const auto np = static_cast<std::size_t>(c.np);
+    std::vector<double> x(np);
+    for (std::size_t i = 0; i < np; ++i) {
+      x[i] = 1e3 * std::sin(static_cast<double>(i) / 50) + std::cos(static_cast<double>(i));
+    }
+    const std::vector<double> head = edge_outputs(plan, false, x.data());
+    const std::vector<double> tail = edge_outputs(plan, true, x.data());
+    // A tail's row is the head's mirrored: reversed, and for a derivative of
+    // odd order negated.
+    const double mirrored = c.nd > 0 && c.nd % 2 != 0 ? -1 : 1;
+    const std::size_t left = (np - 1) / 2;
+    // The q-th output from either end, at its sample (1 on) or for a step
+    // of the integral over the spacing up to it.
+    for (const std::size_t q : {std::size_t{1}, std::size_t{2}, std::size_t{17}, left - 1}) {
+      exact::Request r;
+      r.np = c.np;
+      r.degree = c.degree;
+      r.nd = c.nd;
+      r.spacing = spacing;
+      const auto place = static_cast<long>(q + plan.first());
+      if (c.nd == -1) {
+        r.interval = exact::Interval{place - 1, place};
+      } else {
+        r.x = place;
+      }
+      const exact::Result w = exact::weights(r, tables);
+      ASSERT_TRUE(w.weights) << w.error;
+      for (const bool last : {false, true}) {
+        mpq_class sum;
+        double bound = 0;
+        for (std::size_t k = 0; k < np; ++k) {
+          const double sample = last ? mirrored * x[np - 1 - k] : x[k];
+          sum += w.weights->fractions[k] * mpq_class(sample);
+          bound += std::fabs(w.weights->values[k] * sample);
+        }
+        EXPECT_NEAR(last ? tail[tail.size() - q] : head[q - 1], exact::to_double(sum),
+                    static_cast<double>(np) * 0x1p-52 * bound)
+            << what << (last ? " the last " : " the first ") << q;
+      }
+    }
+  }
+}
+
+// What the projected derivatives and integrals rest on: up to degree² =
+// SQUARED_DEGREE_PER_POINT · NP the polynomials' Chebyshev coefficients'
+// magnitudes summed stay within 1024 times their largest value at the
+// samples (their rounding counts that much more), at any NP.
+TEST(Series, WithinTheirDegreesThePolynomialsSwingLittleBeyondTheSamples) {
+  for (const int np : {1002, 2001, 5001}) {
+    const auto degree = static_cast<int>(std::sqrt(SQUARED_DEGREE_PER_POINT * np));
+    std::vector<Chebyshev> chebyshev;
+    const std::vector<Column> basis = orthonormal(np, degree, &chebyshev);
+    for (std::size_t k = 0; k < basis.size(); ++k) {
+      double bound = 0;
+      for (const double c : chebyshev[k]) bound += std::fabs(c);
+      double top = 0;
+      for (const double v : basis[k]) top = std::max(top, std::fabs(v));
+      EXPECT_LE(bound, 1024 * top) << "NP " << np << " degree " << degree << ": q_" << k;
     }
   }
 }

@@ -82,20 +82,25 @@ TEST(Stream, SameOutputsAsTheWholeSeries) {
   }
 }
 
-// Above NP 1001 the fitted edges of a value are projections, not rows: the
-// stream gives their bits too, wherever the position puts the edges.
+// Above NP 1001 the fitted edges of a value, a derivative and the running
+// integral are projections, not rows: the stream gives their bits too,
+// wherever the position puts the edges.
 TEST(Stream, WideFittedEdgesWithoutRows) {
-  for (const std::optional<mpq_class>& position :
-       {std::optional<mpq_class>(), std::optional<mpq_class>(1), std::optional<mpq_class>(1003)}) {
-    const Plan plan = plan_of(1003, 3, 0, TALMO_EDGES_FIT, position);
-    ASSERT_FALSE(plan.basis.empty());
-    for (const std::size_t n : {std::size_t(1003), std::size_t(2500)}) {
-      const std::vector<double> x = series(n);
-      std::vector<double> whole(n);
-      ASSERT_EQ(apply(plan, x.data(), n, 1, whole.data(), 1), TALMO_FILTER_OK);
-      bool finished = false;
-      EXPECT_EQ(streamed(plan, x, finished), whole) << "left " << plan.left << " n " << n;
-      EXPECT_TRUE(finished);
+  for (const int nd : {0, 1, -1}) {
+    for (const std::optional<mpq_class>& position :
+         {std::optional<mpq_class>(), std::optional<mpq_class>(1),
+          std::optional<mpq_class>(1003)}) {
+      const Plan plan = plan_of(1003, 3, nd, TALMO_EDGES_FIT, position);
+      ASSERT_FALSE(plan.basis.empty());
+      for (const std::size_t n : {std::size_t(1003), std::size_t(2500)}) {
+        const std::vector<double> x = series(n);
+        std::vector<double> whole(n);
+        ASSERT_EQ(apply(plan, x.data(), n, 1, whole.data(), 1), TALMO_FILTER_OK);
+        bool finished = false;
+        EXPECT_EQ(streamed(plan, x, finished), whole)
+            << "nd " << nd << " left " << plan.left << " n " << n;
+        EXPECT_TRUE(finished);
+      }
     }
   }
 }

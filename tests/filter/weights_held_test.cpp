@@ -31,6 +31,8 @@ TEST(WeightsHeld, CountsThePlansRowsToARow) {
       {"running integral", {9, 2, -1, 1, 0, TALMO_EDGES_FIT, 0, TALMO_METHOD_AUTO}},
       {"the widest with rows", {ROWS_UP_TO_NP, 3, 0, 1, 0, TALMO_EDGES_FIT, 0, TALMO_METHOD_AUTO}},
       {"a derivative beyond it", {ROWS_UP_TO_NP + 2, 2, 1, 1, 0, TALMO_EDGES_FIT, 0, TALMO_METHOD_AUTO}},
+      {"a derivative of a degree whose polynomials swing too far", {ROWS_UP_TO_NP + 1, 142, 1, 1, 0, TALMO_EDGES_FIT, 0, TALMO_METHOD_AUTO}},
+      {"an integral beyond it", {ROWS_UP_TO_NP + 2, 2, -1, 1, 0, TALMO_EDGES_FIT, 0, TALMO_METHOD_AUTO}},
       {"a value beyond it", {ROWS_UP_TO_NP + 2, 3, 0, 1, 0, TALMO_EDGES_FIT, 0, TALMO_METHOD_AUTO}},
       {"the widest", {10001, 3, 0, 1, 0, TALMO_EDGES_FIT, 0, TALMO_METHOD_AUTO}},
   };
@@ -45,7 +47,8 @@ TEST(WeightsHeld, CountsThePlansRowsToARow) {
     const Planned planned = make_plan(r);
     ASSERT_TRUE(planned.plan) << c.what << ": " << planned.error;
     const Plan& p = *planned.plan;
-    const std::size_t held = p.centre.size() + doubles_of(p.head) + doubles_of(p.tail) + doubles_of(p.basis);
+    const std::size_t held = p.centre.size() + doubles_of(p.head) + doubles_of(p.tail) +
+                              doubles_of(p.basis) + doubles_of(p.chebyshev);
     EXPECT_LE(held, weights_held(d)) << c.what;
     EXPECT_LE(weights_held(d), held + static_cast<std::size_t>(d.np)) << c.what;
   }

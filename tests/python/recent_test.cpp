@@ -23,7 +23,8 @@ TEST(RecentFilters, KeepsWhatFitsTheBoundOfWeights) {
   const Case cases[] = {
       {"a short window", fitted(7, 2), true},
       {"the widest window of a value, its edges projected", fitted(10001, 3), true},
-      {"a derivative's rows beyond the bound", fitted(2049, 2, 1), false},
+      {"the widest window of a derivative, its edges projected", fitted(10001, 3, 1), true},
+      {"a derivative of a degree whose edges keep rows", fitted(1002, 142, 1), true},
   };
   for (const Case& c : cases) {
     RecentFilters recent;
@@ -31,6 +32,19 @@ TEST(RecentFilters, KeepsWhatFitsTheBoundOfWeights) {
     recent.keep(c.design, made);
     EXPECT_EQ(recent.find(c.design), c.kept ? made : nullptr) << c.what;
   }
+}
+
+// Two bases of the widest window at its highest degree hold more than the
+// bound together: the older goes.
+TEST(RecentFilters, LetsTheOldestGoBeyondTheBoundOfWeights) {
+  RecentFilters recent;
+  const filter::Design older = fitted(10001, 265);
+  const filter::Design newer = fitted(10001, 265, 1);
+  recent.keep(older, std::make_shared<const filter::Filter>(older));
+  auto made = std::make_shared<const filter::Filter>(newer);
+  recent.keep(newer, made);
+  EXPECT_EQ(recent.find(older), nullptr);
+  EXPECT_EQ(recent.find(newer), made);
 }
 
 }  // namespace
