@@ -218,14 +218,18 @@ TALMO_API int talmo_choose(const double* x, size_t n, ptrdiff_t stride, const in
  * Up to degree 6 each output agrees with the exact fit of the same doubles
  * to 1e-12 of the samples' largest magnitude on the tested series (uneven,
  * clustered and nearly repeated abscissae, gaps, weights, sigma up to 1e300
- * apart in a window; a derivative to
- * 1e-12 of the sum of the magnitudes of the weighted samples it sums where
- * that is larger, the running integral to 1e-12 of the largest magnitude
- * times the length integrated or of that sum), and each standard error
- * to 1e-7 of itself (nearly repeated abscissae cost it digits). A window
- * whose nearly repeated abscissae leave hardly degree + 1 distinct places
- * is badly conditioned and loses digits, as do higher degrees on clustered
- * points. A sample whose sigma is more than 1e140 times its window's least
+ * apart in a window; a derivative, or a value that its weights carry far
+ * beyond the samples, to 1e-12 of the sum of the magnitudes of the weighted
+ * samples it sums where that is larger, the running integral to 1e-12 of
+ * the largest magnitude times the length integrated or of that sum), and
+ * each standard error to 1e-7 of itself (nearly repeated abscissae cost it
+ * digits). A window whose nearly repeated abscissae leave hardly degree + 1
+ * distinct places is badly conditioned and loses digits, as do higher
+ * degrees on clustered points, and an output far from a cluster of samples
+ * of far smaller sigma (the polynomials that they settle reach far beyond
+ * the output there and cancel: about 1e-6 of the scale at degree 5 and 6,
+ * eight samples within 3e-3 of sigma 1e3 apart one from the next, one 0.5
+ * away). A sample whose sigma is more than 1e140 times its window's least
  * weighs less than 1e-280 of it, beyond what the fit's doubles resolve: it
  * is left out where the others fit the degree, else fitted as if its sigma
  * were 1e140 times the least, which is the exact fit to about 1e-280 where
