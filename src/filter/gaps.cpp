@@ -5,8 +5,9 @@
 // (uneven.h) on the samples' numbers in the window. A row depends only on which of the
 // window's samples are missing, so each thread keeps the rows it has made:
 // the rows of one missing sample, made at once for its np places, sum all
-// the outputs that see it alone side by side (correlate_rows); the others
-// are found by their missing samples' offsets.
+// the outputs that see it alone side by side (correlate_rows), and so do
+// those of two at each distance; the others are found by their missing
+// samples' offsets.
 #include "gaps.h"
 
 #include <algorithm>
@@ -33,6 +34,11 @@ constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 // Rows kept for windows of two missing samples or more; past this many a
 // thread starts again, and the threads share no more.
 constexpr std::size_t MOST_ROWS = 1 << 14;
+
+// The rows of two missing samples at every distance take about m³/2 weights:
+// kept by place up to this m (a megabyte), the windows of a longer one find
+// theirs by the offsets as those of more missing samples do.
+constexpr std::size_t PAIRS_UP_TO = 64;
 
 // A window's row of weights with its missing samples left out: fitted on
 // the numbers 1..np of its present samples.
@@ -238,12 +244,13 @@ void sum_rows(const std::vector<Pending>& pending, const RowCache& rows, const d
 // One thread's working vectors and the rows it has made.
 struct Scratch {
   explicit Scratch(const Plan& plan)
-      : more(plan.centre.size()), made(plan.centre.size()), maker(plan) {}
+      : by_place(plan.centre.size()), more(plan.centre.size()), made(plan.centre.size()), maker(plan) {}
   std::vector<double> clean;         // a chunk's samples, the missing ones 0
   std::vector<std::size_t> offsets;  // a window's missing samples' offsets
-  // The rows of one missing sample by place, as correlate_rows takes them:
-  // weight k of the row of offset o at k·m + m - 1 - o.
-  std::vector<double> by_place;
+  // The rows of one missing sample (d = 0) and of two d apart, by place as
+  // correlate_rows takes them: m - d rows, weight k of the row whose first
+  // missing sample is at offset o at k·(m - d) + m - d - 1 - o.
+  std::vector<std::vector<double>> by_place;
   RowCache more;
   std::vector<double> made;   // a row for more
   std::vector<Pending> rows;  // a chunk's outputs with two missing samples or more
@@ -299,6 +306,16 @@ class Gaps final : public Patch {
   // Outputs first..end - 1, whose windows hold the missing sample e alone.
   void alone(Scratch& s, std::size_t e, std::size_t first, std::size_t end, const double* window,
              double* sums, std::size_t& unfit) const;
+  // Outputs first..end - 1 summed from the rows by place of the windows
+  // whose last missing sample is e and the one before it, if any, e - d.
+  void sum_by_place(Scratch& s, std::size_t e, std::size_t d, std::size_t first, std::size_t end,
+                double* sums) const;
+  // Whether the windows of two missing samples take rows by place: all
+  // fitted, and the rows of every distance few enough to keep.
+  bool pairs_by_place() const {
+    const auto np = static_cast<std::size_t>(plan_.np);
+    return plan_.centre.size() <= PAIRS_UP_TO && np >= needed_ + 2;
+  }
   // Output j, whose window holds the missing samples at these offsets, two
   // at least: a row to sum, or NaN if it has too few.
   void pending(Scratch& s, std::size_t j, const double* window, double* sums,
@@ -306,7 +323,7 @@ class Gaps final : public Patch {
   // The direct sums of the chunk's whole windows settled (exact_sum.h).
   void settle_whole(const std::vector<std::size_t>& missing, std::size_t count,
                     const double* window, double* sums) const;
-  const double* rows_by_place(Scratch& s) const;
+  const double* rows_by_place(Scratch& s, std::size_t d) const;
   // The row of the window with the missing samples s.offsets into s.made:
   // from the rows the threads share, else made and shared.
   void take_shared_row(Scratch& s) const;
@@ -391,27 +408,36 @@ class Gaps::Chunks final : public Patch::Part {
 
 std::unique_ptr<Patch::Part> Gaps::part() const { return std::make_unique<Chunks>(*this); }
 
-const double* Gaps::rows_by_place(Scratch& s) const {
+const double* Gaps::rows_by_place(Scratch& s, std::size_t d) const {
   const std::size_t m = plan_.centre.size();
-  if (s.by_place.empty()) {
+  const std::size_t rows = m - d;
+  std::vector<double>& placed = s.by_place[d];
+  if (placed.empty()) {
     // correlate_rows reads up to a group beyond the last outputs.
-    s.by_place.assign(m * m + ROW_GROUP - 1, 0);
+    placed.assign(m * rows + ROW_GROUP - 1, 0);
     std::vector<double> row(m);
-    for (std::size_t off = 0; off < m; ++off) {
-      s.maker.interior(&off, 1, row.data());
-      for (std::size_t k = 0; k < m; ++k) s.by_place[k * m + (m - 1 - off)] = row[k];
+    for (std::size_t o = 0; o < rows; ++o) {
+      const std::size_t offsets[] = {o, o + d};
+      s.maker.interior(offsets, d == 0 ? 1 : 2, row.data());
+      for (std::size_t k = 0; k < m; ++k) placed[k * rows + (rows - 1 - o)] = row[k];
     }
   }
-  return s.by_place.data();
+  return placed.data();
+}
+
+void Gaps::sum_by_place(Scratch& s, std::size_t e, std::size_t d, std::size_t first,
+                    std::size_t end, double* sums) const {
+  const std::size_t m = plan_.centre.size();
+  // Output j's first missing sample is at offset e - d - j: its row at place
+  // j + m - 1 - e.
+  correlate_rows(rows_by_place(s, d) + (first + m - 1 - e), m - d, m, s.clean.data() + first,
+                 end - first, sums + first);
 }
 
 void Gaps::alone(Scratch& s, std::size_t e, std::size_t first, std::size_t end,
                  const double* window, double* sums, std::size_t& unfit) const {
-  const std::size_t m = plan_.centre.size();
   if (static_cast<std::size_t>(plan_.np) - 1 >= needed_) {
-    // Output j takes the row of offset e - j, held at place j + m - 1 - e.
-    correlate_rows(rows_by_place(s) + (first + m - 1 - e), m, m, s.clean.data() + first,
-                   end - first, sums + first);
+    sum_by_place(s, e, 0, first, end, sums);
     return;
   }
   for (std::size_t j = first; j < end; ++j) {
@@ -476,6 +502,7 @@ void Gaps::chunk_with_gaps(Scratch& s, const std::vector<std::size_t>& missing,
   s.rows.clear();
   std::size_t unfit = 0;
   const std::size_t gaps = missing.size();
+  const bool pairs = pairs_by_place();
   std::size_t lo = 0;  // the first missing sample of the window at hand
   for (std::size_t i = 0; i < gaps; ++i) {
     // The outputs whose windows end at or after missing sample e and before
@@ -486,13 +513,18 @@ void Gaps::chunk_with_gaps(Scratch& s, const std::vector<std::size_t>& missing,
         std::min({i + 1 < gaps ? first_holding(missing[i + 1]) : count, e + 1, count});
     if (first >= end) continue;
     const std::size_t sole = i > 0 ? std::clamp(missing[i - 1] + 1, first, end) : first;
-    for (std::size_t j = first; j < sole; ++j) {
+    // Of the others, those from after the missing sample before the previous
+    // see the two alone.
+    std::size_t two = sole;
+    if (sole > first && pairs) two = i > 1 ? std::clamp(missing[i - 2] + 1, first, sole) : first;
+    for (std::size_t j = first; j < two; ++j) {
       while (missing[lo] < j) ++lo;
       s.offsets.assign(missing.begin() + static_cast<std::ptrdiff_t>(lo),
                        missing.begin() + static_cast<std::ptrdiff_t>(i + 1));
       for (std::size_t& k : s.offsets) k -= j;
       pending(s, j, window, sums, unfit);
     }
+    if (two < sole) sum_by_place(s, e, e - missing[i - 1], two, sole, sums);
     if (sole < end) alone(s, e, sole, end, window, sums, unfit);
   }
   sum_rows(s.rows, s.more, s.clean.data(), m, sums);
