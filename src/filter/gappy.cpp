@@ -245,7 +245,7 @@ Failure filter_series(const talmo_uneven_design& d, const Series& s, Outputs ran
     return {TALMO_UNEVEN_TOO_SHORT, "the series has " + std::to_string(s.n) +
                                         " samples, fewer than the window's " + std::to_string(d.np)};
   std::vector<double> left(d.nd < 0 ? s.n : 0);
-  const std::size_t size = block_outputs(d, s.t, s.n);
+  const std::size_t size = outputs_of_work(d, s.t, s.n, 1);
   const std::size_t blocks = (range.end - range.first + size - 1) / size;
   std::vector<std::size_t> unfit_of(blocks, 0);  // each block's, written by its thread alone
   std::vector<char> no_memory(blocks, 0);
@@ -279,8 +279,8 @@ Failure filter_series(const talmo_uneven_design& d, const Series& s, Outputs ran
 }
 
 // A block's fits take about this many operations, a few milliseconds, and
-// its outputs are at most MOST_BLOCK_OUTPUTS, so that a cheap design's
-// blocks are long enough to be worth a thread's turn.
+// its outputs are at most MOST_BLOCK_OUTPUTS (a cheap design's), so that
+// each block is worth a thread's turn.
 constexpr double BLOCK_WORK = 1 << 22;
 constexpr std::size_t MOST_BLOCK_OUTPUTS = 1 << 12;
 
@@ -298,10 +298,12 @@ double fit_cost(const talmo_uneven_design& design, double span_samples) {
   return samples * (design.degree + 1.0) * (design.degree + 1.0);
 }
 
-std::size_t block_outputs(const talmo_uneven_design& design, const double* t, std::size_t n) {
+std::size_t outputs_of_work(const talmo_uneven_design& design, const double* t, std::size_t n,
+                            std::size_t blocks) {
   const double span_samples = design.np != 0 ? 0 : mean_span_samples(design.span, t, n);
-  const double outputs = BLOCK_WORK / fit_cost(design, span_samples);
-  if (outputs >= static_cast<double>(MOST_BLOCK_OUTPUTS)) return MOST_BLOCK_OUTPUTS;
+  const double outputs = static_cast<double>(blocks) * BLOCK_WORK / fit_cost(design, span_samples);
+  const std::size_t most = blocks * MOST_BLOCK_OUTPUTS;
+  if (outputs >= static_cast<double>(most)) return most;
   return std::max<std::size_t>(1, static_cast<std::size_t>(outputs));
 }
 

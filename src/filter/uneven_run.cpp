@@ -30,9 +30,9 @@ namespace {
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
 // A round's blocks for each thread: the blocks of lines read and parsed at
-// once, and the library's blocks of outputs in each piece of the round that
-// goes through the stream, which it shares out well; a signal stops the run
-// between pieces.
+// once, and the work of as many of the library's blocks of outputs in each
+// piece of the round that goes through the stream, which it shares out
+// well; a signal stops the run between pieces.
 constexpr std::size_t ROUND_BLOCKS_A_THREAD = 8;
 
 // What a header's name of the samples' field becomes for their standard errors.
@@ -348,11 +348,19 @@ bool UnevenRun::consume(std::vector<Owned>& round) {
 
 UnevenFault UnevenRun::push_round() {
   const std::size_t n = round_t_.size();
-  const std::size_t piece = round_size_ * block_outputs(uneven_.design, round_t_.data(), n);
-  for (std::size_t at = 0; at < n; at += piece) {
-    const double* sigma = round_sigma_.empty() ? nullptr : round_sigma_.data() + at;
-    const UnevenFault fault = stream_.push(round_t_.data() + at, round_y_.data() + at, sigma,
-                                           std::min(piece, n - at), fresh_);
+  const std::size_t piece = outputs_of_work(uneven_.design, round_t_.data(), n, round_size_);
+  // The outputs that a window's first samples make known at once are given
+  // in pieces too, before the next samples go in.
+  for (std::size_t at = 0; at < n || stream_.behind();) {
+    UnevenFault fault;
+    if (stream_.behind()) {
+      fault = stream_.flush(fresh_, piece);
+    } else {
+      const std::size_t count = std::min(piece, n - at);
+      const double* sigma = round_sigma_.empty() ? nullptr : round_sigma_.data() + at;
+      fault = stream_.push(round_t_.data() + at, round_y_.data() + at, sigma, count, fresh_, piece);
+      at += count;
+    }
     if (fault.kind != UnevenFault::NONE) return fault;
     hand_out(fresh_);
     write_ready(false);

@@ -14,11 +14,12 @@ namespace talmo::filter {
 // window, a span's window counted at span_samples.
 double fit_cost(const talmo_uneven_design& design, double span_samples);
 
-// The outputs of a block, the work a thread takes at a time, on the
-// increasing abscissae t[0..n-1]: a few milliseconds of fits, a span's
-// windows counted at the samples they hold on average. The blocks do not
-// change any output.
-std::size_t block_outputs(const talmo_uneven_design& design, const double* t, std::size_t n);
+// The outputs (at least 1) whose fits take about the work of `blocks`
+// blocks on the increasing abscissae t[0..n-1], a span's windows counted at
+// the samples they hold on average. A block, the work a thread takes at a
+// time, is a few milliseconds of fits; the blocks do not change any output.
+std::size_t outputs_of_work(const talmo_uneven_design& design, const double* t, std::size_t n,
+                            std::size_t blocks);
 
 // The outputs first..end - 1 of a series.
 struct Outputs {

@@ -86,12 +86,12 @@ int UnevenStream::fit_held(std::size_t first, std::size_t end, std::size_t& wher
 }
 
 UnevenFault UnevenStream::push(const double* t, const double* y, const double* sigma,
-                               std::size_t count, UnevenOutputs& out) {
+                               std::size_t count, UnevenOutputs& out, std::size_t most) {
   if (stopped_) return {};
   t_.insert(t_.end(), t, t + count);
   y_.insert(y_.end(), y, y + count);
   if (weighted_) sigma_.insert(sigma_.end(), sigma, sigma + count);
-  if (const UnevenFault fault = compute(false, false, out); fault.kind != UnevenFault::NONE)
+  if (const UnevenFault fault = compute(false, false, out, most); fault.kind != UnevenFault::NONE)
     return fault;
   return by_span(design_) ? refuse_too_wide(out) : UnevenFault{};
 }
@@ -110,9 +110,9 @@ UnevenFault UnevenStream::refuse_too_wide(UnevenOutputs& out) {
   return {UnevenFault::TOO_WIDE, end};
 }
 
-UnevenFault UnevenStream::flush(UnevenOutputs& out) {
+UnevenFault UnevenStream::flush(UnevenOutputs& out, std::size_t most) {
   if (stopped_) return {};
-  return compute(false, true, out);
+  return compute(false, true, out, most);
 }
 
 UnevenFault UnevenStream::finish(UnevenOutputs& out) {
@@ -155,8 +155,9 @@ std::size_t UnevenStream::decided(bool ends) const {
   return base_ + static_cast<std::size_t>(end - t_.begin());
 }
 
-UnevenFault UnevenStream::compute(bool ends, bool now, UnevenOutputs& out) {
-  const std::size_t end = decided(ends);
+UnevenFault UnevenStream::compute(bool ends, bool now, UnevenOutputs& out, std::size_t most) {
+  std::size_t end = decided(ends);
+  behind_ = false;
   if (end <= next_ && !ends) return {};
   const std::size_t n = t_.size();
   // The evenly spaced filter takes every sample held: it waits until the
@@ -165,6 +166,10 @@ UnevenFault UnevenStream::compute(bool ends, bool now, UnevenOutputs& out) {
   // running integral the last one's, whose share of the step to the next
   // it needs.
   if (!now && even_ && end - next_ < n - (end - next_)) return {};
+  if (!even_ && end - next_ > most) {
+    end = next_ + most;
+    behind_ = true;
+  }
   const std::size_t first = next_ - base_ - (running(design_) && next_ > base_ ? 1 : 0);
   std::size_t where = 0;
   if (const int status = fit_held(first, end - base_, where); status != TALMO_UNEVEN_OK)

@@ -53,15 +53,24 @@ class UnevenStream {
   UnevenStream(const talmo_uneven_design& design, bool weighted, bool errors,
                bool numbered = false);
 
+  // No bound on the outputs a call fits.
+  static constexpr std::size_t ALL = static_cast<std::size_t>(-1);
+
   // Takes the next samples (sigma ignored unless weighted), and appends to
-  // out the outputs that they make known, in order. On a fault, those that
-  // the samples before the one at fault decide, and the stream takes no more.
+  // out the outputs that they make known, in order; of the fits, at most
+  // `most`, the others then left behind for the next call. On a fault,
+  // those that the samples before the one at fault decide, and the stream
+  // takes no more.
   UnevenFault push(const double* t, const double* y, const double* sigma, std::size_t count,
-                   UnevenOutputs& out);
+                   UnevenOutputs& out, std::size_t most = ALL);
 
   // Appends every output that the samples so far decide (push may wait for
-  // enough of them to be worth a call): for input that comes slowly.
-  UnevenFault flush(UnevenOutputs& out);
+  // enough of them to be worth a call), of the fits at most `most`: for
+  // input that comes slowly, and for the outputs left behind.
+  UnevenFault flush(UnevenOutputs& out, std::size_t most = ALL);
+
+  // Outputs that the samples so far decide were left behind by `most`.
+  bool behind() const { return behind_ && !stopped_; }
 
   // The series has ended: appends the remaining outputs.
   UnevenFault finish(UnevenOutputs& out);
@@ -84,7 +93,7 @@ class UnevenStream {
   std::size_t decided(bool ends) const;
   // Fits the samples held and keeps the outputs they decide, at once or
   // when they are worth a call.
-  UnevenFault compute(bool ends, bool now, UnevenOutputs& out);
+  UnevenFault compute(bool ends, bool now, UnevenOutputs& out, std::size_t most = ALL);
   // A span window that holds more than MOST_SPAN_SAMPLES: the outputs before
   // it, and the fault.
   UnevenFault refuse_too_wide(UnevenOutputs& out);
@@ -113,6 +122,7 @@ class UnevenStream {
   std::size_t next_ = 0;  // the next output
   RunningSum sum_;        // the running integral's, to the last output
   bool stopped_ = false;
+  bool behind_ = false;
   std::size_t unfit_ = 0;
   std::optional<std::size_t> first_unfit_;
   bool integral_spoiled_ = false;  // a window so far had too few samples, or an infinite one

@@ -63,18 +63,36 @@ Whole whole(const talmo_uneven_design& d, const Series& s, std::size_t n, bool w
 struct Streamed {
   UnevenFault fault;
   UnevenOutputs out;
+  std::size_t before_finish = 0;  // the outputs given before the series ended
   std::size_t unfit = 0;
   std::optional<std::size_t> first_unfit;
 };
 
-Streamed streamed(const talmo_uneven_design& d, const Series& s, bool weighted, std::size_t block) {
+// Pushes the series in blocks, the fits of at most `most` outputs a call,
+// those left behind flushed before the next block.
+UnevenFault feed(UnevenStream& stream, const Series& s, std::size_t block, std::size_t most,
+                 UnevenOutputs& out) {
+  UnevenFault fault;
+  const std::size_t n = s.t.size();
+  for (std::size_t i = 0; i < n && fault.kind == UnevenFault::NONE; i += block) {
+    std::size_t given = out.values.size();
+    fault = stream.push(&s.t[i], &s.y[i], &s.sigma[i], std::min(block, n - i), out, most);
+    for (;;) {
+      EXPECT_LE(out.values.size() - given, most);
+      if (fault.kind != UnevenFault::NONE || !stream.behind()) break;
+      given = out.values.size();
+      fault = stream.flush(out, most);
+    }
+  }
+  return fault;
+}
+
+Streamed streamed(const talmo_uneven_design& d, const Series& s, bool weighted, std::size_t block,
+                  std::size_t most = UnevenStream::ALL) {
   UnevenStream stream(d, weighted, true);
   Streamed r;
-  const std::size_t n = s.t.size();
-  for (std::size_t i = 0; i < n && r.fault.kind == UnevenFault::NONE; i += block) {
-    const std::size_t count = std::min(block, n - i);
-    r.fault = stream.push(&s.t[i], &s.y[i], &s.sigma[i], count, r.out);
-  }
+  r.fault = feed(stream, s, block, most, r.out);
+  r.before_finish = r.out.values.size();
   if (r.fault.kind == UnevenFault::NONE) r.fault = stream.finish(r.out);
   r.unfit = stream.unfit();
   r.first_unfit = stream.first_unfit();
@@ -114,19 +132,25 @@ TEST(UnevenStream, AnyBlocksGiveTheWholeSeriesOutputs) {
     const std::size_t np = static_cast<std::size_t>(c.design.np);
     for (const std::size_t block : {std::size_t{1}, std::size_t{2}, np > 1 ? np - 1 : 3, np + 1,
                                      std::size_t{13}, std::size_t{64}, std::size_t{300}}) {
-      const Streamed r = streamed(c.design, s, c.weighted, block);
-      SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block));
-      ASSERT_EQ(r.fault.kind, UnevenFault::NONE);
-      ASSERT_EQ(r.out.values.size(), s.t.size());
-      ASSERT_EQ(r.out.errors.size(), s.t.size());
-      for (std::size_t i = 0; i < s.t.size(); ++i) {
-        ASSERT_TRUE(same(r.out.values[i], w.values[i])) << i;
-        ASSERT_TRUE(same(r.out.errors[i], w.errors[i])) << i;
-      }
-      EXPECT_EQ(r.unfit, w.unfit);
-      if (w.unfit > 0) {
-        ASSERT_TRUE(r.first_unfit);
-        EXPECT_TRUE(std::isnan(w.values[*r.first_unfit]));
+      const std::size_t before_finish = streamed(c.design, s, c.weighted, block).before_finish;
+      for (const std::size_t most : {UnevenStream::ALL, std::size_t{2}}) {
+        const Streamed r = streamed(c.design, s, c.weighted, block, most);
+        SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block) + ", fits of " +
+                     std::to_string(most) + " at most");
+        ASSERT_EQ(r.fault.kind, UnevenFault::NONE);
+        // Those left behind come before the next block, not at the end.
+        EXPECT_EQ(r.before_finish, before_finish);
+        ASSERT_EQ(r.out.values.size(), s.t.size());
+        ASSERT_EQ(r.out.errors.size(), s.t.size());
+        for (std::size_t i = 0; i < s.t.size(); ++i) {
+          ASSERT_TRUE(same(r.out.values[i], w.values[i])) << i;
+          ASSERT_TRUE(same(r.out.errors[i], w.errors[i])) << i;
+        }
+        EXPECT_EQ(r.unfit, w.unfit);
+        if (w.unfit > 0) {
+          ASSERT_TRUE(r.first_unfit);
+          EXPECT_TRUE(std::isnan(w.values[*r.first_unfit]));
+        }
       }
     }
   }
@@ -217,17 +241,18 @@ TEST(UnevenStream, RunningIntegralInAnyBlocksIsTheWholeSeriesOwn) {
     ASSERT_EQ(w.status, TALMO_UNEVEN_OK) << c.what;
     for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{50},
                                      std::size_t{300}}) {
-      SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block));
-      UnevenStream stream(c.design, c.weighted, false);
-      UnevenOutputs out;
-      for (std::size_t i = 0; i < s.t.size(); i += block) {
-        const std::size_t count = std::min(block, s.t.size() - i);
-        ASSERT_EQ(stream.push(&s.t[i], &s.y[i], &s.sigma[i], count, out).kind, UnevenFault::NONE);
+      for (const std::size_t most : {UnevenStream::ALL, std::size_t{2}}) {
+        SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block) + ", fits of " +
+                     std::to_string(most) + " at most");
+        UnevenStream stream(c.design, c.weighted, false);
+        UnevenOutputs out;
+        ASSERT_EQ(feed(stream, s, block, most, out).kind, UnevenFault::NONE);
+        ASSERT_EQ(stream.finish(out).kind, UnevenFault::NONE);
+        ASSERT_EQ(out.values.size(), s.t.size());
+        EXPECT_EQ(stream.unfit(), w.unfit);
+        for (std::size_t i = 0; i < s.t.size(); ++i)
+          ASSERT_TRUE(same(out.values[i], w.values[i])) << i;
       }
-      ASSERT_EQ(stream.finish(out).kind, UnevenFault::NONE);
-      ASSERT_EQ(out.values.size(), s.t.size());
-      EXPECT_EQ(stream.unfit(), w.unfit);
-      for (std::size_t i = 0; i < s.t.size(); ++i) ASSERT_TRUE(same(out.values[i], w.values[i])) << i;
     }
   }
 }
@@ -305,7 +330,7 @@ TEST(UnevenOutputs, AnyRangeGivesTheWholeSeriesOwn) {
   const Series s = series(400, 3);
   const std::size_t n = s.t.size();
   const talmo_uneven_design costly = by_np(301, 60, 1);
-  ASSERT_LT(block_outputs(costly, s.t.data(), n), 10U);
+  ASSERT_LT(outputs_of_work(costly, s.t.data(), n, 1), 10U);
   for (const talmo_uneven_design& d : {costly, by_span(40, 20, 0, 0, 1), by_np(7, 2)}) {
     const Whole w = whole(d, s, n, true);
     ASSERT_EQ(w.status, TALMO_UNEVEN_OK);
