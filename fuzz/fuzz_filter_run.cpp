@@ -286,6 +286,25 @@ void gappy_outputs(const talmo_uneven_design& d, const std::vector<double>& y,
   talmo_filter_free(filter);
 }
 
+// The present samples of sample i's window, as talmo_filter_uneven places it.
+std::size_t present_in_window(const talmo_uneven_design& d, const std::vector<double>& t,
+                              const std::vector<double>& y, std::size_t i) {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  if (d.np != 0) {
+    const auto np = static_cast<std::size_t>(d.np);
+    const std::size_t before = (np - 1) / 2;
+    first = std::min(i > before ? i - before : 0, y.size() - np);
+    last = first + np;
+  } else {
+    first = static_cast<std::size_t>(std::lower_bound(t.begin(), t.end(), t[i] - d.span / 2) - t.begin());
+    last = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), t[i] + d.span / 2) - t.begin());
+  }
+  return static_cast<std::size_t>(
+      std::count_if(y.begin() + static_cast<std::ptrdiff_t>(first),
+                    y.begin() + static_cast<std::ptrdiff_t>(last), [](double v) { return !std::isnan(v); }));
+}
+
 // Whole lines, each message printable and the status the data's: a run
 // without standard errors gives the input with each sample's field replaced
 // by its output from the whole series in memory.
@@ -328,11 +347,18 @@ int check_uneven(const std::uint8_t* data, std::size_t size) {
   if (!u.errors && !u.x_column && !u.sigma_column && u.design.np != 0) gappy_outputs(u.design, y, out);
   for (double& v : out) v /= u.scale;
   const bool infinite = std::any_of(y.begin(), y.end(), [](double v) { return std::isinf(v); });
-  // With every sample finite and every window fitted, an output that is not
-  // finite (but a gap kept) is beyond the doubles' range.
+  // With every sample finite and every window fitted, a value that is not
+  // finite (but at a gap kept) is beyond the doubles' range, and so is an
+  // error but that of a window of degree + 1 samples without sigma (NaN).
   bool beyond = false;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    beyond = beyond || (!std::isfinite(out[i]) && !(u.design.keep_gaps && std::isnan(y[i])));
+  for (std::size_t i = 0; i < out.size() && !bad; ++i) {
+    const bool gap = u.design.keep_gaps && std::isnan(y[i]);
+    const bool estimated = u.errors && !gap &&
+                           (u.sigma_column || present_in_window(u.design, t, y, i) >
+                                                  static_cast<std::size_t>(u.design.degree) + 1);
+    beyond = beyond || (!std::isfinite(out[i]) && !gap) ||
+             (estimated && !std::isfinite(errors[i] / u.scale));
+  }
   const Status expected = bad ? BAD_DATA : infinite || unfit > 0 || beyond ? NOT_FINITE : OK;
   require(ran.status == expected, "another status than the uneven filter's data");
   check_messages(ran.err, expected != OK);

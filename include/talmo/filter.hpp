@@ -292,7 +292,10 @@ enum {
  * NaN is told from an unfit one by its window's present samples (counted
  * as the design places the window), or, where every present sample is
  * finite, by the count: the outputs that are not finite beyond *unfit and
- * the gaps kept are beyond the range. *where (when not NULL) the index that
+ * the gaps kept are beyond the range. A standard error is a number where
+ * the window held enough present samples, with sigma whatever their values,
+ * without it all finite and more than degree + 1 of them; else NaN, and
+ * beyond the range +-inf or NaN. *where (when not NULL) the index that
  * TALMO_UNEVEN_BAD_ABSCISSA or _BAD_SIGMA names; message, when not NULL, one
  * sentence saying what is wrong, cut to message_size bytes with its NUL.
  * The running integral (nd = -1) gives no standard errors: std_error must

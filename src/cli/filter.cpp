@@ -104,8 +104,8 @@ const char* const HELP_AFTER_LONGEST_LINE =
     "missing ones left out; the message names the first; every output is\n"
     "written, and those whose windows hold one are not finite, with --nd -1\n"
     "every one from there on), outputs whose windows hold too few samples, or\n"
-    "outputs beyond the range of the doubles from finite samples (written as\n"
-    "inf or nan; the first is named),\n"
+    "outputs or their standard errors beyond the range of the doubles from\n"
+    "finite samples (written as inf or nan; the first is named),\n"
     "128 + the signal SIGINT, SIGTERM or SIGHUP stopped it after a whole line.\n";
 
 // The edge modes' lines of the help, each mode's name before its help.

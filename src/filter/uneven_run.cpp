@@ -148,7 +148,8 @@ class UnevenRun {
   bool signalled() const { return interrupts_ != nullptr && interrupts_->signal() != 0; }
   void hand_out(UnevenOutputs& fresh);
   void report(const UnevenFault& fault);
-  // Counts the block's output k, not finite from finite samples.
+  // Counts the block's output k, its value or its error not finite from
+  // finite samples.
   void count_beyond(const Block& b, std::size_t k);
   void report_unfit();
   // Formats and writes the blocks whose outputs are known, up to one that
@@ -275,16 +276,15 @@ void UnevenRun::hand_out(UnevenOutputs& fresh) {
   for (Owned& b : waiting_) {
     if (given == fresh.values.size()) break;
     const std::size_t n = std::min(b->samples() - b->outputs.values.size(), fresh.values.size() - given);
-    const auto from = static_cast<std::ptrdiff_t>(given);
-    const auto to = static_cast<std::ptrdiff_t>(given + n);
     for (std::size_t k = given; k < given + n; ++k) {
       const double v = fresh.values[k] / uneven_.scale;
-      if (!std::isfinite(v) && fresh.from_finite[k] != 0) count_beyond(*b, b->outputs.values.size());
+      const double e = uneven_.errors ? fresh.errors[k] / uneven_.scale : 0;
+      const char judged = fresh.from_finite[k];
+      if ((!std::isfinite(v) && (judged & UnevenOutputs::FITTED) != 0) ||
+          (!std::isfinite(e) && (judged & UnevenOutputs::ESTIMATED) != 0))
+        count_beyond(*b, b->outputs.values.size());
       b->outputs.values.push_back(v);
-    }
-    if (uneven_.errors) {
-      for (auto e = fresh.errors.begin() + from; e != fresh.errors.begin() + to; ++e)
-        b->outputs.errors.push_back(*e / uneven_.scale);
+      if (uneven_.errors) b->outputs.errors.push_back(e);
     }
     given += n;
   }

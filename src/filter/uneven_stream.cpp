@@ -252,10 +252,16 @@ void UnevenStream::judge_windows(std::size_t from, std::size_t end, UnevenOutput
       first = std::min(i > before(design_) ? i - before(design_) : 0, n - np);
       last = first + np;
     }
-    const bool fitted = present_[last] - present_[first] >= needed;
+    const std::size_t present = present_[last] - present_[first];
+    const bool fitted = present >= needed;
     const bool finite = infinite_[last] == infinite_[first];
     if (running(design_) && !(fitted && finite)) integral_spoiled_ = true;
-    out.from_finite.back() = fitted && finite && !kept_gap && !integral_spoiled_;
+    char judged = 0;
+    if (fitted && finite && !kept_gap && !integral_spoiled_) judged |= UnevenOutputs::FITTED;
+    // With sigma the error is that of the weights, whatever the samples' values.
+    const bool many = present > static_cast<std::size_t>(design_.degree) + 1;
+    if (fitted && !kept_gap && (weighted_ || (finite && many))) judged |= UnevenOutputs::ESTIMATED;
+    out.from_finite.back() = judged;
     if (fitted) continue;
     ++unfit_;
     if (!first_unfit_) first_unfit_ = base_ + i;

@@ -24,9 +24,13 @@ namespace talmo::filter {
 struct UnevenOutputs {
   std::vector<double> values;
   std::vector<double> errors;  // with standard errors only
-  // For each value, whether its window held enough present samples, all
-  // finite (with the running integral, every window up to it): a value that
-  // is not finite there is beyond the range of the doubles.
+  // For each value, what its window held: FITTED from enough present
+  // samples, all finite (with the running integral, every window up to it),
+  // so that a value that is not finite is beyond the range of the doubles;
+  // ESTIMATED when its standard error is a number (from enough present
+  // samples, with sigma; without, all finite and more than degree + 1), so
+  // that an error that is not finite is beyond it.
+  enum : char { FITTED = 1, ESTIMATED = 2 };
   std::vector<char> from_finite;
 };
 

@@ -158,8 +158,10 @@ TEST(UnevenStream, AnyBlocksGiveTheWholeSeriesOutputs) {
 
 // An output is told fitted from finite samples alone when its window holds
 // enough present samples and no infinite one (with the running integral,
-// every window up to it): in any blocks, exactly the outputs of the whole
-// series that are finite, none of them being beyond the doubles' range.
+// every window up to it), and its standard error told a number when it has
+// sigma or more samples than degree + 1: in any blocks, exactly the values
+// and errors of the whole series that are finite, none of them being beyond
+// the doubles' range.
 TEST(UnevenStream, TellsTheOutputsFittedFromFiniteSamples) {
   Series s = series(300, 7);
   s.y[150] = std::numeric_limits<double>::infinity();
@@ -167,15 +169,18 @@ TEST(UnevenStream, TellsTheOutputsFittedFromFiniteSamples) {
   cases.push_back({"running integral", by_np(7, 2, -1), false});
   cases.push_back({"running integral, gaps kept", by_np(4, 1, -1, 0, 1), true});
   for (const Case& c : cases) {
+    const bool errors = c.design.nd >= 0;
     Whole w;
     w.values.resize(s.t.size());
+    w.errors.resize(s.t.size());
     ASSERT_EQ(talmo_filter_uneven(&c.design, s.t.data(), s.y.data(),
                                   c.weighted ? s.sigma.data() : nullptr, s.t.size(),
-                                  w.values.data(), nullptr, nullptr, nullptr, nullptr, 0),
+                                  w.values.data(), errors ? w.errors.data() : nullptr, nullptr,
+                                  nullptr, nullptr, 0),
               TALMO_UNEVEN_OK);
     for (const std::size_t block : {std::size_t{1}, std::size_t{13}, std::size_t{300}}) {
       SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block));
-      UnevenStream stream(c.design, c.weighted, false);
+      UnevenStream stream(c.design, c.weighted, errors);
       UnevenOutputs out;
       for (std::size_t i = 0; i < s.t.size(); i += block) {
         const std::size_t count = std::min(block, s.t.size() - i);
@@ -183,8 +188,13 @@ TEST(UnevenStream, TellsTheOutputsFittedFromFiniteSamples) {
       }
       ASSERT_EQ(stream.finish(out).kind, UnevenFault::NONE);
       ASSERT_EQ(out.from_finite.size(), s.t.size());
-      for (std::size_t i = 0; i < s.t.size(); ++i)
-        ASSERT_EQ(out.from_finite[i] != 0, std::isfinite(w.values[i])) << i;
+      for (std::size_t i = 0; i < s.t.size(); ++i) {
+        ASSERT_EQ((out.from_finite[i] & UnevenOutputs::FITTED) != 0, std::isfinite(w.values[i])) << i;
+        if (errors) {
+          ASSERT_EQ((out.from_finite[i] & UnevenOutputs::ESTIMATED) != 0, std::isfinite(w.errors[i]))
+              << i;
+        }
+      }
     }
   }
 }
