@@ -289,9 +289,10 @@ def uneven_filter(y, t, window_length=None, polyorder=2, *, span=None, deriv=0, 
     """
     got = _talmo.uneven_filter(y, t, window_length, span, polyorder, deriv, sigma, min_points,
                                keep_gaps, return_std)
-    values = got[0] if return_std else got
+    values, errors = got if return_std else (got, None)
     windows = _uneven.windows_of(len(values), window_length, t, span)
-    _uneven.warn_outputs(y, values, 0, windows, max(polyorder + 1, min_points), True, keep_gaps)
+    _uneven.warn_outputs(y, values, 0, windows, polyorder, min_points, True, keep_gaps, errors,
+                         sigma is not None)
     return got
 
 
@@ -402,11 +403,11 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
     RuntimeWarning
         With nan_policy='omit', when outputs are NaN because their windows
         hold too few present samples, with their count and the first one's
-        index. As an overflow, when outputs are beyond the range of their
-        type (inf, or NaN where infinities meet) though their windows'
-        samples are finite (and present), with their count and the first
-        one's index. A dask array warns of each chunk's outputs when it is
-        computed.
+        index. As an overflow, when outputs (or with return_std their
+        standard errors) are beyond the range of their type (inf, or NaN
+        where infinities meet) though their windows' samples are finite
+        (and present), with their count and the first one's index. A dask
+        array warns of each chunk's outputs when it is computed.
 
     Notes
     -----
@@ -469,9 +470,9 @@ def savgol_filter(x, window_length, polyorder, deriv=0, delta=1.0, axis=-1, mode
         from . import _dask
         got = _dask.fitted_filter(_sys.modules["dask.array"].asarray(x), r, sigma)
     else:
-        got = [a for a in _uneven.fitted(r, x, r.t, sigma) if a is not None]
-        if r.values != "uniform":
-            _uneven.warn_fitted(r, x, got[0])
+        values, errors = _uneven.fitted(r, x, r.t, sigma)
+        _uneven.warn_fitted(r, x, values, errors, sigma is not None)
+        got = [a for a in (values, errors) if a is not None]
     if r.values == "uniform":
         got.insert(0, _uniform(x, window_length, polyorder, deriv, delta, axis, mode, cval,
                                method, threads))

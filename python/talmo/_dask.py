@@ -65,9 +65,9 @@ def fitted_filter(x, r, sigma):
         start, kept = _placed(block_info, location, along, margin, False)
         offset = [where[0] for where in location]
         offset[along] = start  # of the block's first element in x, for the messages
-        got = [a for a in fitted(r, block, t, sigma, offset, n) if a is not None]
-        if r.values != "uniform":
-            warn_fitted(r, block, got[0], offset, kept(got[0].shape))
+        values, errors = fitted(r, block, t, sigma, offset, n)
+        warn_fitted(r, block, values, errors, sigma is not None, offset, kept(block.shape))
+        got = [a for a in (values, errors) if a is not None]
         return numpy.stack([a[kept(a.shape)] for a in got])
 
     both = dask.array.map_blocks(chunk, *arrays, dtype=numpy.float32 if single else numpy.float64,

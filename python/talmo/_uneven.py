@@ -172,39 +172,45 @@ def windows_of(n, length=None, t=None, span=None):
     return first, first + length
 
 
-def warn_fitted(r, x, values, offset=None, kept=None, stacklevel=3):
-    """warn_outputs of fitted's values of x."""
-    warn_outputs(x, values, r.axis, windows_of(numpy.shape(x)[r.axis], r.length),
-                 max(r.degree + 1, r.min_points), r.omit, r.keep_gaps, offset, kept,
+def warn_fitted(r, x, values, errors=None, weighted=False, offset=None, kept=None,
+                stacklevel=3):
+    """warn_outputs of fitted's values (and errors) of x."""
+    warn_outputs(x, values, r.axis, windows_of(numpy.shape(x)[r.axis], r.length), r.degree,
+                 r.min_points, r.omit, r.keep_gaps, errors, weighted, offset, kept,
                  stacklevel + 1)
 
 
-def warn_outputs(x, values, axis, windows, needed, omit, keep_gaps, offset=None, kept=None,
-                 stacklevel=3):
+def warn_outputs(x, values, axis, windows, degree, min_points, omit, keep_gaps, errors=None,
+                 weighted=False, offset=None, kept=None, stacklevel=3):
     """RuntimeWarnings, at stacklevel, of the values (of x's shape, the fits
     of x's windows along axis) that are NaN for want of present samples,
     with omit (with keep_gaps a NaN at a missing sample is its gap), and of
-    those that are not finite though their windows held enough samples, all
-    finite: beyond the range of their type. Of the values in kept (slices;
-    None: all), x lying at offset in the whole array, whose index of the
-    first one told each warning names."""
-    if _all_finite(values):
+    the outputs whose value, or standard error, is not finite though their
+    windows held enough samples, all finite: beyond the range of their type
+    (an error is a number with sigma, weighted, or more samples than degree
+    + 1). Either of values and errors may be None. Of the outputs in kept
+    (slices; None: all), x lying at offset in the whole array, whose index
+    of the first one told each warning names."""
+    given = [a for a in (values, errors) if a is not None]
+    if all(_all_finite(a) for a in given):
         return
-    finite = numpy.isfinite(values)
     x = numpy.asarray(x, dtype=numpy.float64)
     missing = numpy.isnan(x)
-    gaps = missing & keep_gaps
-    fitted = _in_windows(numpy.isinf(x) if omit else ~numpy.isfinite(x), windows, axis) == 0
-    if omit:
-        fitted &= _in_windows(~missing, windows, axis) >= needed
-    beyond = ~finite & fitted & ~gaps
+    present = _in_windows(~missing, windows, axis)
+    fitted = (present >= max(degree + 1, min_points)) & ~(missing & keep_gaps)
+    fitted &= _in_windows(numpy.isinf(x) if omit else ~numpy.isfinite(x), windows, axis) == 0
+    beyond = numpy.zeros(x.shape, dtype=bool)
+    if values is not None:
+        beyond |= ~numpy.isfinite(values) & fitted
+    if errors is not None:
+        beyond |= ~numpy.isfinite(errors) & fitted & (weighted | (present > degree + 1))
     kept = kept or (slice(None),) * x.ndim
     offset = [o + (k.start or 0) for o, k in zip(offset or (0,) * x.ndim, kept)]
-    if omit:
-        _warn((numpy.isnan(values) & ~gaps & ~beyond)[kept],
+    if omit and values is not None:
+        _warn((numpy.isnan(values) & ~(missing & keep_gaps) & ~beyond)[kept],
               "NaN, their windows holding too few present samples (or one not finite)", offset,
               stacklevel + 1)
-    _warn_beyond(beyond[kept], values.dtype, offset, stacklevel + 1)
+    _warn_beyond(beyond[kept], given[0].dtype, offset, stacklevel + 1)
 
 
 def warn_beyond_uniform(x, values, filtered, offset=None, stacklevel=3):

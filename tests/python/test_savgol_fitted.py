@@ -184,14 +184,22 @@ UNFIT = ("{} NaN, their windows holding too few present samples (or one not fini
     (lambda: talmo.savgol_filter(GAPPY_STEP, delta=1e-10, nan_policy="omit", keep_gaps=True,
                                  **SLOPE),
      [UNFIT.format("1 output is", 11), BEYOND.format(2, "the doubles'", 5)]),
+    (lambda: talmo.savgol_filter(numpy.zeros(12), t=numpy.arange(12) * 1e-300,
+                                 sigma=numpy.full(12, 1e308), return_std=True, **SLOPE),
+     [BEYOND.format(12, "the doubles'", 0)]),
+    # The errors of windows of polyorder + 1 samples without sigma are NaN.
+    (lambda: talmo.savgol_filter(numpy.zeros(12), 2, 1, deriv=1, t=numpy.arange(12) * 1e-300,
+                                 return_std=True), []),
+    (lambda: talmo.savgol_filter(numpy.zeros(12), 3, 1, deriv=1, delta=1e-300, return_std=True,
+                                 nan_policy="omit", sigma=numpy.full(12, 1e308)),
+     [BEYOND.format(12, "the doubles'", 0)]),
     (lambda: talmo.uneven_filter(GAPPY_STEP, numpy.arange(12) * 1e-10, 3, 1, deriv=1),
      [UNFIT.format("3 outputs are", 9), BEYOND.format(2, "the doubles'", 5)]),
     (lambda: talmo.uneven_filter(GAPPY_STEP, numpy.arange(12) * 1e-10, span=2.5e-10,
                                  polyorder=1, deriv=1),
      [UNFIT.format("4 outputs are", 0), BEYOND.format(2, "the doubles'", 5)]),
 ], ids=["uniform", "float32", "2-d", "in-range", "nan-samples", "wrap", "constant", "t", "sigma",
-        "gappy",
-        "kept-gaps", "uneven", "span"])
+        "gappy", "kept-gaps", "errors", "errors-nan", "errors-omit", "uneven", "span"])
 def test_outputs_beyond_the_doubles_range_are_told_apart_from_those_with_too_few_samples(
         call, told):
     with warnings.catch_warnings(record=True) as caught:
