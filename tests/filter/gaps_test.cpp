@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -88,7 +89,7 @@ std::vector<double> uniform(const talmo_filter& filter, const std::vector<double
   return y;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 struct Owned {
   explicit Owned(const talmo_filter_design& d) : filter(talmo_filter_new(&d, nullptr, 0)) {}
@@ -173,7 +174,8 @@ Exact exact_window(const std::vector<double>& x, const Window& w, const talmo_fi
 // for a step of the running integral.
 std::vector<Window> windows_of(std::size_t s, std::size_t n, const talmo_filter_design& d) {
   const int np = d.np;
-  const double position = d.position != 0 ? d.position : (np + 1) / 2;
+  // the default, floor((np + 1) / 2): the middle sample, or an even window's np / 2
+  const double position = d.position != 0 ? d.position : std::floor((np + 1) / 2.0);
   const auto a = static_cast<long>(position);  // floor, as positions are at least 1
   const bool fit = d.edges == TALMO_EDGES_FIT;
   const long last = static_cast<long>(n) - np;  // the last window's first sample
