@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <limits>

@@ -408,23 +408,18 @@ double WindowFit::residual_variance() const {
   return squares / static_cast<double>(n - m_);
 }
 
-// sqrt(sum over j of (row[j]·σ[j])²), each term over the largest first:
-// the error that the samples' own σ give, whatever weights the fit took.
+// sqrt(sum over j of (row[j]·σ[j])²), scaled by the largest term: the error
+// that the samples' own σ give, whatever weights the fit took.
 double WindowFit::propagated_error(std::size_t f) const {
   const std::size_t n = points_.n;
   const std::vector<double>& image = image_[f];
   terms_.resize(n);
-  double most = 0;
   for (std::size_t j = 0; j < n; ++j) {
     double sum = 0;
     for (std::size_t k = 0; k < m_; ++k) sum += image[k] * q_[k * n + j];
-    terms_[j] = std::abs(sum * w_[j]) * points_.sigma[j];
-    most = std::max(most, terms_[j]);
+    terms_[j] = sum * w_[j] * points_.sigma[j];
   }
-  if (!(most > 0)) return most;
-  double squares = 0;
-  for (const double t : terms_) squares += (t / most) * (t / most);
-  return most * std::sqrt(squares);
+  return norm_of(terms_.data(), n);
 }
 
 double WindowFit::standard_error(std::size_t f) const {
